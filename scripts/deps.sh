@@ -1,0 +1,23 @@
+#!/bin/sh
+# Installs what the build and the tests need on a Debian machine, when it is
+# missing (only as root; otherwise it says what to install).
+set -e
+need=""
+have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+for p in cmake ninja-build g++ libgtest-dev libgmock-dev libncurses-dev tmux pkg-config; do
+  have_pkg "$p" || need="$need $p"
+done
+if [ -n "$ZPA_DEPS_EXTRA" ]; then
+  for p in $ZPA_DEPS_EXTRA; do have_pkg "$p" || need="$need $p"; done
+fi
+if [ -n "$need" ]; then
+  if [ "$(id -u)" = 0 ]; then
+    echo "Installing:$need"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq $need >/dev/null
+  else
+    echo "Please install these Debian packages first:$need" >&2
+    exit 1
+  fi
+fi

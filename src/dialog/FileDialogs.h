@@ -1,0 +1,52 @@
+#pragma once
+// The file list picker, the file-name dialog on row 25 and the file checks
+// that every file operation goes through.
+
+#include <string>
+#include <string_view>
+
+#include "dialog/FieldInput.h"
+#include "dialog/MessageLine.h"
+#include "platform/Machine.h"
+#include "shell/ErrorHandler.h"
+#include "shell/ScreenPageStore.h"
+
+namespace zpa {
+
+inline constexpr std::string_view NO_FILES = "$NIX$";
+
+struct FileNameAnswer {
+  std::string baseName;  // without extension, trailing blanks removed
+  bool cancelled = false;
+};
+
+class FileDialogs {
+ public:
+  FileDialogs(Machine& pc, MessageLine& messages, FieldEditor& fields, ErrorHandler& errors,
+              ScreenPageStore& pages)
+      : pc_(pc), messages_(messages), fields_(fields), errors_(errors), pages_(pages) {}
+
+  // Outputs: pickedNamePadded ("" after Esc, NO_FILES when no list), pickedName, pickedFile.
+  void pickFromFileList(std::string_view pattern);
+  std::string pickedNamePadded;
+  std::string pickedName;
+  std::string pickedFile;
+
+  // extension like ".TXT"; defaultName with its extension, or "".
+  FileNameAnswer askFileName(std::string_view extension, std::string_view defaultName);
+  bool prepareOutputFile(std::string_view fileName);
+  bool fileExists(std::string_view fileName);
+  // Sets operationCompleted = 1 when deleted.
+  void askAndDeleteFile(std::string_view fileName);
+
+  int operationCompleted = 0;
+
+ private:
+  Machine& pc_;
+  MessageLine& messages_;
+  FieldEditor& fields_;
+  ErrorHandler& errors_;
+  ScreenPageStore& pages_;
+};
+
+}  // namespace zpa

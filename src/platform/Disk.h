@@ -1,0 +1,93 @@
+#pragma once
+// The data directory with DOS semantics: 8.3 names matched without regard to
+// case (a new file takes the name as given), sequential files with CR LF and
+// the 1Ah end byte, fixed-length records, listing with * and ? patterns.
+// A file the program holds open cannot be deleted or truncated. Every failure
+// is a DOS error code (DosError.h); nothing throws out of this layer.
+// Names never carry a directory: a name with a path separator is refused.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zpa {
+
+enum class OpenMode {
+  INPUT,    // sequential reading; the file must exist
+  OUTPUT,   // sequential writing; created, or an existing file cut to length 0
+  APPEND,   // sequential writing at the end; created when missing
+  REPLACE,  // sequential writing into a new file beside the old one; close() puts
+            // it in the old one's place, abandon() or a failed close leaves the old file as it was
+  RANDOM,   // fixed-length records, reading and writing; created when missing
+};
+
+class Disk {
+ public:
+  explicit Disk(std::filesystem::path directory);
+  ~Disk();
+  Disk(const Disk&) = delete;
+  Disk& operator=(const Disk&) = delete;
+
+  const std::filesystem::path& directory() const { return directory_; }
+
+  // Opens name; handle receives a small positive number. recordLength only for RANDOM.
+  int open(std::string_view name, OpenMode mode, int& handle, int recordLength = 0);
+  // Closes a handle; for REPLACE this commits the new file (an error code when that fails,
+  // and the old file stays). Closing an unknown handle does nothing.
+  int close(int handle);
+  // REPLACE only: throws the new file away and keeps the old one.
+  void abandon(int handle);
+  void closeAll();
+
+  // Sequential output.
+  int write(int handle, std::string_view bytes);
+  // Sequential input. endOfFile is true at the 1Ah byte or the physical end.
+  bool endOfFile(int handle) const;
+  // One byte; INPUT_PAST_END at the end (1Ah counts as the end).
+  int readByte(int handle, std::uint8_t& byte);
+  // Raw bytes regardless of 1Ah (image files); fewer at the physical end.
+  int readBytes(int handle, std::size_t count, std::string& bytes);
+  // A line up to CR LF (or LF alone); INPUT_PAST_END when nothing is left.
+  int readLine(int handle, std::string& line);
+
+  // Records are numbered from 1. Reading past the end gives a record of zero bytes.
+  int getRecord(int handle, long number, std::string& record);
+  int putRecord(int handle, long number, std::string_view record);
+  // Length of an open file in bytes.
+  long length(int handle) const;
+
+  // 0 when the file exists, FILE_NOT_FOUND otherwise (or the name's error).
+  int exists(std::string_view name) const;
+  // FILE_ALREADY_OPEN for an open file, FILE_NOT_FOUND when missing.
+  int remove(std::string_view name);
+  // Names matching a pattern with * and ?, as stored, in directory order
+  // (sorted without regard to case). FILE_NOT_FOUND when none match.
+  int list(std::string_view pattern, std::vector<std::string>& names) const;
+  bool isOpen(std::string_view name) const;
+
+  // Faults, as a test or a front end injects them.
+  void setWriteProtected(bool on) { writeProtected_ = on; }
+  bool writeProtected() const { return writeProtected_; }
+  // The disk accepts this many more bytes, then reports DISK_FULL; nothing = no limit.
+  void setFullAfter(std::optional<long> bytes) { fullAfter_ = bytes; }
+
+  // The stored name matching name without regard to case, if there is one.
+  std::optional<std::string> storedName(std::string_view name) const;
+  // True when name is usable: not empty, no path separator, not "." or "..".
+  static bool validName(std::string_view name);
+
+ private:
+  struct OpenFile;
+  std::filesystem::path directory_;
+  std::map<int, OpenFile*> files_;
+  int nextHandle_ = 1;
+  bool writeProtected_ = false;
+  std::optional<long> fullAfter_;
+  int consumeSpace(std::size_t bytes);
+};
+
+}  // namespace zpa

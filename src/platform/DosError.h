@@ -1,0 +1,21 @@
+#pragma once
+// Failures of file and device operations are reported as the DOS error codes
+// of the error handler's code table; 0 is success.
+
+namespace zpa::dos {
+inline constexpr int OK = 0;
+inline constexpr int DEVICE_TIMEOUT = 24;
+inline constexpr int BAD_FILE_MODE = 54;
+inline constexpr int FILE_ALREADY_OPEN = 55;
+inline constexpr int FILE_NOT_FOUND = 53;
+inline constexpr int DEVICE_IO_ERROR = 57;
+inline constexpr int DISK_FULL = 61;
+inline constexpr int INPUT_PAST_END = 62;
+inline constexpr int BAD_RECORD_NUMBER = 63;
+inline constexpr int BAD_FILE_NAME = 64;
+inline constexpr int TOO_MANY_FILES = 67;
+inline constexpr int WRITE_PROTECTED = 70;
+inline constexpr int DRIVE_NOT_READY = 71;
+inline constexpr int PATH_ACCESS_ERROR = 75;
+inline constexpr int PATH_NOT_FOUND = 76;
+}  // namespace zpa::dos

@@ -1,0 +1,48 @@
+#pragma once
+// What a front end supplies to the emulated PC: where keys come from and where
+// sounds, date changes and printer bytes go. The platform calls these; the
+// subsystems never see a Host.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/Key.h"
+
+namespace zpa {
+
+// The one exception that crosses the program: a front end ends the run
+// (script exhausted, terminal gone, signal) or the program ends itself.
+// Only a host catches it.
+struct RunEnded {
+  enum class Why { ENDED, KEYS_EXHAUSTED, STUCK, HANGUP, TERMINATED };
+  Why why = Why::ENDED;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Blocking read of the next key. A host draws the screen before it waits.
+  // May throw RunEnded.
+  virtual Key waitKey() = 0;
+  // Non-blocking read: a key typed ahead, or nothing. May throw RunEnded
+  // (a loop that polls forever).
+  virtual std::optional<Key> pollKey() = 0;
+
+  virtual void beep() = 0;
+  virtual void tone(int hz, int ticks) = 0;
+  // The program set the DOS date.
+  virtual void dateChanged(int year, int month, int day) = 0;
+
+  // Printer: the status byte of an I/O port, and bytes for "LPT1:".
+  // writePrinter returns 0 or a DOS error code (24 time-out, 57 device error).
+  virtual int printerStatus(int port) = 0;
+  virtual int writePrinter(std::span<const std::uint8_t> bytes) = 0;
+  // The printer channel is opened for one printout or control string and closed after it.
+  virtual int openPrinter() { return 0; }
+  virtual void closePrinter() {}
+};
+
+}  // namespace zpa

@@ -1,0 +1,37 @@
+#pragma once
+#include <optional>
+
+#include "platform/Host.h"
+#include "platform/Key.h"
+
+namespace zpa {
+
+class Keyboard {
+ public:
+  explicit Keyboard(Host& host) : host_(host) {}
+  // Waits for the next key (the host draws the screen first).
+  Key wait() { return host_.waitKey(); }
+  // A key typed ahead, or nothing.
+  std::optional<Key> poll() { return host_.pollKey(); }
+  // Discards every key typed ahead.
+  void flush() {
+    while (host_.pollKey()) {
+    }
+  }
+
+ private:
+  Host& host_;
+};
+
+class Speaker {
+ public:
+  explicit Speaker(Host& host) : host_(host) {}
+  void beep() { host_.beep(); }
+  // ticks of the PC's timer, 18.2 a second
+  void tone(int hz, int ticks) { host_.tone(hz, ticks); }
+
+ private:
+  Host& host_;
+};
+
+}  // namespace zpa

@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "platform/Host.h"
+
+namespace zpa {
+
+// The parallel printer: a status port to read and "LPT1:" to write to.
+class Printer {
+ public:
+  explicit Printer(Host& host) : host_(host) {}
+  int status(int port) { return host_.printerStatus(port); }
+  int open() { return host_.openPrinter(); }
+  void close() { host_.closePrinter(); }
+  // 0 or a DOS error code.
+  int write(std::string_view bytes) {
+    return host_.writePrinter({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  }
+
+ private:
+  Host& host_;
+};
+
+}  // namespace zpa

@@ -1,0 +1,34 @@
+#pragma once
+// The whole office program on one emulated PC: builds every subsystem's owner
+// once, in order, and runs start-up and the main menu.
+
+#include <memory>
+
+#include "platform/Machine.h"
+
+namespace zpa {
+
+class Program {
+ public:
+  explicit Program(Machine& pc);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // Start-up, then the main menu. Never returns normally: the program's own
+  // end (endProgram, the start failure screen) throws RunEnded{ENDED}, and a
+  // host's end of the run (script exhausted, hang-up) propagates as RunEnded.
+  [[noreturn]] void run();
+
+  // After a hang-up or SIGTERM: a changed text in the editor is written to a
+  // new NOTFALL.TXT (NOTFALL1.TXT, ... when that exists). Safe to call at any time.
+  void emergencySave();
+
+  struct Parts;
+
+ private:
+  Machine& pc_;
+  std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace zpa
