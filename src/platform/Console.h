@@ -28,7 +28,10 @@ class Console {
   int cursorColumn() const { return column_; }
   void showCursor(bool visible) { visible_ = visible; }
   bool cursorVisible() const { return visible_; }
-  void setCursorShape(int start, int end) { shapeStart_ = start; shapeEnd_ = end; }
+  void setCursorShape(int start, int end) {
+    shapeStart_ = start;
+    shapeEnd_ = end;
+  }
   int cursorStart() const { return shapeStart_; }
   int cursorEnd() const { return shapeEnd_; }
 

@@ -2,6 +2,7 @@
 // Text inside the program is code page 437. Literals are written in UTF-8 and
 // converted once where they are defined.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,7 +13,8 @@ namespace zpa {
 // The Unicode code point of a CP437 byte as shown on the screen (0x01-0x1F are
 // the graphic symbols, 21 is "§"; 0 is shown as a blank).
 char32_t cp437ToUnicode(std::uint8_t byte);
-// The CP437 byte for a code point, if it has one.
+// The CP437 byte for a code point, if it has one: printable ASCII is itself,
+// other bytes only through their glyphs (U+00A7 is 21, a plain U+000D is nothing).
 std::optional<std::uint8_t> unicodeToCp437(char32_t codePoint);
 
 // CP437 bytes to UTF-8 (every byte has a glyph).
@@ -21,6 +23,12 @@ std::string toUtf8(std::string_view cp437);
 // without a CP437 code. Printable ASCII maps to itself.
 std::optional<std::string> fromUtf8(std::string_view utf8);
 // For literals known to be convertible: UTF-8 to CP437, unconvertible characters as "?".
+// Control characters (0x01-0x1F, 0x7F) in a literal stand for those bytes, so
+// cp437("...\r\n") is a line end.
 std::string cp437(std::string_view utf8);
+
+// Decodes one UTF-8 character at position and moves position past it; false
+// (position unchanged) for a malformed, overlong or surrogate sequence.
+bool decodeUtf8(std::string_view utf8, std::size_t& position, char32_t& codePoint);
 
 }  // namespace zpa

@@ -5,10 +5,14 @@
 // A file the program holds open cannot be deleted or truncated. Every failure
 // is a DOS error code (DosError.h); nothing throws out of this layer.
 // Names never carry a directory: a name with a path separator is refused.
+// Injected faults: a write-protected disk refuses every write with 70 (reading
+// still works); a disk-full budget counts the bytes written - write() keeps the
+// bytes that still fit and reports 61, putRecord() writes a record whole or not at all.
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,7 +26,9 @@ enum class OpenMode {
   APPEND,   // sequential writing at the end; created when missing
   REPLACE,  // sequential writing into a new file beside the old one; close() puts
             // it in the old one's place, abandon() or a failed close leaves the old file as it was
-  RANDOM,   // fixed-length records, reading and writing; created when missing
+            // (a write that failed on the handle makes close() fail and commit nothing)
+  RANDOM,   // fixed-length records, reading and writing; created when missing; on a
+            // write-protected disk an existing file opens for reading only
 };
 
 class Disk {
@@ -34,13 +40,15 @@ class Disk {
 
   const std::filesystem::path& directory() const { return directory_; }
 
-  // Opens name; handle receives a small positive number. recordLength only for RANDOM.
+  // Opens name; handle receives a small positive number. recordLength only for
+  // RANDOM (0 means BASIC's 128). OUTPUT and REPLACE on an open file give 55.
   int open(std::string_view name, OpenMode mode, int& handle, int recordLength = 0);
   // Closes a handle; for REPLACE this commits the new file (an error code when that fails,
   // and the old file stays). Closing an unknown handle does nothing.
   int close(int handle);
   // REPLACE only: throws the new file away and keeps the old one.
   void abandon(int handle);
+  // Closes everything; a REPLACE still open is abandoned, not committed.
   void closeAll();
 
   // Sequential output.
@@ -54,7 +62,9 @@ class Disk {
   // A line up to CR LF (or LF alone); INPUT_PAST_END when nothing is left.
   int readLine(int handle, std::string& line);
 
-  // Records are numbered from 1. Reading past the end gives a record of zero bytes.
+  // Records are numbered from 1. Reading past the end gives recordLength zero
+  // bytes and 0; writing past the end extends the file. A record shorter than
+  // recordLength is filled with blanks, a longer one cut.
   int getRecord(int handle, long number, std::string& record);
   int putRecord(int handle, long number, std::string_view record);
   // Length of an open file in bytes.
@@ -65,7 +75,9 @@ class Disk {
   // FILE_ALREADY_OPEN for an open file, FILE_NOT_FOUND when missing.
   int remove(std::string_view name);
   // Names matching a pattern with * and ?, as stored, in directory order
-  // (sorted without regard to case). FILE_NOT_FOUND when none match.
+  // (sorted without regard to case). FILE_NOT_FOUND when none match. Name and
+  // extension are matched separately ("*.TXT" finds brief.txt); "*" alone matches
+  // every file. Directories and hidden files are never listed.
   int list(std::string_view pattern, std::vector<std::string>& names) const;
   bool isOpen(std::string_view name) const;
 
@@ -77,17 +89,22 @@ class Disk {
 
   // The stored name matching name without regard to case, if there is one.
   std::optional<std::string> storedName(std::string_view name) const;
-  // True when name is usable: not empty, no path separator, not "." or "..".
+  // True when name is usable: not empty, no path separator, no leading "."
+  // (so neither "." nor ".." nor a hidden file).
   static bool validName(std::string_view name);
 
  private:
   struct OpenFile;
   std::filesystem::path directory_;
-  std::map<int, OpenFile*> files_;
-  int nextHandle_ = 1;
+  std::map<int, std::unique_ptr<OpenFile>> files_;
   bool writeProtected_ = false;
   std::optional<long> fullAfter_;
+  // DISK_FULL when the injected budget cannot take bytes; otherwise takes them.
   int consumeSpace(std::size_t bytes);
+  // How many of bytes the budget still takes (all of them without a budget).
+  std::size_t spaceFor(std::size_t bytes) const;
+  OpenFile* find(int handle) const;
+  int openRandom(OpenFile& file, const std::filesystem::path& path, bool existed);
 };
 
 }  // namespace zpa

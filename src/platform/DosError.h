@@ -5,7 +5,8 @@
 namespace zpa::dos {
 inline constexpr int OK = 0;
 inline constexpr int DEVICE_TIMEOUT = 24;
-inline constexpr int BAD_FILE_MODE = 54;
+inline constexpr int BAD_FILE_NUMBER = 52;  // a handle that is not open
+inline constexpr int BAD_FILE_MODE = 54;    // an operation the open mode does not allow
 inline constexpr int FILE_ALREADY_OPEN = 55;
 inline constexpr int FILE_NOT_FOUND = 53;
 inline constexpr int DEVICE_IO_ERROR = 57;

@@ -24,7 +24,7 @@ inline constexpr std::uint8_t ESC = 27;
 inline constexpr std::uint8_t SPACE = 32;
 
 inline constexpr std::uint8_t SCAN_SHIFT_TAB = 15;
-inline constexpr std::uint8_t SCAN_F1 = 59;   // F1..F10 = 59..68
+inline constexpr std::uint8_t SCAN_F1 = 59;  // F1..F10 = 59..68
 inline constexpr std::uint8_t SCAN_HOME = 71;
 inline constexpr std::uint8_t SCAN_UP = 72;
 inline constexpr std::uint8_t SCAN_PGUP = 73;
