@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zpa::velutil {
+
+// Code page 437 with the glyphs the PC's text screen shows for every byte, the control
+// codes 1..31 and 127 included.
+char32_t cp437CodePoint(std::uint8_t byte);
+
+// Appends the UTF-8 form of a ROM byte as the screen would show it; code 0 shows as a blank.
+void appendCp437AsUtf8(std::string& out, std::uint8_t byte);
+
+// Appends one code point as UTF-8.
+void appendUtf8(std::string& out, char32_t codePoint);
+
+// The byte that shows this code point, if code page 437 has one. Plain ASCII (control
+// codes included) maps to itself.
+std::optional<std::uint8_t> cp437Byte(char32_t codePoint);
+
+// Decodes one UTF-8 sequence at the start of text; returns the code point and the bytes it
+// took, or nullopt (one byte taken) for a malformed sequence.
+struct Utf8Char {
+  std::optional<char32_t> codePoint;
+  std::size_t length;
+};
+Utf8Char decodeUtf8(std::string_view text);
+
+}  // namespace zpa::velutil
