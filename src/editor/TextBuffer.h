@@ -61,6 +61,11 @@ class TextBuffer {
     return -1;
   }
 
+  // Copies line from over line to, characters and attributes (one block of 160 bytes).
+  void copyLine(int from, int to) {
+    memory_.farMove(segment_, lineOffset(from), segment_, lineOffset(to), LINE_BYTES);
+  }
+
   Memory& memory() { return memory_; }
 
  private:
