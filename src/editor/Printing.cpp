@@ -1,0 +1,60 @@
+#include "editor/Printing.h"
+
+#include "platform/Cp437.h"
+#include "platform/DosError.h"
+
+namespace zpa {
+
+namespace {
+constexpr std::string_view LINE_END = "\r\n";
+constexpr std::string_view FORM_FEED = "\f";
+}  // namespace
+
+void Printing::printText() {
+  if (!printer_.waitForPrinterReady()) return;
+  pc_.console.locate(25, 1);
+  pc_.console.print(cp437("Drucken  : Ich drucke Ihren Text."));
+
+  if (int code = pc_.printer.open(); code != dos::OK) {
+    errors_.errorHandler(code, Region::OTHER);
+    return;
+  }
+  printerMode = 1;
+  writeText(OutputChannel::printer());
+  pc_.keyboard.flush();
+  pc_.printer.close();
+}
+
+bool Printing::writeText(const OutputChannel& channel) {
+  // The channel's line width does not matter here: nothing ever breaks a line.
+  auto write = [&](std::string_view bytes) {
+    return channel.toPrinter ? pc_.printer.write(bytes) : pc_.disk.write(channel.handle, bytes);
+  };
+  bool deviceError = false;
+  bool escaped = false;
+  for (int line = 0, last = buffer_.lastUsedLine(); line <= last; ++line) {
+    std::string text = buffer_.lineText(line);
+    text += LINE_END;
+    if (int code = write(text); code != dos::OK) {
+      errors_.errorHandler(code, Region::TEXT_OUTPUT);
+      deviceError = true;
+      break;
+    }
+    if (printerMode == 1) {
+      if (auto key = pc_.keyboard.poll(); key && *key == Key::character(keys::ESC)) {
+        escaped = true;
+        break;
+      }
+    }
+  }
+  if (printerMode == 1 && !deviceError && !escaped) {
+    if (int code = write(FORM_FEED); code != dos::OK) {
+      errors_.errorHandler(code, Region::TEXT_OUTPUT);
+      deviceError = true;
+    }
+  }
+  printerMode = 0;
+  return deviceError;
+}
+
+}  // namespace zpa

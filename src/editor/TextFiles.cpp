@@ -1,0 +1,160 @@
+#include "editor/TextFiles.h"
+
+#include "platform/DosError.h"
+
+namespace zpa {
+
+namespace {
+constexpr int QUESTION_OVERWRITE = 29;
+constexpr int QUESTION_CLEAR_SCREEN = 39;
+constexpr int MESSAGE_LOADING = 35;
+constexpr int MESSAGE_SAVING = 36;
+constexpr int MESSAGE_LOADED = 40;
+constexpr int MESSAGE_SAVED = 42;
+constexpr std::string_view LINE_END = "\r\n";
+constexpr char END_MARK = '\x1a';
+// Three fill characters in a row tell a ruler line from a line of text.
+constexpr char RULER_SIGN_CHARS[] = {RULER_FILL, RULER_FILL, RULER_FILL};
+constexpr std::string_view RULER_SIGN(RULER_SIGN_CHARS, 3);
+
+// A first line read as one data item: leading blanks skipped, ended by a comma.
+std::string firstItem(std::string_view line) {
+  auto start = line.find_first_not_of(' ');
+  if (start == std::string_view::npos) return {};
+  line.remove_prefix(start);
+  return std::string(line.substr(0, line.find(',')));
+}
+
+// Opens name for reading and closes it again: 0, or why it cannot be read.
+int tryOpen(Disk& disk, std::string_view name) {
+  int handle = 0;
+  int code = disk.open(name, OpenMode::INPUT, handle);
+  if (code == dos::OK) disk.close(handle);
+  return code;
+}
+}  // namespace
+
+std::string textFileBytes(const TextBuffer& buffer, std::string_view ruler) {
+  std::string bytes(ruler);
+  bytes += LINE_END;
+  for (int line = 0, last = buffer.lastUsedLine(); line <= last; ++line) {
+    bytes += buffer.lineText(line);
+    bytes += LINE_END;
+  }
+  bytes += END_MARK;
+  return bytes;
+}
+
+bool openReplacement(Machine& pc, MessageLine& messages, ErrorHandler& errors, std::string_view fileName,
+                     Region region, int& handle) {
+  int code = tryOpen(pc.disk, fileName);
+  if (code == dos::OK) {
+    messages.showMessage(QUESTION_OVERWRITE);
+    if (!messages.answerYes) return false;
+  } else {
+    errors.errorHandler(code, Region::OUTPUT_EXISTENCE_TEST);
+  }
+  // The old file stays untouched until the new one is complete and closed.
+  code = pc.disk.open(fileName, OpenMode::REPLACE, handle);
+  if (code != dos::OK) {
+    errors.errorHandler(code, region);
+    messages.answerYes = 0;
+    return false;
+  }
+  return true;
+}
+
+void TextFiles::loadText(std::string_view baseName) {
+  textFileName = std::string(baseName) + ".TXT";
+  files_.operationCompleted = 0;
+  if (state_.textChanged == 1) {
+    messages_.showMessage(QUESTION_CLEAR_SCREEN);
+    if (!messages_.answerYes) return;
+  }
+  Disk& disk = pc_.disk;
+  if (int code = tryOpen(disk, textFileName); code != dos::OK) {
+    errors_.errorHandler(code, Region::LOAD_TEXT);
+    return;
+  }
+  editor_.clearText();
+  messages_.showMessage(MESSAGE_LOADING);
+
+  int handle = 0;
+  int code = disk.open(textFileName, OpenMode::INPUT, handle);
+  if (code == dos::OK) {
+    std::string line;
+    code = disk.readLine(handle, line);
+    int next = 0;
+    if (code == dos::OK) {
+      std::string item = firstItem(line);
+      if (item.find(RULER_SIGN) != std::string::npos) {
+        ruler_.setText(item);
+      } else {
+        // Not a ruler: the line read is text line 0 in full, as if the file
+        // had been opened again from its start.
+        ruler_.resetRuler();
+        buffer_.setLineText(next++, line);
+      }
+    }
+    for (; code == dos::OK && next < TEXT_LINES && !disk.endOfFile(handle); ++next) {
+      code = disk.readLine(handle, line);
+      // setLineText keeps to the 80 cells of the line: the rest of a longer line is dropped.
+      if (code == dos::OK) buffer_.setLineText(next, line);
+    }
+    disk.close(handle);
+  }
+  if (code != dos::OK) {
+    errors_.errorHandler(code, Region::LOAD_TEXT);
+    // The screen shows what the buffer now holds, so that the editor does not
+    // store a stale window over the lines that were read.
+    ruler_.applyRuler();
+    editor_.showWindow();
+    return;
+  }
+  ruler_.applyRuler();
+  editor_.showWindow();
+  state_.textChanged = 0;
+  messages_.showMessage(MESSAGE_LOADED);
+  files_.operationCompleted = 1;
+}
+
+void TextFiles::saveText(std::string_view baseName) {
+  textFileName = std::string(baseName) + ".TXT";
+  files_.operationCompleted = 0;
+  int handle = 0;
+  if (!openReplacement(pc_, messages_, errors_, textFileName, Region::CREATE_OUTPUT_FILE, handle)) return;
+  messages_.showMessage(MESSAGE_SAVING);
+
+  Disk& disk = pc_.disk;
+  std::string rulerLine = ruler_.text() + std::string(LINE_END);
+  bool deviceError = false;
+  if (int code = disk.write(handle, rulerLine); code != dos::OK) {
+    errors_.errorHandler(code, Region::TEXT_OUTPUT);
+    deviceError = true;
+  } else {
+    deviceError = printing_.writeText(OutputChannel::file(handle));
+  }
+  if (!deviceError) {
+    int code = disk.write(handle, std::string_view(&END_MARK, 1));
+    if (code == dos::OK) code = disk.close(handle);
+    else disk.abandon(handle);
+    if (code != dos::OK) {
+      errors_.errorHandler(code, Region::TEXT_OUTPUT);
+      deviceError = true;
+    }
+  } else {
+    // The old file stays as it was instead of holding a part of the new text.
+    disk.abandon(handle);
+  }
+  files_.operationCompleted = 1;
+  if (deviceError) return;
+  state_.textChanged = 0;
+  messages_.showMessage(MESSAGE_SAVED);
+}
+
+void TextFiles::deleteText(std::string_view baseName) {
+  files_.operationCompleted = 0;
+  files_.askAndDeleteFile(std::string(baseName) + ".TXT");
+}
+
+}  // namespace zpa
