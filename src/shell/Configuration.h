@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/Disk.h"
 
@@ -19,19 +20,30 @@ struct Configuration {
 };
 
 // Reads items from a sequential file opened for INPUT: items end at a line
-// end or a comma; blanks before an item are skipped; a number ends at a blank,
-// comma or line end. Reading stops at the 1Ah byte or the physical end.
+// end (CR LF, or LF alone) or a comma; blanks before an item are skipped; a
+// number ends at a blank, comma or line end. Reading stops at the 1Ah byte or
+// the physical end. The reader looks one byte ahead, so read a file through
+// one reader only.
 class ItemReader {
  public:
   ItemReader(Disk& disk, int handle) : disk_(disk), handle_(handle) {}
   // 0, or INPUT_PAST_END when no item is left, or the disk's error.
   int readText(std::string& item);
+  // Decimal text with optional sign, point and exponent (E or D); text that
+  // is not a number gives 0, as far as it is not one.
   int readNumber(double& value);
 
  private:
+  int next(std::uint8_t& byte);
+  int skipBlanks(std::uint8_t& byte);
+  void finishLine();
   Disk& disk_;
   int handle_;
+  int pending_ = -1;  // a byte read ahead, or -1
 };
+
+// The value of the number that text begins with; 0 when it begins none.
+double numberValue(std::string_view text);
 
 // Number text as the program writes it: sign position (blank or "-"), up to 16
 // significant digits, no leading zero before the point, no point for whole
@@ -39,7 +51,8 @@ class ItemReader {
 std::string numberText(double value);
 
 // CONFIG.ZPA in the current (data) directory. 0, or a DOS error code;
-// fewer than six items is INPUT_PAST_END.
+// fewer than six items is INPUT_PAST_END. The configuration changes only when
+// all six items were read.
 int loadConfiguration(Disk& disk, Configuration& configuration);
 // Written beside the old file and put in its place when complete.
 int saveConfiguration(Disk& disk, const Configuration& configuration);

@@ -34,8 +34,10 @@ class ScreenPageStore {
 
   // Loads an image file (FD, segment, offset, length, data) into the store from
   // offset 0. 0, or a DOS error code; a wrong first byte, a length past the
-  // block or past the file's end is refused without writing anything.
-  int loadImageFile(std::string_view name);
+  // block, past the file's end or below minimumLength is refused without
+  // writing anything (BAD_FILE_MODE for the format, INPUT_PAST_END for a
+  // file that ends early).
+  int loadImageFile(std::string_view name, std::uint32_t minimumLength = 0);
 
   // The editor's text buffer: 1750 paragraphs behind the seven pages.
   std::uint16_t textSegment() const { return static_cast<std::uint16_t>(pageStoreSegment + 1750); }

@@ -1,0 +1,71 @@
+#include "shell/ErrorHandler.h"
+
+#include "platform/DosError.h"
+
+namespace zpa {
+
+namespace {
+constexpr int UNKNOWN_ERROR_MESSAGE = 50;
+constexpr int DEVICE_ERROR_MESSAGE = 28;
+}  // namespace
+
+int ErrorHandler::mapCode(int code) {
+  switch (code) {
+    case dos::DEVICE_TIMEOUT:
+    case dos::DEVICE_IO_ERROR:
+    case dos::INPUT_PAST_END:
+      return DEVICE_ERROR_MESSAGE;
+    case dos::FILE_NOT_FOUND:
+    case dos::PATH_NOT_FOUND:
+      return 30;
+    case dos::DISK_FULL:
+      return 33;
+    case dos::TOO_MANY_FILES:
+      return 56;
+    case dos::WRITE_PROTECTED:
+      return 31;
+    case dos::DRIVE_NOT_READY:
+      return 32;
+    default:
+      return UNKNOWN_ERROR_MESSAGE;
+  }
+}
+
+void ErrorHandler::errorHandler(int code, Region region) {
+  messageNumber = UNKNOWN_ERROR_MESSAGE;
+  // Keys typed before the failure must not answer the message that follows.
+  pc_.keyboard.flush();
+  messageNumber = mapCode(code);
+
+  switch (region) {
+    case Region::PRINTER_SETUP_AT_START:
+    case Region::STANDARD_RULER_AT_START:
+    case Region::FILE_LIST:
+    case Region::OUTPUT_EXISTENCE_TEST:
+      return;
+    case Region::NEW_RECORD_DISK_FULL:
+      // Only a full disk is the record screen's own recovery; anything else is reported.
+      if (code == dos::DISK_FULL) return;
+      messages_.showMessage(messageNumber);
+      return;
+    case Region::TEXT_OUTPUT:
+      messageNumber = DEVICE_ERROR_MESSAGE;
+      messages_.showMessage(messageNumber);
+      return;
+    case Region::CREATE_OUTPUT_FILE:
+    case Region::FILE_EXISTS:
+    case Region::SAVE_RULER:
+      messages_.showMessage(messageNumber);
+      messages_.answerYes = 0;
+      return;
+    case Region::LOAD_TEXT:
+    case Region::DELETE_DATA_FILE:
+    case Region::LOAD_RULER:
+    case Region::SEND_PRINTER_CODE:
+    case Region::OTHER:
+      messages_.showMessage(messageNumber);
+      return;
+  }
+}
+
+}  // namespace zpa

@@ -1,0 +1,47 @@
+#pragma once
+// Every owner of the office program's state, built once, in this order; each is
+// handed the collaborators it uses by reference. Only Program.cpp and
+// StartUp.cpp see this.
+
+#include "dialog/FieldInput.h"
+#include "dialog/FileDialogs.h"
+#include "dialog/Mask.h"
+#include "dialog/MenuBar.h"
+#include "dialog/MessageLine.h"
+#include "editor/EditorArea.h"
+#include "shell/Configuration.h"
+#include "shell/DatePrompt.h"
+#include "shell/ErrorHandler.h"
+#include "shell/MainMenu.h"
+#include "shell/Program.h"
+#include "shell/ProgramShell.h"
+#include "shell/ScreenPageStore.h"
+
+namespace zpa {
+
+struct Program::Parts {
+  explicit Parts(Machine& pc);
+  Parts(const Parts&) = delete;
+  Parts& operator=(const Parts&) = delete;
+
+  // Start-up up to the ready message (StartUp.cpp).
+  void startUp();
+  // Text blocks of the configured standard file; the text-block area does not
+  // exist yet, so this loads nothing.
+  void loadStandardTextBlocks() {}
+
+  Configuration configuration;
+  ScreenPageStore pages;
+  MessageLine messages;
+  ErrorHandler errors;
+  FieldEditor fields;
+  Mask mask;
+  MenuBar menuBar;
+  FileDialogs files;
+  DatePrompt datePrompt;
+  EditorArea editor;
+  ProgramShell shell;
+  MainMenu mainMenu;
+};
+
+}  // namespace zpa

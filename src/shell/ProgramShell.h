@@ -1,0 +1,47 @@
+#pragma once
+// The frame of the office program: the start-up sequence with its start
+// conditions, the start failure screen and the orderly end.
+
+#include <functional>
+
+#include "dialog/MessageLine.h"
+#include "platform/Machine.h"
+#include "shell/Configuration.h"
+#include "shell/ScreenPageStore.h"
+
+namespace zpa {
+
+// The start-up loaders of the other areas, in the order start-up calls them.
+// A loader that is not set is skipped.
+struct StartUpLoaders {
+  std::function<void()> setUpEditor;             // editor geometry and the default ruler
+  std::function<void()> loadPrinterSetup;        // DRUCKER.ZPA; silent on errors
+  std::function<void()> loadStandardRuler;       // STANDARD.TAB; silent on errors
+  std::function<void()> loadStandardTextBlocks;  // the configured .TBS file
+  std::function<bool()> dateNeeded;              // true: ask for today's date
+  std::function<void()> askTodaysDate;
+};
+
+class ProgramShell {
+ public:
+  ProgramShell(Machine& pc, ScreenPageStore& pages, MessageLine& messages, Configuration& configuration)
+      : pc_(pc), pages_(pages), messages_(messages), configuration_(configuration) {}
+
+  // Everything up to the ready message on the start screen; the caller then
+  // runs the main menu. A failed start condition ends in startFailureScreen.
+  void startUp(const StartUpLoaders& loaders);
+  // Explains the possible causes and ends the program (throws RunEnded{ENDED}).
+  [[noreturn]] void startFailureScreen();
+  // Moves rows 24-25 up one row, blanks row 25, leaves the cursor on row 22
+  // for the DOS prompt and ends the program (throws RunEnded{ENDED}).
+  [[noreturn]] void endProgram();
+
+ private:
+  [[noreturn]] void leave();
+  Machine& pc_;
+  ScreenPageStore& pages_;
+  MessageLine& messages_;
+  Configuration& configuration_;
+};
+
+}  // namespace zpa
