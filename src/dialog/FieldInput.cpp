@@ -1,0 +1,495 @@
+#include "dialog/FieldInput.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "platform/Key.h"
+
+namespace zpa {
+
+namespace {
+
+constexpr std::uint8_t INVERSE = 0x70;
+constexpr std::uint8_t NORMAL = 0x07;
+constexpr int INVERSE_ATTRIBUTE_NUMBER = 5;
+
+// Message numbers of the field checks.
+constexpr int MSG_FULL_FIELD = 1;
+constexpr int MSG_MANDATORY = 2;
+constexpr int MSG_NUMERIC = 3;
+constexpr int MSG_INTEGER = 4;
+constexpr int MSG_MINUS = 5;
+constexpr int MSG_POINT_PRESENT = 7;
+constexpr int MSG_TOO_MANY_DECIMALS = 8;
+constexpr int MSG_TOO_LONG = 9;
+constexpr int MSG_DIGITS_ONLY = 10;
+constexpr int MSG_YES_NO = 11;
+constexpr int MSG_RANGE = 12;
+constexpr int MSG_NOT_ALLOWED = 13;
+
+bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+
+bool isFileNameCharacter(std::uint8_t c) {
+  constexpr std::string_view SPECIAL = "!#$%&'()-@^_`{}~";
+  return (c >= 'A' && c <= 'Z') || isDigit(c) || SPECIAL.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+std::string withoutTrailingBlanks(std::string_view text) {
+  const auto end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
+}
+
+struct NumberResult {
+  int message = 0;  // 0 = the text is a number
+  std::string text;
+};
+
+// The normalised form of a NUMBER field's text: d decimals, at most length characters.
+NumberResult normaliseNumber(std::string_view raw, int decimals, int length) {
+  std::string s = withoutTrailingBlanks(raw);
+  bool minus = false;
+  if (!s.empty() && s.front() == '-') {
+    minus = true;
+    s.erase(0, 1);
+  }
+  s.erase(0, std::min(s.size(), s.find_first_not_of('0')));
+
+  // Screen text that never passed the typing filter (a second minus, an inner
+  // blank, two points) is no number at all. Leading blanks survive only with
+  // KEEP_AS_TYPED and are left alone.
+  const auto bodyStart = std::min(s.size(), s.find_first_not_of(' '));
+  const std::string_view body = std::string_view(s).substr(bodyStart);
+  if (std::count(body.begin(), body.end(), '.') > 1 ||
+      !std::all_of(body.begin(), body.end(),
+                   [](char c) { return c == '.' || isDigit(static_cast<std::uint8_t>(c)); })) {
+    return {MSG_NUMERIC, {}};
+  }
+
+  const auto dropSurplusZeros = [&s, decimals](std::size_t point) {
+    while (s.size() - point - 1 > static_cast<std::size_t>(decimals) && s.back() == '0') s.pop_back();
+  };
+
+  if (decimals == 0) {
+    if (const auto point = s.find('.'); point != std::string::npos) {
+      dropSurplusZeros(point);
+      if (s.size() - point - 1 > 0) return {MSG_TOO_LONG, {}};
+      s.pop_back();
+    }
+    if (s.empty()) {
+      s = "0";
+    } else if (minus) {
+      s.insert(0, 1, '-');
+    }
+  } else {
+    auto point = s.find('.');
+    if (point == std::string::npos) {
+      s.push_back('.');
+      point = s.size() - 1;
+      if (static_cast<int>(point + 1) + decimals > length) return {MSG_TOO_LONG, {}};
+    }
+    if (point == 0) {
+      s.insert(0, 1, '0');
+      point = 1;
+    }
+    while (s.size() - point - 1 < static_cast<std::size_t>(decimals)) s.push_back('0');
+    dropSurplusZeros(point);
+    if (s.size() - point - 1 != static_cast<std::size_t>(decimals)) return {MSG_TOO_LONG, {}};
+    const bool zero = std::none_of(s.begin(), s.end(), [](char c) { return c >= '1' && c <= '9'; });
+    if (!zero && minus) s.insert(0, 1, '-');
+  }
+  if (static_cast<int>(s.size()) > length) return {MSG_TOO_LONG, {}};
+  return {0, s};
+}
+
+// The integer value of a DIGITS field as a 16-bit number: blanks are skipped,
+// reading stops at anything else; nothing when it does not fit.
+std::optional<int> digitsValue(std::string_view text) {
+  int value = 0;
+  for (char c : text) {
+    if (c == ' ') continue;
+    if (!isDigit(static_cast<std::uint8_t>(c))) break;
+    value = value * 10 + (c - '0');
+    if (value > 32767) return std::nullopt;
+  }
+  return value;
+}
+
+enum class LoopState { CONTINUE, LEAVE_INCOMPLETE, LEAVE_COMPLETE };
+
+// One call of editField: the field's geometry, the cursor column and the
+// insert mode. All writes stay inside first..last of the field's row.
+class FieldSession {
+ public:
+  FieldSession(Machine& pc, MessageLine& messages, const ScreenPageStore& display,
+               const FieldDescriptor& field)
+      : console_(pc.console),
+        keyboard_(pc.keyboard),
+        messages_(messages),
+        display_(display),
+        flags_(field.flags),
+        type_(fieldType(field.flags)),
+        parameter_(fieldParameter(field.flags)) {
+    row_ = std::clamp<int>(field.row, 1, SCREEN_ROWS);
+    first_ = std::clamp<int>(field.column, 1, SCREEN_COLUMNS);
+    last_ = first_ + std::clamp<int>(field.length, 1, SCREEN_COLUMNS - first_ + 1) - 1;
+    p_ = first_;
+  }
+
+  void start();
+  // Runs the key loop; returns the exit code and the field's result.
+  void run(FieldEditor& out);
+
+ private:
+  std::uint8_t at(int column) const { return console_.charAt(row_, column); }
+  void put(int column, std::uint8_t ch) { console_.setCell(row_, column, ch, INVERSE); }
+  std::string fieldContent() const {
+    std::string text;
+    for (int c = first_; c <= last_; ++c) text.push_back(static_cast<char>(at(c)));
+    return text;
+  }
+  void place() { console_.locate(row_, p_); }
+  void show(int message) {
+    messages_.showMessage(message);
+    place();
+  }
+  void normalShape() { console_.setCursorShape(display_.normalCursor.start, display_.normalCursor.end); }
+  void insertOff() {
+    insertMode_ = false;
+    normalShape();
+  }
+  bool has(std::int16_t flag) const { return (flags_ & flag) != 0; }
+
+  void typeCharacter(std::uint8_t k);
+  bool acceptedByNumber(std::uint8_t& k);
+  void deleteAtCursor();
+  void handleExtended(std::uint8_t scan, int& exitCode);
+  LoopState leave(FieldEditor& out, int exitCode);
+
+  Console& console_;
+  Keyboard& keyboard_;
+  MessageLine& messages_;
+  const ScreenPageStore& display_;
+  std::int16_t flags_;
+  int type_;
+  int parameter_;
+  int row_ = 1;
+  int first_ = 1;
+  int last_ = 1;
+  int p_ = 1;
+  bool insertMode_ = false;
+};
+
+void FieldSession::start() {
+  console_.color(0, 7);
+  console_.locate(row_, first_);
+  console_.showCursor(false);
+  if (type_ == DIGITS || (type_ == NUMBER && !has(KEEP_AS_TYPED))) {
+    const std::string text = fieldContent();
+    const auto from = std::min(text.size(), text.find_first_not_of(' '));
+    const std::string aligned = text.substr(from);
+    for (int c = first_; c <= last_; ++c) {
+      const auto i = static_cast<std::size_t>(c - first_);
+      put(c, i < aligned.size() ? static_cast<std::uint8_t>(aligned[i]) : ' ');
+    }
+  } else {
+    for (int c = first_; c <= last_; ++c) put(c, at(c));
+  }
+  place();
+  console_.showCursor(true);
+  normalShape();
+}
+
+bool FieldSession::acceptedByNumber(std::uint8_t& k) {
+  const int decimals = parameter_;
+  if (isDigit(k)) {
+    if (decimals == 0) return true;
+    for (int q = first_; q <= last_; ++q) {
+      if (at(q) == '.') {
+        if (p_ > q + decimals) {
+          show(MSG_TOO_MANY_DECIMALS);
+          return false;
+        }
+        break;
+      }
+    }
+    return true;
+  }
+  if (k == '-') {
+    if (p_ != first_) {
+      show(MSG_MINUS);
+      return false;
+    }
+    return true;
+  }
+  if (k == ',') k = '.';
+  if (k == '.') {
+    if (decimals == 0) {
+      show(MSG_INTEGER);
+      return false;
+    }
+    for (int q = first_; q <= last_; ++q) {
+      if (at(q) == '.') {
+        show(MSG_POINT_PRESENT);
+        return false;
+      }
+    }
+    return true;
+  }
+  show(MSG_NUMERIC);
+  return false;
+}
+
+void FieldSession::typeCharacter(std::uint8_t k) {
+  if (has(UPPER_CASE)) {
+    if (k >= 'a' && k <= 'z') {
+      k = static_cast<std::uint8_t>(k - 32);
+    } else if (k == 132) {  // ä
+      k = 142;
+    } else if (k == 148) {  // ö
+      k = 153;
+    } else if (k == 129) {  // ü
+      k = 154;
+    } else if (k == 225) {  // ß has no capital
+      show(MSG_NOT_ALLOWED);
+      return;
+    }
+  }
+  switch (type_) {
+    case NUMBER:
+      if (k == 'c') {
+        p_ = first_;
+        insertOff();
+        for (int c = first_; c <= last_; ++c) put(c, ' ');
+        place();
+        return;
+      }
+      if (!acceptedByNumber(k)) return;
+      break;
+    case YES_NO:
+      if (k != 'j' && k != 'J' && k != 'n' && k != 'N') {
+        show(MSG_YES_NO);
+        return;
+      }
+      break;
+    case DIGITS:
+      if (!isDigit(k)) {
+        show(MSG_DIGITS_ONLY);
+        return;
+      }
+      break;
+    case LETTER_RANGE:
+      if (k < 'A' || k > parameter_) {
+        show(MSG_RANGE);
+        return;
+      }
+      break;
+    case FILE_PATTERN:
+    case FILE_NAME:
+      if (!isFileNameCharacter(k) && !(type_ == FILE_PATTERN && (k == '?' || k == '*'))) {
+        show(MSG_NOT_ALLOWED);
+        return;
+      }
+      break;
+    default:  // FREE_TEXT, FREE_TEXT_B take every code from 32 on
+      break;
+  }
+  if (insertMode_) {
+    for (int c = last_; c > p_; --c) put(c, at(c - 1));
+  }
+  put(p_, k);
+  // Typing in the last column overwrites it again and again; the cursor never
+  // leaves the field (nor wraps when the field ends at column 80).
+  if (p_ < last_) ++p_;
+  place();
+}
+
+void FieldSession::deleteAtCursor() {
+  console_.showCursor(false);
+  for (int c = p_; c < last_; ++c) put(c, at(c + 1));
+  put(last_, ' ');
+  place();
+  console_.showCursor(true);
+}
+
+void FieldSession::handleExtended(std::uint8_t scan, int& exitCode) {
+  using namespace keys;
+  switch (scan) {
+    case SCAN_LEFT:
+      insertOff();
+      if (p_ > first_) --p_;
+      break;
+    case SCAN_RIGHT:
+      insertOff();
+      if (p_ == last_) break;
+      if (at(p_) == ' ' && type_ != FREE_TEXT && type_ != FREE_TEXT_B) break;
+      ++p_;
+      break;
+    case SCAN_DEL:
+      deleteAtCursor();
+      break;
+    case SCAN_CTRL_END:
+      insertOff();
+      for (int c = p_; c <= last_; ++c) put(c, ' ');
+      break;
+    case SCAN_INS:
+      if (insertMode_) {
+        insertOff();
+        break;
+      }
+      if (type_ == NUMBER && at(p_) == '-' && p_ < last_) ++p_;
+      insertMode_ = true;
+      console_.setCursorShape(display_.insertCursor.start, display_.insertCursor.end);
+      break;
+    case SCAN_CTRL_LEFT:
+      insertOff();
+      p_ = first_;
+      break;
+    case SCAN_CTRL_RIGHT: {
+      insertOff();
+      int lastText = 0;
+      for (int c = first_; c <= last_; ++c) {
+        if (at(c) != ' ') lastText = c;
+      }
+      p_ = lastText == 0 ? first_ : std::min(lastText + 1, last_);
+      break;
+    }
+    case SCAN_SHIFT_TAB:
+    case SCAN_UP:
+      exitCode = EXIT_PREVIOUS;
+      break;
+    case SCAN_HOME:
+      exitCode = EXIT_HOME;
+      break;
+    case SCAN_END:
+      exitCode = EXIT_END;
+      break;
+    case SCAN_DOWN:
+      exitCode = EXIT_NEXT;
+      break;
+    case SCAN_PGUP:
+      exitCode = EXIT_PAGE_UP;
+      break;
+    case SCAN_PGDN:
+      exitCode = EXIT_PAGE_DOWN;
+      break;
+    default:
+      if (scan >= SCAN_F1 && scan < SCAN_F1 + 10) exitCode = EXIT_FUNCTION_KEY;
+      break;
+  }
+  place();
+}
+
+LoopState FieldSession::leave(FieldEditor& out, int exitCode) {
+  out.fieldExit = exitCode;
+  insertOff();
+  p_ = first_;
+  place();
+  console_.showCursor(false);
+
+  const std::string raw = fieldContent();
+  const auto length = static_cast<int>(raw.size());
+  int failure = 0;
+  int failureColumn = first_;
+  NumberResult number;
+  std::optional<int> digits;
+  const int lowest = has(MIN_ONE) ? 1 : 0;
+  if (const auto blank = raw.find(' '); has(FULL_FIELD) && blank != std::string::npos) {
+    failure = MSG_FULL_FIELD;
+    failureColumn = first_ + static_cast<int>(blank);
+  } else if (has(MANDATORY) && raw.find_first_not_of(' ') == std::string::npos) {
+    failure = MSG_MANDATORY;
+  } else if (type_ == NUMBER) {
+    number = normaliseNumber(raw, parameter_, length);
+    failure = number.message;
+  } else if (type_ == DIGITS) {
+    digits = digitsValue(raw);
+    if (!digits || *digits < lowest || *digits > parameter_) failure = MSG_RANGE;
+  }
+
+  LoopState state = LoopState::LEAVE_COMPLETE;
+  if (failure != 0) {
+    if (exitCode == EXIT_END || exitCode == EXIT_NEXT) {
+      p_ = failureColumn;
+      show(failure);
+      console_.showCursor(true);
+      return LoopState::CONTINUE;
+    }
+    state = LoopState::LEAVE_INCOMPLETE;
+  }
+
+  std::string shown = raw;
+  out.fieldText = raw;
+  if (state == LoopState::LEAVE_COMPLETE && !has(KEEP_AS_TYPED)) {
+    switch (type_) {
+      case FREE_TEXT:
+      case FREE_TEXT_B:
+      case FILE_PATTERN:
+      case FILE_NAME:
+        out.fieldText = withoutTrailingBlanks(raw);
+        shown = out.fieldText;
+        break;
+      case NUMBER:
+        out.fieldText = number.text;
+        shown = std::string(static_cast<std::size_t>(std::max(0, length - static_cast<int>(number.text.size()))),
+                            ' ') +
+                number.text;
+        break;
+      case DIGITS:
+        out.fieldText = std::to_string(*digits);
+        shown = (length > 1 && *digits < 10 ? " " : "") + out.fieldText;
+        break;
+      default:  // YES_NO, LETTER_RANGE: as typed
+        break;
+    }
+  }
+
+  console_.color(7, 0);
+  for (int c = first_; c <= last_; ++c) console_.setCell(row_, c, ' ', NORMAL);
+  console_.locate(row_, first_);
+  console_.showCursor(true);
+  // A DIGITS value with more digits than columns is cut rather than written
+  // past the field.
+  console_.print(std::string_view(shown).substr(0, static_cast<std::size_t>(length)));
+  return state;
+}
+
+void FieldSession::run(FieldEditor& out) {
+  LoopState state = LoopState::CONTINUE;
+  while (state == LoopState::CONTINUE) {
+    const Key key = keyboard_.wait();
+    if (messages_.messageShown == 1) {
+      messages_.clearMessage();
+      place();
+    }
+    int exitCode = EXIT_NONE;
+    if (key.isExtended()) {
+      handleExtended(key.scan, exitCode);
+      if (exitCode == EXIT_FUNCTION_KEY) out.functionKeyNumber = key.scan - keys::SCAN_F1 + 1;
+    } else if (key.code >= 32) {
+      typeCharacter(key.code);
+    } else if (key.code == keys::ESC) {
+      exitCode = EXIT_ESCAPE;
+    } else if (key.code == keys::ENTER || key.code == keys::TAB) {
+      exitCode = EXIT_NEXT;
+    } else if (key.code == keys::BACKSPACE && p_ > first_) {
+      --p_;
+      deleteAtCursor();
+    }
+    if (exitCode != EXIT_NONE) state = leave(out, exitCode);
+  }
+  out.fieldIncomplete = state == LoopState::LEAVE_INCOMPLETE ? 1 : 0;
+}
+
+}  // namespace
+
+void FieldEditor::editField(const FieldDescriptor& field) {
+  fieldExit = EXIT_NONE;
+  messages_.messageRestoreAttribute = INVERSE_ATTRIBUTE_NUMBER;
+  FieldSession session(pc_, messages_, display_, field);
+  session.start();
+  session.run(*this);
+  messages_.messageRestoreAttribute = 1;
+}
+
+}  // namespace zpa
