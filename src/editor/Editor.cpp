@@ -210,7 +210,7 @@ void Editor::runAltFunctionKey(std::uint8_t scan) {
       deleteCursorLine();
       break;
     default:
-      if (hooks.rulerCommand) hooks.rulerCommand(static_cast<RulerCommand>(n - 5));
+      if (hooks.rulerCommand) hooks.rulerCommand(scan);
       break;
   }
   if (hooks.showRuler) hooks.showRuler();

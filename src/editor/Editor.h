@@ -14,22 +14,12 @@
 
 namespace zpa {
 
-// The ruler commands of Alt+F5 ... Alt+F10, in key order.
-enum class RulerCommand {
-  SET_RIGHT_MARGIN,
-  REMOVE_RIGHT_MARGIN,
-  SET_TAB_STOP,
-  CLEAR_MARK,
-  SET_LEFT_MARGIN,
-  REMOVE_LEFT_MARGIN,
-};
-
 // Actions that other parts of the program own. Whatever is not set does
 // nothing, so keys of areas that are not built yet are harmless.
 struct EditorHooks {
   std::function<void()> nextTabStop;                // Tab
   std::function<void()> previousTabStop;            // Shift+Tab
-  std::function<void(RulerCommand)> rulerCommand;   // Alt+F5 ... Alt+F10
+  std::function<void(std::uint8_t)> rulerCommand;   // Alt+F5 ... Alt+F10, with the scan code
   std::function<void()> showRuler;                  // row 1, colour 7 on 0
   std::function<void()> addressScreen;              // F1
   std::function<void()> insertAddressLine;          // F2

@@ -1,21 +1,92 @@
 #include "editor/EditorArea.h"
 
+#include "editor/Editor.h"
+#include "editor/EmergencySave.h"
+#include "editor/Printing.h"
+#include "editor/Ruler.h"
+#include "editor/TextFiles.h"
+#include "editor/TextMenu.h"
+#include "printer/PrinterSetup.h"
+
 namespace zpa {
 
+namespace {
+constexpr int WINDOW_TOP_ROW = 2;
+constexpr int WINDOW_HEIGHT = 18;
+}  // namespace
+
 struct EditorArea::State {
-  explicit State(EditorCollaborators c) : with(c) {}
+  explicit State(EditorCollaborators c)
+      : with(c),
+        buffer(c.pc.memory),
+        editor(c.pc, c.pages, c.messages, buffer, window, editorState),
+        ruler(c.pc, c.messages, c.errors, c.files, editorState),
+        printer(c.pc, c.messages, c.errors),
+        printing(c.pc, c.messages, c.errors, buffer, printer),
+        textFiles(c.pc, c.messages, c.errors, c.files, buffer, editorState, ruler, printing,
+                  EditorCalls{[this] { editor.clearText(); }, [this] { editor.showWindow(); }}),
+        menu(TextMenuParts{c.pc, c.messages, c.menuBar, c.files, c.pages, editor, editorState, buffer, ruler,
+                           textFiles, printing}) {
+    EditorHooks& hooks = editor.hooks;
+    hooks.nextTabStop = [this] { ruler.nextTabStop(); };
+    hooks.previousTabStop = [this] { ruler.previousTabStop(); };
+    hooks.rulerCommand = [this](std::uint8_t scan) { ruler.rulerCommand(scan); };
+    hooks.showRuler = [this] { ruler.showRuler(); };
+  }
+
   EditorCollaborators with;
+  TextBuffer buffer;
+  EditorWindow window;
+  EditorState editorState;
+  Editor editor;
+  Ruler ruler;
+  PrinterSettings printer;
+  Printing printing;
+  TextFiles textFiles;
+  TextMenu menu;
+  bool ready = false;    // start-up has set up the text buffer
+  bool rescued = false;  // the emergency file is written; once is enough
 };
 
 EditorArea::EditorArea(EditorCollaborators collaborators) : state_(std::make_unique<State>(collaborators)) {}
 EditorArea::~EditorArea() = default;
 
-void EditorArea::setUpEditor() {}
-void EditorArea::loadPrinterSetup() {}
-void EditorArea::loadStandardRuler() {}
-void EditorArea::textMenu() {}
-void EditorArea::sendPrinterCode(int) {}
-bool EditorArea::textChanged() const { return false; }
-void EditorArea::emergencySave() {}
+void EditorArea::setUpEditor() {
+  State& s = *state_;
+  s.buffer.setSegment(s.with.pages.textSegment());
+  s.window.topRow = WINDOW_TOP_ROW;
+  s.window.height = WINDOW_HEIGHT;
+  s.editor.setWindowGeometry();
+  s.buffer.blankLine(LINE_STORE);  // its content before the first F5 is ours to choose
+  s.ruler.resetRuler();
+  s.ready = true;
+}
+
+void EditorArea::loadPrinterSetup() { state_->printer.loadPrinterSetup(); }
+void EditorArea::loadStandardRuler() { state_->ruler.loadStandardRuler(); }
+void EditorArea::textMenu() { state_->menu.textMenu(); }
+void EditorArea::sendPrinterCode(int n) { state_->printer.sendPrinterCode(n); }
+
+bool EditorArea::textChanged() const {
+  const State& s = *state_;
+  return s.ready && s.menu.active() && (s.editorState.textChanged == 1 || s.editor.active());
+}
+
+void EditorArea::emergencySave() {
+  State& s = *state_;
+  // Before start-up finished there is no text; outside the text menu the text
+  // was given up (the user left it and answered the question).
+  if (!s.ready || s.rescued || !s.menu.active()) return;
+  try {
+    if (s.editor.active()) s.editor.storeWindowForEmergency();
+    const std::string bytes = textFileBytes(s.buffer, s.ruler.text());
+    const bool edited = s.editor.active() && bytes != s.menu.textAtEditStart();
+    if (s.editorState.textChanged != 1 && !edited) return;
+    std::string name;
+    if (writeEmergencyFile(s.with.pc.disk, bytes, name) == 0) s.rescued = true;
+  } catch (...) {
+    // The run is ending anyway; a failed rescue must not turn into a crash.
+  }
+}
 
 }  // namespace zpa

@@ -15,6 +15,12 @@ Machine::Machine(Host& host_, const MachineOptions& options)
 Memory& Machine::prepared(Memory& memory, const MachineOptions& options) {
   // Equipment bits 4-5: 10 = 80-column colour, 11 = monochrome.
   memory.setByte(BIOS_DATA_SEGMENT, EQUIPMENT_OFFSET, options.monochrome ? 0x30 : 0x20);
+  // The BIOS leaves the text screen blank in the normal attribute.
+  const std::uint16_t video = options.monochrome ? MONO_SEGMENT : COLOUR_SEGMENT;
+  for (std::uint16_t offset = 0; offset < 2 * SCREEN_ROWS * SCREEN_COLUMNS; offset += 2) {
+    memory.setByte(video, offset, ' ');
+    memory.setByte(video, static_cast<std::uint16_t>(offset + 1), 0x07);
+  }
   if (options.loader) {
     // What the resident loader leaves behind: vector 0x60 pointing at the
     // page-store block, its offset word carrying the loader's mark. The block

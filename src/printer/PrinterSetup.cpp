@@ -19,7 +19,7 @@ constexpr int OVERFLOW = 6;
 // The value of the number at the start of text, as BASIC's VAL reads it:
 // blanks skipped, optional sign, digits with a point, an exponent; text that
 // is not a number gives 0.
-double numberValue(std::string_view text) {
+double valueOfText(std::string_view text) {
   std::size_t i = text.find_first_not_of(" \t");
   if (i == std::string_view::npos) return 0;
   std::string number;
@@ -58,7 +58,7 @@ class NumberItems {
       position_ = 0;
     }
     std::size_t end = std::min(line_.find_first_of(" ,", position_), line_.size());
-    value = numberValue(std::string_view(line_).substr(position_, end - position_));
+    value = valueOfText(std::string_view(line_).substr(position_, end - position_));
     // Blanks after the number and one comma belong to this item.
     position_ = std::min(line_.find_first_not_of(' ', end), line_.size());
     if (position_ < line_.size() && line_[position_] == ',') ++position_;
@@ -91,7 +91,7 @@ int readSetup(Disk& disk, int handle, PrinterSetup& setup) {
     if (int code = disk.readLine(handle, line); code != dos::OK) return code;
     std::string_view rest(line);
     for (auto comma = rest.find(','); comma != std::string_view::npos; comma = rest.find(',')) {
-      double byte = std::round(numberValue(rest.substr(0, comma)));
+      double byte = std::round(valueOfText(rest.substr(0, comma)));
       if (byte < 0 || byte > 255) return ILLEGAL_FUNCTION_CALL;
       printerCode.push_back(static_cast<char>(static_cast<unsigned char>(byte)));
       rest.remove_prefix(comma + 1);

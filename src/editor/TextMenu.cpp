@@ -1,0 +1,173 @@
+#include "editor/TextMenu.h"
+
+#include <span>
+
+#include "dialog/MaskDefinitions.h"
+#include "platform/Cp437.h"
+
+namespace zpa {
+
+namespace {
+constexpr int QUESTION_SAVED = 26;
+constexpr int SAVE_PAGE = 0;
+constexpr int FILE_NAME_ROW = 25;
+constexpr int FILE_NAME_LAST_COLUMN = 61;
+constexpr int ITEM_TEXT = 1;
+constexpr int ITEM_TEXT_FILE = 2;
+constexpr int ITEM_RULER_FILE = 3;
+constexpr int ITEM_ADDRESSES = 4;
+constexpr int ITEM_ARTICLES = 5;
+constexpr int ITEM_TEXT_BLOCKS = 6;
+constexpr int ITEM_PRINT = 7;
+
+void writeAt(Console& console, int row, int column, std::string_view utf8) {
+  console.locate(row, column);
+  console.print(cp437(utf8));
+}
+}  // namespace
+
+void TextMenu::textMenu() {
+  Console& console = p_.pc.console;
+  active_ = true;
+  console.color(7, 0);
+  console.clearScreen();
+  p_.state.textChanged = 0;
+  p_.editor.cursorHome();
+  drawScreen();
+  p_.editor.clearText();
+  p_.ruler.applyRuler();
+  for (;;) {
+    drawMenuRows();
+    const int item = p_.menuBar.selectMenuItem(masks::TEXT_MENU);
+    if (item == 0) {
+      if (leaveMenu()) break;
+      continue;
+    }
+    runItem(item);
+  }
+  active_ = false;
+}
+
+void TextMenu::drawScreen() {
+  Console& console = p_.pc.console;
+  p_.ruler.showRuler();
+  console.color(7, 0);
+  const std::string rule(78, static_cast<char>(205));
+  console.locate(20, 1);
+  console.print(cp437("╔") + rule + cp437("╗"));
+  writeAt(console, 21, 1, "║ Meldung:");
+  writeAt(console, 21, 80, "║");
+  console.locate(22, 1);
+  console.print(cp437("╚") + rule + cp437("╝"));
+}
+
+void TextMenu::drawMenuRows() {
+  Console& console = p_.pc.console;
+  console.color(7, 0);
+  p_.menuBar.clearBottomRows();
+  writeAt(console, 23, 1, "Textmenü :");
+  writeAt(console, 23, 12, "Text  Textdatei Rand/Tab Adressen Artikel Textbausteine Drucken");
+  console.color(0, 7);
+  writeAt(console, 25, 62, " <ESC> ");
+  console.color(7, 0);
+  console.print(cp437(" Abbrechen"));
+}
+
+// Esc in the bar: true when the menu may be left. The question only asks; it never saves.
+bool TextMenu::leaveMenu() {
+  if (p_.state.textChanged == 0) return true;
+  p_.messages.showMessage(QUESTION_SAVED);
+  return p_.messages.answerYes != 0;
+}
+
+void TextMenu::runItem(int item) {
+  switch (item) {
+    case ITEM_TEXT:
+      editTheText();
+      break;
+    case ITEM_TEXT_FILE:
+      fileItem(".TXT", p_.textFiles.textFileName, [this](int operation, std::string_view baseName) {
+        if (operation == FILE_LOAD) p_.textFiles.loadText(baseName);
+        if (operation == FILE_SAVE) p_.textFiles.saveText(baseName);
+        if (operation == FILE_DELETE) p_.textFiles.deleteText(baseName);
+      });
+      break;
+    case ITEM_RULER_FILE:
+      fileItem(".TAB", p_.ruler.tabFileName, [this](int operation, std::string_view baseName) {
+        if (operation == FILE_LOAD) p_.ruler.loadRuler(baseName);
+        if (operation == FILE_SAVE) p_.ruler.saveRuler(baseName);
+        if (operation == FILE_DELETE) p_.ruler.deleteRuler(baseName);
+      });
+      break;
+    case ITEM_ADDRESSES:
+      recordArea(hooks.addresses);
+      break;
+    case ITEM_ARTICLES:
+      recordArea(hooks.articles);
+      break;
+    case ITEM_TEXT_BLOCKS:
+      if (hooks.textBlocks) hooks.textBlocks();
+      break;
+    case ITEM_PRINT:
+      p_.printing.printText();
+      break;
+    default:
+      break;
+  }
+}
+
+void TextMenu::editTheText() {
+  p_.pc.console.color(7, 0);
+  p_.menuBar.clearBottomRows();
+  p_.editor.drawEditorHeader();
+  textAtEditStart_ = textFileBytes(p_.buffer, p_.ruler.text());
+  p_.editor.editText();
+  p_.state.textChanged = 1;  // set by every visit, typed or not
+}
+
+void TextMenu::recordArea(const std::function<void()>& area) {
+  if (!area) return;
+  p_.pages.savePage(SAVE_PAGE);
+  area();
+  p_.pages.restorePage(SAVE_PAGE);
+}
+
+void TextMenu::fileItem(std::string_view extension, const std::string& defaultName, const Operation& operation) {
+  FileChoice choice = fileMenu(extension, defaultName);
+  while (choice.operation != FILE_NONE) {
+    p_.files.operationCompleted = 0;
+    operation(choice.operation, choice.baseName);
+    if (p_.files.operationCompleted != 0) return;
+    // Not completed: the same operation again, the name tried last as the default.
+    const std::string tried = choice.baseName + std::string(extension);
+    if (!askName(extension, tried, choice.baseName)) choice = fileMenu(extension, tried);
+  }
+}
+
+FileChoice TextMenu::fileMenu(std::string_view extension, std::string_view defaultName) {
+  Console& console = p_.pc.console;
+  for (;;) {
+    console.color(7, 0);
+    // Written again each time: it also takes the highlight off an item chosen before.
+    writeAt(console, 24, 1, "Datei    : Laden Speichern Löschen ");
+    FileChoice choice;
+    choice.operation = p_.menuBar.selectMenuItem(masks::TEXT_FILE_MENU);
+    if (choice.operation == FILE_NONE) return choice;
+    if (askName(extension, defaultName, choice.baseName)) return choice;
+  }
+}
+
+bool TextMenu::askName(std::string_view extension, std::string_view defaultName, std::string& baseName) {
+  FileNameAnswer answer = p_.files.askFileName(extension, defaultName);
+  if (!answer.cancelled) {
+    baseName = answer.baseName;
+    return true;
+  }
+  Console& console = p_.pc.console;
+  console.color(7, 0);
+  console.locate(FILE_NAME_ROW, 1);
+  console.print(std::string(FILE_NAME_LAST_COLUMN, ' '));
+  return false;
+}
+
+}  // namespace zpa
