@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "TestHost.h"
+#include "platform/Disk.h"
+#include "platform/DosError.h"
+
+namespace zpa {
+namespace {
+
+class DiskTest : public ::testing::Test {
+ protected:
+  test::TempDir dir;
+  Disk disk{dir.path};
+
+  int openFile(std::string_view name, OpenMode mode, int recordLength = 0) {
+    int handle = 0;
+    const int rc = disk.open(name, mode, handle, recordLength);
+    EXPECT_EQ(rc, dos::OK) << name;
+    return handle;
+  }
+  std::vector<std::string> lines(std::string_view name) {
+    const int h = openFile(name, OpenMode::INPUT);
+    std::vector<std::string> out;
+    std::string line;
+    while (!disk.endOfFile(h)) {
+      EXPECT_EQ(disk.readLine(h, line), dos::OK);
+      out.push_back(line);
+    }
+    EXPECT_EQ(disk.readLine(h, line), dos::INPUT_PAST_END);
+    disk.close(h);
+    return out;
+  }
+  std::vector<std::string> stored() {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(DiskTest, NamesMatchWithoutCaseAndNewFilesKeepTheirSpelling) {
+  dir.write("Brief.txt", "x");
+  EXPECT_EQ(disk.exists("BRIEF.TXT"), dos::OK);
+  EXPECT_EQ(disk.storedName("brief.TXT"), "Brief.txt");
+  EXPECT_EQ(disk.exists("BRIEF.TX"), dos::FILE_NOT_FOUND);
+
+  int h = openFile("BRIEF.TXT", OpenMode::OUTPUT);
+  ASSERT_EQ(disk.write(h, "neu"), dos::OK);
+  disk.close(h);
+  h = openFile("NEU.ADR", OpenMode::RANDOM, 10);
+  disk.close(h);
+  EXPECT_EQ(stored(), (std::vector<std::string>{"Brief.txt", "NEU.ADR"}));
+  EXPECT_EQ(dir.read("Brief.txt"), "neu");
+}
+
+TEST_F(DiskTest, RefusedNames) {
+  std::filesystem::create_directory(dir.path / "SUB");
+  dir.write(".hidden", "x");
+  const std::string_view refused[] = {
+      "", ".", "..", "../x", "SUB/A.TXT", "A\\B", std::string_view("A\0B", 3), ".hidden"};
+  for (std::string_view name : refused) {
+    int h = -1;
+    EXPECT_EQ(disk.open(name, OpenMode::OUTPUT, h), dos::BAD_FILE_NAME) << name;
+    EXPECT_EQ(disk.open(name, OpenMode::INPUT, h), dos::BAD_FILE_NAME) << name;
+    EXPECT_EQ(disk.exists(name), dos::BAD_FILE_NAME) << name;
+    EXPECT_EQ(disk.remove(name), dos::BAD_FILE_NAME) << name;
+  }
+  // A directory is not a file.
+  EXPECT_EQ(disk.exists("SUB"), dos::FILE_NOT_FOUND);
+  int h = 0;
+  EXPECT_EQ(disk.open("MISSING.TXT", OpenMode::INPUT, h), dos::FILE_NOT_FOUND);
+}
+
+TEST_F(DiskTest, ReadingLinesBytesAndTheEndByte) {
+  dir.write("A.TXT",
+            "eins\r\nzwei\nletzte\x1A"
+            "danach");
+  EXPECT_EQ(lines("a.txt"), (std::vector<std::string>{"eins", "zwei", "letzte"}));
+
+  dir.write("B.TXT", "ohne Ende");
+  EXPECT_EQ(lines("B.TXT"), (std::vector<std::string>{"ohne Ende"}));
+  dir.write("C.TXT", "\x1A");
+  EXPECT_TRUE(lines("C.TXT").empty());
+
+  const int h = openFile("A.TXT", OpenMode::INPUT);
+  std::uint8_t byte = 0;
+  ASSERT_EQ(disk.readByte(h, byte), dos::OK);
+  EXPECT_EQ(byte, 'e');
+  std::string raw;
+  ASSERT_EQ(disk.readBytes(h, 100, raw), dos::OK);  // past 1Ah to the physical end
+  EXPECT_EQ(raw,
+            "ins\r\nzwei\nletzte\x1A"
+            "danach");
+  EXPECT_TRUE(disk.endOfFile(h));
+  EXPECT_EQ(disk.readByte(h, byte), dos::INPUT_PAST_END);
+  EXPECT_EQ(disk.length(h), 24);
+  EXPECT_EQ(disk.write(h, "x"), dos::BAD_FILE_MODE);
+  disk.close(h);
+  EXPECT_EQ(disk.readLine(h, raw), dos::BAD_FILE_NUMBER);
+}
+
+TEST_F(DiskTest, AppendWritesOverTheEndByte) {
+  dir.write("LOG.TXT", "a\r\n\x1A");
+  const int h = openFile("LOG.TXT", OpenMode::APPEND);
+  ASSERT_EQ(disk.write(h, "b\r\n\x1A"), dos::OK);
+  disk.close(h);
+  EXPECT_EQ(dir.read("LOG.TXT"), "a\r\nb\r\n\x1A");
+}
+
+TEST_F(DiskTest, RandomRecords) {
+  const int h = openFile("ART.ART", OpenMode::RANDOM, 4);
+  std::string rec;
+  ASSERT_EQ(disk.getRecord(h, 1, rec), dos::OK);
+  EXPECT_EQ(rec, std::string(4, '\0'));  // past the end: zero bytes
+  ASSERT_EQ(disk.putRecord(h, 2, "bbbb"), dos::OK);
+  EXPECT_EQ(disk.length(h), 8);  // the gap before record 2 counts
+  ASSERT_EQ(disk.putRecord(h, 1, "a"), dos::OK);
+  ASSERT_EQ(disk.putRecord(h, 3, "cccccc"), dos::OK);
+  ASSERT_EQ(disk.getRecord(h, 1, rec), dos::OK);
+  EXPECT_EQ(rec, "a   ");
+  ASSERT_EQ(disk.getRecord(h, 3, rec), dos::OK);
+  EXPECT_EQ(rec, "cccc");
+  EXPECT_EQ(disk.getRecord(h, 0, rec), dos::BAD_RECORD_NUMBER);
+  EXPECT_EQ(disk.putRecord(h, -1, "x"), dos::BAD_RECORD_NUMBER);
+  EXPECT_EQ(disk.write(h, "x"), dos::BAD_FILE_MODE);
+  disk.close(h);
+  EXPECT_EQ(dir.read("ART.ART"), "a   bbbbcccc");
+
+  // A short last record reads with zero bytes after its end.
+  dir.write("KURZ.ADR", "xyzxy");
+  const int k = openFile("KURZ.ADR", OpenMode::RANDOM, 3);
+  ASSERT_EQ(disk.getRecord(k, 2, rec), dos::OK);
+  EXPECT_EQ(rec, std::string("xy\0", 3));
+}
+
+TEST_F(DiskTest, OpenFilesCannotBeRemovedOrTruncated) {
+  dir.write("KUNDEN.ADR", "data");
+  const int h = openFile("kunden.adr", OpenMode::RANDOM, 4);
+  EXPECT_TRUE(disk.isOpen("KUNDEN.ADR"));
+  int other = 0;
+  EXPECT_EQ(disk.remove("KUNDEN.ADR"), dos::FILE_ALREADY_OPEN);
+  EXPECT_EQ(disk.open("Kunden.Adr", OpenMode::OUTPUT, other), dos::FILE_ALREADY_OPEN);
+  EXPECT_EQ(disk.open("KUNDEN.ADR", OpenMode::REPLACE, other), dos::FILE_ALREADY_OPEN);
+  EXPECT_EQ(dir.read("KUNDEN.ADR"), "data");
+  disk.close(h);
+  EXPECT_FALSE(disk.isOpen("KUNDEN.ADR"));
+  EXPECT_EQ(disk.remove("KUNDEN.ADR"), dos::OK);
+  EXPECT_EQ(disk.remove("KUNDEN.ADR"), dos::FILE_NOT_FOUND);
+}
+
+TEST_F(DiskTest, ReplaceCommitsOnCloseUnderTheStoredName) {
+  dir.write("config.zpa", "alt");
+  ::chmod((dir.path / "config.zpa").c_str(), 0640);
+  const int h = openFile("CONFIG.ZPA", OpenMode::REPLACE);
+  ASSERT_EQ(disk.write(h, "neu"), dos::OK);
+  EXPECT_EQ(dir.read("config.zpa"), "alt");  // untouched until close
+  std::vector<std::string> names;
+  EXPECT_EQ(disk.list("*", names), dos::OK);
+  EXPECT_EQ(names, std::vector<std::string>{"config.zpa"});  // the temporary is never listed
+  ASSERT_EQ(disk.close(h), dos::OK);
+  EXPECT_EQ(stored(), std::vector<std::string>{"config.zpa"});
+  EXPECT_EQ(dir.read("config.zpa"), "neu");
+  struct stat info {};
+  ASSERT_EQ(::stat((dir.path / "config.zpa").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+
+  const int n = openFile("NEU.TAB", OpenMode::REPLACE);
+  ASSERT_EQ(disk.write(n, "x"), dos::OK);
+  ASSERT_EQ(disk.close(n), dos::OK);
+  EXPECT_EQ(dir.read("NEU.TAB"), "x");
+}
+
+TEST_F(DiskTest, ReplaceAbandonedOrFailedKeepsTheOldFile) {
+  dir.write("TEXT.TXT", "alt");
+  int h = openFile("TEXT.TXT", OpenMode::REPLACE);
+  ASSERT_EQ(disk.write(h, "halb"), dos::OK);
+  disk.abandon(h);
+  EXPECT_EQ(stored(), std::vector<std::string>{"TEXT.TXT"});
+  EXPECT_EQ(dir.read("TEXT.TXT"), "alt");
+
+  // The disk fills up during the write; closing afterwards must not commit half a file.
+  disk.setFullAfter(2);
+  h = openFile("TEXT.TXT", OpenMode::REPLACE);
+  EXPECT_EQ(disk.write(h, "neuer Text"), dos::DISK_FULL);
+  EXPECT_EQ(disk.close(h), dos::DISK_FULL);
+  EXPECT_EQ(stored(), std::vector<std::string>{"TEXT.TXT"});
+  EXPECT_EQ(dir.read("TEXT.TXT"), "alt");
+
+  // Write protection switched on before the commit.
+  disk.setFullAfter(std::nullopt);
+  h = openFile("TEXT.TXT", OpenMode::REPLACE);
+  ASSERT_EQ(disk.write(h, "neu"), dos::OK);
+  disk.setWriteProtected(true);
+  EXPECT_EQ(disk.close(h), dos::WRITE_PROTECTED);
+  EXPECT_EQ(dir.read("TEXT.TXT"), "alt");
+  EXPECT_EQ(stored(), std::vector<std::string>{"TEXT.TXT"});
+
+  // closeAll drops an unfinished replacement.
+  disk.setWriteProtected(false);
+  h = openFile("TEXT.TXT", OpenMode::REPLACE);
+  ASSERT_EQ(disk.write(h, "neu"), dos::OK);
+  disk.closeAll();
+  EXPECT_EQ(dir.read("TEXT.TXT"), "alt");
+  EXPECT_EQ(stored(), std::vector<std::string>{"TEXT.TXT"});
+}
+
+TEST_F(DiskTest, WriteProtectedDiskReadsButNeverWrites) {
+  dir.write("KUNDEN.ADR", "abcd");
+  dir.write("A.TXT", "zeile\r\n");
+  disk.setWriteProtected(true);
+  int h = 0;
+  for (OpenMode mode : {OpenMode::OUTPUT, OpenMode::APPEND, OpenMode::REPLACE}) {
+    EXPECT_EQ(disk.open("A.TXT", mode, h), dos::WRITE_PROTECTED);
+    EXPECT_EQ(disk.open("TEST", mode, h), dos::WRITE_PROTECTED);
+  }
+  EXPECT_EQ(disk.open("NEU.ADR", OpenMode::RANDOM, h, 4), dos::WRITE_PROTECTED);
+  EXPECT_EQ(disk.remove("A.TXT"), dos::WRITE_PROTECTED);
+  EXPECT_EQ(lines("A.TXT"), std::vector<std::string>{"zeile"});
+
+  h = openFile("KUNDEN.ADR", OpenMode::RANDOM, 4);
+  std::string rec;
+  EXPECT_EQ(disk.getRecord(h, 1, rec), dos::OK);
+  EXPECT_EQ(rec, "abcd");
+  EXPECT_EQ(disk.putRecord(h, 1, "xxxx"), dos::WRITE_PROTECTED);
+  disk.close(h);
+
+  // Protection switched on while a file is open for writing.
+  disk.setWriteProtected(false);
+  h = openFile("B.TXT", OpenMode::OUTPUT);
+  disk.setWriteProtected(true);
+  EXPECT_EQ(disk.write(h, "x"), dos::WRITE_PROTECTED);
+  disk.close(h);
+  EXPECT_EQ(dir.read("KUNDEN.ADR"), "abcd");
+  EXPECT_EQ(dir.read("A.TXT"), "zeile\r\n");
+  EXPECT_EQ(dir.read("B.TXT"), "");
+}
+
+TEST_F(DiskTest, DiskFullBudget) {
+  disk.setFullAfter(5);
+  int h = openFile("A.TXT", OpenMode::OUTPUT);
+  EXPECT_EQ(disk.write(h, "abc"), dos::OK);
+  EXPECT_EQ(disk.write(h, "defg"), dos::DISK_FULL);  // keeps what fits
+  EXPECT_EQ(disk.write(h, "h"), dos::DISK_FULL);     // full stays full
+  disk.close(h);
+  EXPECT_EQ(dir.read("A.TXT"), "abcde");
+
+  disk.setFullAfter(6);
+  h = openFile("R.ADR", OpenMode::RANDOM, 4);
+  EXPECT_EQ(disk.putRecord(h, 1, "1111"), dos::OK);
+  EXPECT_EQ(disk.putRecord(h, 2, "2222"), dos::DISK_FULL);  // a record is never halved
+  EXPECT_EQ(disk.putRecord(h, 1, "x"), dos::DISK_FULL);
+  disk.setFullAfter(std::nullopt);
+  EXPECT_EQ(disk.putRecord(h, 2, "2222"), dos::OK);
+  disk.close(h);
+  EXPECT_EQ(dir.read("R.ADR"), "11112222");
+}
+
+TEST_F(DiskTest, ListingWithPatterns) {
+  for (const char* name :
+       {"brief.txt", "ANGEBOT.TXT", "Zins.TAB", "README", "a.b.txt", "X1.TXT", "X12.TXT"}) {
+    dir.write(name, "");
+  }
+  std::filesystem::create_directory(dir.path / "ORDNER.TXT");
+  dir.write(".versteckt.txt", "");
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"*.TXT", {"a.b.txt", "ANGEBOT.TXT", "brief.txt", "X1.TXT", "X12.TXT"}},
+      {"*.tab", {"Zins.TAB"}},
+      {"*", {"a.b.txt", "ANGEBOT.TXT", "brief.txt", "README", "X1.TXT", "X12.TXT", "Zins.TAB"}},
+      {"*.*", {"a.b.txt", "ANGEBOT.TXT", "brief.txt", "README", "X1.TXT", "X12.TXT", "Zins.TAB"}},
+      {"X?.TXT", {"X1.TXT"}},
+      {"X??.TXT", {"X1.TXT", "X12.TXT"}},  // "?" also matches nothing at the end
+      {"B*", {}},                          // no extension in the pattern: names without one
+      {"READ*", {"README"}},
+      {"BRIEF.TXT", {"brief.txt"}},
+      {"?????.T*", {"a.b.txt", "brief.txt", "X1.TXT", "X12.TXT", "Zins.TAB"}},  // up to five characters
+      {"Z???.TA", {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> names{"stale"};
+    const int rc = disk.list(c.pattern, names);
+    EXPECT_EQ(rc, c.names.empty() ? dos::FILE_NOT_FOUND : dos::OK) << c.pattern;
+    EXPECT_EQ(names, c.names) << c.pattern;
+  }
+  std::vector<std::string> names;
+  EXPECT_EQ(disk.list("../*", names), dos::BAD_FILE_NAME);
+}
+
+TEST_F(DiskTest, HandlesAndUnknownHandles) {
+  const int a = openFile("A", OpenMode::OUTPUT);
+  const int b = openFile("B", OpenMode::OUTPUT);
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 2);
+  disk.close(a);
+  EXPECT_EQ(openFile("C", OpenMode::OUTPUT), 1);  // the lowest free number again
+  EXPECT_EQ(disk.close(99), dos::OK);
+  EXPECT_EQ(disk.write(99, "x"), dos::BAD_FILE_NUMBER);
+  EXPECT_TRUE(disk.endOfFile(99));
+  std::string rec;
+  EXPECT_EQ(disk.getRecord(b, 1, rec), dos::BAD_FILE_MODE);
+}
+
+TEST(DiskErrors, MissingDirectoryAndUnreadableFiles) {
+  Disk gone(std::filesystem::temp_directory_path() / "zpa-no-such-dir-9f3a");
+  int h = 0;
+  EXPECT_EQ(gone.open("A.TXT", OpenMode::OUTPUT, h), dos::FILE_NOT_FOUND);
+  std::vector<std::string> names;
+  EXPECT_EQ(gone.list("*.*", names), dos::FILE_NOT_FOUND);
+  EXPECT_EQ(gone.exists("A.TXT"), dos::FILE_NOT_FOUND);
+}
+
+}  // namespace
+}  // namespace zpa
