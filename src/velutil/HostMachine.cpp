@@ -25,7 +25,8 @@ std::uint8_t videoModeForTerminal(const char* term) {
 }
 
 HostMachine::HostMachine(std::ostream& terminal, bool isTerminal, const char* term)
-    : terminal_(terminal), isTerminal_(isTerminal), videoMode_(videoModeForTerminal(term)) {
+    // Output to a file or a pipe has no screen to judge; it counts as the colour mode.
+    : terminal_(terminal), isTerminal_(isTerminal), videoMode_(isTerminal ? videoModeForTerminal(term) : 3) {
   memory_ = ::open("/dev/mem", O_RDONLY | O_CLOEXEC);
   ports_ = ::open("/dev/port", O_RDWR | O_CLOEXEC);
   // Opening /dev/mem may work where reading the BIOS area is still refused.

@@ -13,7 +13,8 @@ namespace zpa::velutil {
 class HostMachine : public HardwareAccess {
  public:
   // terminal is where the cursor-style control goes when it is a terminal; term is $TERM
-  // (nullptr when unset) and decides between colour mode 3 and monochrome mode 7.
+  // (nullptr when unset) and decides there between colour mode 3 and monochrome mode 7.
+  // Output that is no terminal always reports mode 3.
   HostMachine(std::ostream& terminal, bool isTerminal, const char* term);
   HostMachine(const HostMachine&) = delete;
   HostMachine& operator=(const HostMachine&) = delete;

@@ -1,8 +1,8 @@
-#include "Cp437.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "Cp437.h"
 
 namespace zpa::velutil {
 namespace {

@@ -15,8 +15,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -39,15 +37,19 @@ std::string usage(const std::string& name, const std::string& pairs) {
   return text + CURSOR_LETTERS;
 }
 
-std::string invalid(const std::string& typed) { return typed + "  ist ein ungültiger Parameter.\n"; }
-std::string incompatible(const std::string& letters) { return letters + " sind inkompatible Parameter.\n"; }
+std::string invalid(const std::string& typed) {
+  return typed + "  ist ein ungültiger Parameter.\n";
+}
+std::string incompatible(const std::string& letters) {
+  return letters + " sind inkompatible Parameter.\n";
+}
 
 struct Info {
-  std::string name;
+  std::string name = {};
   std::string version = " 2.34";
   std::optional<std::string> date = "03/15/90";
-  std::optional<std::string> zrm;
-  std::optional<std::string> modem;
+  std::optional<std::string> zrm = std::nullopt;
+  std::optional<std::string> modem = std::nullopt;
 };
 
 std::string info(const Info& i) {
@@ -112,7 +114,7 @@ class TemporaryDirectory {
 // machine: the machine file's text, or nullopt to run on this computer. machinePath
 // overrides where VELUTIL_MACHINE points.
 VelutilRun runVelutil(const std::optional<std::string>& machine, const std::vector<std::string>& args,
-               std::optional<std::string> machinePath = std::nullopt, bool withTrace = true) {
+                      std::optional<std::string> machinePath = std::nullopt, bool withTrace = true) {
   TemporaryDirectory dir;
   const fs::path machineFile = dir.path() / "machine.txt";
   const fs::path traceFile = dir.path() / "trace.txt";
@@ -121,7 +123,8 @@ VelutilRun runVelutil(const std::optional<std::string>& machine, const std::vect
   if (machine) std::ofstream(machineFile, std::ios::binary) << *machine;
 
   std::vector<std::string> environment;
-  if (machine || machinePath) environment.push_back("VELUTIL_MACHINE=" + machinePath.value_or(machineFile.string()));
+  if (machine || machinePath)
+    environment.push_back("VELUTIL_MACHINE=" + machinePath.value_or(machineFile.string()));
   if (withTrace) environment.push_back("VELUTIL_TRACE=" + traceFile.string());
   for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
     if (const char* value = std::getenv(keep)) environment.push_back(std::string(keep) + "=" + value);
@@ -180,86 +183,182 @@ struct Case {
   std::string machine;
   std::vector<std::string> args;
   std::string out;
-  std::string trace;                       // empty: no write, and the file stays byte for byte
-  std::map<int, int> portsAfter = {};      // ports to check in the file afterwards
-  std::string machineAfter = {};           // when given, the whole file afterwards
+  std::string trace;                   // empty: no write, and the file stays byte for byte
+  std::map<int, int> portsAfter = {};  // ports to check in the file afterwards
+  std::string machineAfter = {};       // when given, the whole file afterwards
 };
 
 std::vector<Case> cases() {
   return {
-      {"NoParametersModel3", laptop(3, "port 230 0\n"), {},
-       BANNER + usage(M3, EI + NH + SD + MO) + info({.name = M3, .modem = "inaktiv"}), ""},
+      {"NoParametersModel3",
+       laptop(3, "port 230 0\n"),
+       {},
+       BANNER + usage(M3, EI + NH + SD + MO) + info({.name = M3, .modem = "inaktiv"}),
+       ""},
       {"NoParametersModel0", laptop(0), {}, BANNER + usage(M0, EI + SD) + info({.name = M0}), ""},
-      {"NoParametersModel2", laptop(2), {}, BANNER + usage(M2, NH) + info({.name = M2, .version = "1.01 "}), ""},
-      {"NoParametersModel5", laptop(5), {}, BANNER + usage(M5, EI + NH) + info({.name = M5, .zrm = "Z12"}), ""},
-      {"Model1HasNoDateAndTheEarlyVersion", laptop(1), {},
-       BANNER + usage(M1, "") + info({.name = M1, .version = "1.01 ", .date = std::nullopt}), ""},
-      {"UnrecognisedWithoutParameters", "port 224 0\n", {}, BANNER + usage(NONE, EI + NH) +
-       info({.name = NONE, .version = "     ", .date = "        "}), ""},
-      {"BlankParametersCountAsNone", laptop(7), {" ", ""}, BANNER + usage(M7, EI + NH) +
-       info({.name = M7, .zrm = "Z12"}), ""},
+      {"NoParametersModel2",
+       laptop(2),
+       {},
+       BANNER + usage(M2, NH) + info({.name = M2, .version = "1.01 "}),
+       ""},
+      {"NoParametersModel5",
+       laptop(5),
+       {},
+       BANNER + usage(M5, EI + NH) + info({.name = M5, .zrm = "Z12"}),
+       ""},
+      {"Model1HasNoDateAndTheEarlyVersion",
+       laptop(1),
+       {},
+       BANNER + usage(M1, "") + info({.name = M1, .version = "1.01 ", .date = std::nullopt}),
+       ""},
+      {"UnrecognisedWithoutParameters",
+       "port 224 0\n",
+       {},
+       BANNER + usage(NONE, EI + NH) + info({.name = NONE, .version = "     ", .date = "        "}),
+       ""},
+      {"BlankParametersCountAsNone",
+       laptop(7),
+       {" ", ""},
+       BANNER + usage(M7, EI + NH) + info({.name = M7, .zrm = "Z12"}),
+       ""},
 
       {"SecondCursorLetterConflicts", laptop(0), {"bb"}, BANNER + incompatible("B und U"), ""},
       {"ConflictNamesTheGroupsOrder", laptop(3), {"ie"}, BANNER + incompatible("E und I"), ""},
-      {"ClockAfterToggleOverrides", laptop(3, "port 228 0\n"), {"tn"},
-       BANNER + CLOCK_CHANGED + info({.name = M3, .modem = "aktiv"}), "out 227 165\nout 228 128\n",
+      {"ClockAfterToggleOverrides",
+       laptop(3, "port 228 0\n"),
+       {"tn"},
+       BANNER + CLOCK_CHANGED + info({.name = M3, .modem = "aktiv"}),
+       "out 227 165\nout 228 128\n",
        {{227, 165}, {228, 128}}},
-      {"ToggleAfterClockConflicts", laptop(3, "port 228 0\n"), {"nt"}, BANNER + incompatible("N,H und T"), ""},
+      {"ToggleAfterClockConflicts",
+       laptop(3, "port 228 0\n"),
+       {"nt"},
+       BANNER + incompatible("N,H und T"),
+       ""},
       {"InvalidLetterShowsTheModelsUsage", laptop(4), {"S"}, BANNER + invalid("S") + usage(M4, EI + NH), ""},
-      {"RepeatedMonitorLetterIsOneRequest", laptop(4), {"ee"}, BANNER + info({.name = M4}), "out 100 178\n",
+      {"RepeatedMonitorLetterIsOneRequest",
+       laptop(4),
+       {"ee"},
+       BANNER + info({.name = M4}),
+       "out 100 178\n",
        {{100, 178}}},
-      {"UpperCaseAndSplitLettersAlike", laptop(7), {"E", "E"}, BANNER + info({.name = M7, .zrm = "Z12"}),
-       "out 100 178\n", {{100, 178}}},
+      {"UpperCaseAndSplitLettersAlike",
+       laptop(7),
+       {"E", "E"},
+       BANNER + info({.name = M7, .zrm = "Z12"}),
+       "out 100 178\n",
+       {{100, 178}}},
 
-      {"Model2LowClockWithBitAlreadySet", laptop(2, "port 224 0x80\n"), {"N"},
-       BANNER + CLOCK_CHANGED + info({.name = M2, .version = "1.01 "}), "out 224 128\n", {{224, 128}}},
-      {"Model2HighClockClearsOnlyBit7", laptop(2, "port 224 255\n"), {"h"},
-       BANNER + CLOCK_CHANGED + info({.name = M2, .version = "1.01 "}), "out 224 127\n", {{224, 127}}},
-      {"Model2Toggle", laptop(2, "port 224 1\n"), {"T"},
-       BANNER + CLOCK_CHANGED + info({.name = M2, .version = "1.01 "}), "out 224 129\n", {{224, 129}}},
-      {"Model3ToggleInvertsBit7", laptop(3, "port 228 0xE5\nport 230 4\n"), {"T"},
-       BANNER + CLOCK_CHANGED + info({.name = M3, .modem = "aktiv"}), "out 227 165\nout 228 101\n",
+      {"Model2LowClockWithBitAlreadySet",
+       laptop(2, "port 224 0x80\n"),
+       {"N"},
+       BANNER + CLOCK_CHANGED + info({.name = M2, .version = "1.01 "}),
+       "out 224 128\n",
+       {{224, 128}}},
+      {"Model2HighClockClearsOnlyBit7",
+       laptop(2, "port 224 255\n"),
+       {"h"},
+       BANNER + CLOCK_CHANGED + info({.name = M2, .version = "1.01 "}),
+       "out 224 127\n",
+       {{224, 127}}},
+      {"Model2Toggle",
+       laptop(2, "port 224 1\n"),
+       {"T"},
+       BANNER + CLOCK_CHANGED + info({.name = M2, .version = "1.01 "}),
+       "out 224 129\n",
+       {{224, 129}}},
+      {"Model3ToggleInvertsBit7",
+       laptop(3, "port 228 0xE5\nport 230 4\n"),
+       {"T"},
+       BANNER + CLOCK_CHANGED + info({.name = M3, .modem = "aktiv"}),
+       "out 227 165\nout 228 101\n",
        {{227, 165}, {228, 0x65}, {230, 4}}},
-      {"Model4MonitorIsOneCommandByte", laptop(4, "port 228 0\n"), {"E"}, BANNER + info({.name = M4}),
-       "out 100 178\n", {{100, 178}, {228, 0}}},
-      {"UnrecognisedHighClockChangesNothing", "# no laptop\nport 224 0\nport 100 0\n", {"H"},
-       BANNER + info({.name = NONE, .version = "     ", .date = "        "}), ""},
-      {"UnrecognisedMonitorChangesNothing", "", {"i"},
-       BANNER + info({.name = NONE, .version = "     ", .date = "        "}), ""},
+      {"Model4MonitorIsOneCommandByte",
+       laptop(4, "port 228 0\n"),
+       {"E"},
+       BANNER + info({.name = M4}),
+       "out 100 178\n",
+       {{100, 178}, {228, 0}}},
+      {"UnrecognisedHighClockChangesNothing",
+       "# no laptop\nport 224 0\nport 100 0\n",
+       {"H"},
+       BANNER + info({.name = NONE, .version = "     ", .date = "        "}),
+       ""},
+      {"UnrecognisedMonitorChangesNothing",
+       "",
+       {"i"},
+       BANNER + info({.name = NONE, .version = "     ", .date = "        "}),
+       ""},
 
-      {"UnderlineInMonochromeMode", laptop(6, "videomode 7\n"), {"u"}, BANNER + info({.name = M6}),
+      {"UnderlineInMonochromeMode",
+       laptop(6, "videomode 7\n"),
+       {"u"},
+       BANNER + info({.name = M6}),
        "cursor 12 13\n"},
       {"UnderlineInColourMode", laptop(6), {"U"}, BANNER + info({.name = M6}), "cursor 6 7\n"},
-      {"BlockInEveryMode", laptop(1, "videomode 7\n"), {"B"},
-       BANNER + info({.name = M1, .version = "1.01 ", .date = std::nullopt}), "cursor 0 7\n"},
+      {"BlockInEveryMode",
+       laptop(1, "videomode 7\n"),
+       {"B"},
+       BANNER + info({.name = M1, .version = "1.01 ", .date = std::nullopt}),
+       "cursor 0 7\n"},
 
-      {"RejectedLineLeavesEveryPortUnchanged", laptop(3, "port 228 0\nport 230 0\n"), {"t", "s", "m", "e", "x"},
-       BANNER + invalid("x") + usage(M3, EI + NH + SD + MO), ""},
-      {"ConflictAfterValidLettersAppliesNothing", laptop(3, "port 228 0\n"), {"tsmeb", "i"},
-       BANNER + incompatible("E und I"), ""},
-      {"Model0CharacterSetBeforeMonitor", laptop(0, "port 228 0x20\n"), {"ed"}, BANNER + info({.name = M0}),
-       "out 227 165\nout 228 0\nout 227 165\nout 228 64\n", {{227, 165}, {228, 64}}},
-      {"Model3EverySettingInOrder", laptop(3, "port 228 0\nport 230 0\n"), {"n d", "e", "b", "m"},
+      {"RejectedLineLeavesEveryPortUnchanged",
+       laptop(3, "port 228 0\nport 230 0\n"),
+       {"t", "s", "m", "e", "x"},
+       BANNER + invalid("x") + usage(M3, EI + NH + SD + MO),
+       ""},
+      {"ConflictAfterValidLettersAppliesNothing",
+       laptop(3, "port 228 0\n"),
+       {"tsmeb", "i"},
+       BANNER + incompatible("E und I"),
+       ""},
+      {"Model0CharacterSetBeforeMonitor",
+       laptop(0, "port 228 0x20\n"),
+       {"ed"},
+       BANNER + info({.name = M0}),
+       "out 227 165\nout 228 0\nout 227 165\nout 228 64\n",
+       {{227, 165}, {228, 64}}},
+      {"Model3EverySettingInOrder",
+       laptop(3, "port 228 0\nport 230 0\n"),
+       {"n d", "e", "b", "m"},
        BANNER + CLOCK_CHANGED + info({.name = M3, .modem = "aktiv"}),
        "out 227 165\nout 228 128\nout 227 165\nout 228 128\nout 227 165\nout 228 192\ncursor 0 7\n"
        "out 229 165\nout 230 4\n",
        {{227, 165}, {228, 192}, {229, 165}, {230, 4}}},
-      {"Model3ModemOffFromUnsetPort", laptop(3), {"O"}, BANNER + info({.name = M3, .modem = "inaktiv"}),
-       "out 229 165\nout 230 251\n", {{229, 165}, {230, 251}}},
-      {"ControllerToggleSendsNothingButCounts", laptop(5), {"T"}, BANNER + CLOCK_CHANGED +
-       info({.name = M5, .zrm = "Z12"}), ""},
-      {"ControllerLowClockAndInternal", laptop(7), {"n", "i"}, BANNER + CLOCK_CHANGED +
-       info({.name = M7, .zrm = "Z12"}), "out 100 177\nout 100 179\n", {{100, 179}}},
-      {"ControllerHighClock", laptop(5), {"hh"}, BANNER + CLOCK_CHANGED + info({.name = M5, .zrm = "Z12"}),
-       "out 100 176\n", {{100, 176}}},
+      {"Model3ModemOffFromUnsetPort",
+       laptop(3),
+       {"O"},
+       BANNER + info({.name = M3, .modem = "inaktiv"}),
+       "out 229 165\nout 230 251\n",
+       {{229, 165}, {230, 251}}},
+      {"ControllerToggleSendsNothingButCounts",
+       laptop(5),
+       {"T"},
+       BANNER + CLOCK_CHANGED + info({.name = M5, .zrm = "Z12"}),
+       ""},
+      {"ControllerLowClockAndInternal",
+       laptop(7),
+       {"n", "i"},
+       BANNER + CLOCK_CHANGED + info({.name = M7, .zrm = "Z12"}),
+       "out 100 177\nout 100 179\n",
+       {{100, 179}}},
+      {"ControllerHighClock",
+       laptop(5),
+       {"hh"},
+       BANNER + CLOCK_CHANGED + info({.name = M5, .zrm = "Z12"}),
+       "out 100 176\n",
+       {{100, 176}}},
 
       {"Model0HasNoClock", laptop(0), {"N"}, BANNER + invalid("N") + usage(M0, EI + SD), ""},
       {"Model6HasOnlyCursorLetters", laptop(6), {"t"}, BANNER + invalid("t") + usage(M6, ""), ""},
       {"SeparatorIsAnInvalidLetter", laptop(4), {"/E"}, BANNER + invalid("/") + usage(M4, EI + NH), ""},
       {"DashOptionIsAnInvalidLetter", laptop(4), {"--help"}, BANNER + invalid("-") + usage(M4, EI + NH), ""},
       {"NonAsciiLetterEchoedWhole", laptop(4), {"ü"}, BANNER + invalid("ü") + usage(M4, EI + NH), ""},
-      {"RomBytesShowAsPcCharacters", "model 4\nmem FE00:0009 81 E1 00 C9 01\nmem F000:FFF5 \"1.1.1990\"\n", {},
-       BANNER + usage(M4, EI + NH) + info({.name = M4, .version = "üß ╔☺", .date = "1.1.1990"}), ""},
+      {"RomBytesShowAsPcCharacters",
+       "model 4\nmem FE00:0009 81 E1 00 C9 01\nmem F000:FFF5 \"1.1.1990\"\n",
+       {},
+       BANNER + usage(M4, EI + NH) + info({.name = M4, .version = "üß ╔☺", .date = "1.1.1990"}),
+       ""},
 
       {"MachineFileKeepsItsOtherLines",
        "# Laptop of model 3\r\n"
@@ -268,8 +367,10 @@ std::vector<Case> cases() {
        "port 230 4\r\n"
        "port 228 0x00   # again\r\n"
        "# end",
-       {"e"}, BANNER + info({.name = M3, .version = "     ", .date = "        ", .modem = "aktiv"}),
-       "out 227 165\nout 228 64\n", {},
+       {"e"},
+       BANNER + info({.name = M3, .version = "     ", .date = "        ", .modem = "aktiv"}),
+       "out 227 165\nout 228 64\n",
+       {},
        "# Laptop of model 3\r\n"
        "model 3   # VL-30M\r\n"
        "port 228 0x40   # display register\r\n"
@@ -289,17 +390,23 @@ TEST_P(VelutilCase, OutputTraceAndMachineFile) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, c.out);
   EXPECT_EQ(run.trace, c.trace);
-  if (c.trace.empty()) EXPECT_EQ(run.machineAfter, c.machine) << "the machine file was changed";
+  if (c.trace.empty()) {
+    EXPECT_EQ(run.machineAfter, c.machine) << "the machine file was changed";
+  }
   const std::map<int, int> ports = portsIn(run.machineAfter);
   for (const auto& [port, value] : c.portsAfter) {
     ASSERT_TRUE(ports.contains(port)) << "port " << port << " missing in\n" << run.machineAfter;
     EXPECT_EQ(ports.at(port), value) << "port " << port;
   }
-  if (!c.machineAfter.empty()) EXPECT_EQ(run.machineAfter, c.machineAfter);
+  if (!c.machineAfter.empty()) {
+    EXPECT_EQ(run.machineAfter, c.machineAfter);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, VelutilCase, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(VelutilMachineFile, MissingUnreadableOrMalformedEndsWithCode1) {
   TemporaryDirectory dir;
@@ -308,17 +415,18 @@ TEST(VelutilMachineFile, MissingUnreadableOrMalformedEndsWithCode1) {
     std::string path;
   };
   for (const Bad& bad : {Bad{std::nullopt, (dir.path() / "missing.txt").string()},
-                         Bad{std::nullopt, dir.path().string()},
-                         Bad{"model 3\nport 228 300\n", ""},
-                         Bad{"model 3\nmem FE00:0000 \"open\n", ""},
-                         Bad{"lamp on\n", ""}}) {
-    const VelutilRun run = bad.text ? runVelutil(*bad.text, {"e"}) : runVelutil(std::nullopt, {"e"}, bad.path);
+                         Bad{std::nullopt, dir.path().string()}, Bad{"model 3\nport 228 300\n", ""},
+                         Bad{"model 3\nmem FE00:0000 \"open\n", ""}, Bad{"lamp on\n", ""}}) {
+    const VelutilRun run =
+        bad.text ? runVelutil(*bad.text, {"e"}) : runVelutil(std::nullopt, {"e"}, bad.path);
     EXPECT_EQ(run.exitCode, 1) << bad.path;
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(run.err.starts_with("velutil: ")) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(run.trace, "");
-    if (bad.text) EXPECT_EQ(run.machineAfter, *bad.text);
+    if (bad.text) {
+      EXPECT_EQ(run.machineAfter, *bad.text);
+    }
   }
 }
 
@@ -327,11 +435,14 @@ TEST(VelutilThisComputer, IsUnrecognisedAndWritesNoPort) {
   // unrecognised, the letters of such a machine are taken and no port is written.
   const VelutilRun run = runVelutil(std::nullopt, {"H", "E", "b"});
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(run.out.starts_with(BANNER + "\nInformationen zu diesem VELORAN Computer:\nModell       :       \n"))
+  EXPECT_TRUE(
+      run.out.starts_with(BANNER + "\nInformationen zu diesem VELORAN Computer:\nModell       :       \n"))
       << run.out;
   EXPECT_EQ(run.out.find("Taktfrequenz"), std::string::npos);
   EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << "cursor control sent to a file";
   EXPECT_EQ(run.trace, "cursor 0 7\n");
+  // Output to a file is no monochrome terminal, so an underline takes the colour lines.
+  EXPECT_EQ(runVelutil(std::nullopt, {"u"}).trace, "cursor 6 7\n");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "HostMachine.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
+
+#include "HostMachine.h"
 
 namespace zpa::velutil {
 namespace {
@@ -12,10 +12,27 @@ TEST(HostMachine, VideoModeFollowsTheTerminalsColours) {
     const char* term;
     int mode;
   };
-  for (const Case c : {Case{nullptr, 7}, {"", 7}, {"dumb", 7}, {"vt100", 7}, {"vt220", 7}, {"xterm-mono", 7},
-                       {"xterm", 3}, {"xterm-256color", 3}, {"linux", 3}, {"screen", 3}, {"vt100-color", 3}}) {
+  for (const Case c : {Case{nullptr, 7},
+                       {"", 7},
+                       {"dumb", 7},
+                       {"vt100", 7},
+                       {"vt220", 7},
+                       {"xterm-mono", 7},
+                       {"xterm", 3},
+                       {"xterm-256color", 3},
+                       {"linux", 3},
+                       {"screen", 3},
+                       {"vt100-color", 3}}) {
     EXPECT_EQ(videoModeForTerminal(c.term), c.mode) << (c.term ? c.term : "(unset)");
   }
+}
+
+TEST(HostMachine, OnlyATerminalWithoutColoursIsMonochrome) {
+  std::ostringstream output;
+  EXPECT_EQ(HostMachine(output, true, "dumb").videoMode(), 7);
+  EXPECT_EQ(HostMachine(output, true, "xterm-256color").videoMode(), 3);
+  EXPECT_EQ(HostMachine(output, false, "dumb").videoMode(), 3);
+  EXPECT_EQ(HostMachine(output, false, nullptr).videoMode(), 3);
 }
 
 TEST(HostMachine, CursorShapeBecomesTheTerminalCursorStyle) {

@@ -57,7 +57,8 @@ TEST(Letters, ValidLettersByModel) {
         const Parsed result = parse(model, {typed});
         EXPECT_EQ(result.accepted, valid[model][i] == 'y') << "model " << model << " letter " << letter;
         if (!result.accepted) {
-          EXPECT_TRUE(result.output.starts_with(typed + "  ist ein ungültiger Parameter.\n")) << result.output;
+          EXPECT_TRUE(result.output.starts_with(typed + "  ist ein ungültiger Parameter.\n"))
+              << result.output;
         }
       }
     }

@@ -1,11 +1,11 @@
-#include "SimulatedMachine.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "SimulatedMachine.h"
 
 namespace zpa::velutil {
 namespace {
@@ -48,12 +48,30 @@ TEST(SimulatedMachine, ReadsStatementsAndDefaults) {
 }
 
 TEST(SimulatedMachine, MalformedLinesAreRefusedWithTheirNumber) {
-  for (std::string_view line : {
-           "modell 3", "model 8", "model", "model 3 4", "model x",
-           "mem FE00 41", "mem FE00:0000", "mem G000:0000 41", "mem 10000:0 41", "mem F000:0 4", "mem F000:0 4G",
-           "mem F000:0 \"abc", "mem F000:0 \"a\" 41", "mem F000:0 \"€\"",
-           "port 228", "port 228 256", "port 65536 1", "port 0x10 1", "port -1 1", "port 228 0x", "port 228 1 2",
-           "videomode", "videomode 256", "port 228 12abc"}) {
+  for (std::string_view line : {"modell 3",
+                                "model 8",
+                                "model",
+                                "model 3 4",
+                                "model x",
+                                "mem FE00 41",
+                                "mem FE00:0000",
+                                "mem G000:0000 41",
+                                "mem 10000:0 41",
+                                "mem F000:0 4",
+                                "mem F000:0 4G",
+                                "mem F000:0 \"abc",
+                                "mem F000:0 \"a\" 41",
+                                "mem F000:0 \"€\"",
+                                "port 228",
+                                "port 228 256",
+                                "port 65536 1",
+                                "port 0x10 1",
+                                "port -1 1",
+                                "port 228 0x",
+                                "port 228 1 2",
+                                "videomode",
+                                "videomode 256",
+                                "port 228 12abc"}) {
     std::string error;
     const std::string text = "# first\n" + std::string(line) + "\nport 1 1\n";
     EXPECT_FALSE(SimulatedMachine::parse(text, error).has_value()) << line;
