@@ -41,8 +41,9 @@ class Host {
   virtual int printerStatus(int port) = 0;
   virtual int writePrinter(std::span<const std::uint8_t> bytes) = 0;
   // The printer channel is opened for one printout or control string and closed after it.
+  // closePrinter: 0, or a DOS error code when the bytes could not be handed over (a spooler job).
   virtual int openPrinter() { return 0; }
-  virtual void closePrinter() {}
+  virtual int closePrinter() { return 0; }
 };
 
 }  // namespace zpa

@@ -12,7 +12,8 @@ class Printer {
   explicit Printer(Host& host) : host_(host) {}
   int status(int port) { return host_.printerStatus(port); }
   int open() { return host_.openPrinter(); }
-  void close() { host_.closePrinter(); }
+  // 0 or a DOS error code (the printout could not be handed over).
+  int close() { return host_.closePrinter(); }
   // 0 or a DOS error code.
   int write(std::string_view bytes) {
     return host_.writePrinter({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
