@@ -98,14 +98,15 @@ int eachVisibleFile(const std::filesystem::path& directory, Visit visit) {
   std::error_code ec;
   std::filesystem::directory_iterator it(directory, ec);
   if (ec) return mapErrno(ec.value());
-  for (const auto& entry : it) {
-    const std::string name = entry.path().filename().string();
+  // Stepping with an error code: the range-for form would throw on a failing directory read.
+  for (const std::filesystem::directory_iterator end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
     if (name.empty() || name[0] == '.') continue;
     std::error_code typeError;
-    if (entry.is_directory(typeError)) continue;
+    if (it->is_directory(typeError)) continue;
     if (!visit(name)) break;
   }
-  return dos::OK;
+  return ec ? mapErrno(ec.value()) : dos::OK;
 }
 
 // write(2) until everything is out; errno on failure.
@@ -247,7 +248,8 @@ int Disk::open(std::string_view name, OpenMode mode, int& handle, int recordLeng
     case OpenMode::OUTPUT:
     case OpenMode::APPEND: {
       if (writeProtected_) return dos::WRITE_PROTECTED;
-      if (mode == OpenMode::OUTPUT && isOpen(actual)) return dos::FILE_ALREADY_OPEN;
+      // Both modes may cut the file (APPEND drops the end byte), which an open file must not suffer.
+      if (isOpen(actual)) return dos::FILE_ALREADY_OPEN;
       const int flags = mode == OpenMode::OUTPUT ? (O_WRONLY | O_CREAT | O_TRUNC) : (O_RDWR | O_CREAT);
       const int fd = openFd(path, flags);
       if (fd < 0) return mapErrno(errno);

@@ -41,7 +41,7 @@ class Disk {
   const std::filesystem::path& directory() const { return directory_; }
 
   // Opens name; handle receives a small positive number. recordLength only for
-  // RANDOM (0 means BASIC's 128). OUTPUT and REPLACE on an open file give 55.
+  // RANDOM (0 means BASIC's 128). OUTPUT, APPEND and REPLACE on an open file give 55.
   int open(std::string_view name, OpenMode mode, int& handle, int recordLength = 0);
   // Closes a handle; for REPLACE this commits the new file (an error code when that fails,
   // and the old file stays). Closing an unknown handle does nothing.

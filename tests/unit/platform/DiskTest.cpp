@@ -144,6 +144,18 @@ TEST_F(DiskTest, OpenFilesCannotBeRemovedOrTruncated) {
   EXPECT_EQ(disk.open("KUNDEN.ADR", OpenMode::REPLACE, other), dos::FILE_ALREADY_OPEN);
   EXPECT_EQ(dir.read("KUNDEN.ADR"), "data");
   disk.close(h);
+
+  // A text file being read must not lose its end byte to an append either.
+  dir.write("BRIEF.TXT", "a\r\n\x1A");
+  const int reading = openFile("BRIEF.TXT", OpenMode::INPUT);
+  EXPECT_EQ(disk.open("BRIEF.TXT", OpenMode::APPEND, other), dos::FILE_ALREADY_OPEN);
+  EXPECT_EQ(disk.open("brief.txt", OpenMode::OUTPUT, other), dos::FILE_ALREADY_OPEN);
+  EXPECT_EQ(disk.remove("BRIEF.TXT"), dos::FILE_ALREADY_OPEN);
+  EXPECT_EQ(dir.read("BRIEF.TXT"), "a\r\n\x1A");
+  disk.close(reading);
+
+  openFile("KUNDEN.ADR", OpenMode::RANDOM, 4);
+  disk.closeAll();
   EXPECT_FALSE(disk.isOpen("KUNDEN.ADR"));
   EXPECT_EQ(disk.remove("KUNDEN.ADR"), dos::OK);
   EXPECT_EQ(disk.remove("KUNDEN.ADR"), dos::FILE_NOT_FOUND);
