@@ -111,10 +111,11 @@ class TemporaryDirectory {
   fs::path path_;
 };
 
-// machine: the machine file's text, or nullopt to run on this computer. machinePath
-// overrides where VELUTIL_MACHINE points.
+// machine: the machine file's text, or nullopt to run on this computer. machinePath and
+// tracePath override where VELUTIL_MACHINE and VELUTIL_TRACE point.
 VelutilRun runVelutil(const std::optional<std::string>& machine, const std::vector<std::string>& args,
-                      std::optional<std::string> machinePath = std::nullopt, bool withTrace = true) {
+                      std::optional<std::string> machinePath = std::nullopt,
+                      std::optional<std::string> tracePath = std::nullopt) {
   TemporaryDirectory dir;
   const fs::path machineFile = dir.path() / "machine.txt";
   const fs::path traceFile = dir.path() / "trace.txt";
@@ -125,7 +126,7 @@ VelutilRun runVelutil(const std::optional<std::string>& machine, const std::vect
   std::vector<std::string> environment;
   if (machine || machinePath)
     environment.push_back("VELUTIL_MACHINE=" + machinePath.value_or(machineFile.string()));
-  if (withTrace) environment.push_back("VELUTIL_TRACE=" + traceFile.string());
+  environment.push_back("VELUTIL_TRACE=" + tracePath.value_or(traceFile.string()));
   for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
     if (const char* value = std::getenv(keep)) environment.push_back(std::string(keep) + "=" + value);
   }
@@ -428,6 +429,15 @@ TEST(VelutilMachineFile, MissingUnreadableOrMalformedEndsWithCode1) {
       EXPECT_EQ(run.machineAfter, *bad.text);
     }
   }
+}
+
+TEST(VelutilMachineFile, UnwritableTraceEndsWithCode1BeforeAnyChange) {
+  const std::string machine = laptop(3, "port 228 0\n");
+  const VelutilRun run = runVelutil(machine, {"e"}, std::nullopt, "/nonexistent/velutil-trace.txt");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(run.err.starts_with("velutil: ")) << run.err;
+  EXPECT_EQ(run.machineAfter, machine);
 }
 
 TEST(VelutilThisComputer, IsUnrecognisedAndWritesNoPort) {
