@@ -1,0 +1,50 @@
+#pragma once
+// The command line of zpa-replay:
+//
+//   zpa-replay [options] SCRIPT      (SCRIPT "-" reads standard input)
+//     --dir DIR  --date YYYY-MM-DD  --mono  --printer FILE  --printer-status N
+//     --printer-fail-after N  --write-protect  --disk-full-after N  --no-loader
+//     --attrs  --out FILE
+//
+// An option's value may also follow an "=" (--date=1990-01-01). Given twice,
+// the later one counts.
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zpa::replay {
+
+struct CalendarDay {
+  int year = 1990, month = 1, day = 1;
+};
+
+struct ReplayOptions {
+  std::filesystem::path directory = ".";
+  CalendarDay date;
+  bool monochrome = false;
+  bool loader = true;
+  bool attributes = false;
+  bool writeProtect = false;
+  std::optional<long> diskFullAfter;
+  std::optional<std::filesystem::path> printerFile;
+  int printerStatus = 223;
+  std::optional<long> printerFailAfter;
+  std::optional<std::filesystem::path> outFile;
+  std::string script;  // a path, or "-" for standard input
+};
+
+struct OptionsResult {
+  ReplayOptions options;
+  bool help = false;                 // --help: show the usage and stop
+  std::optional<std::string> error;  // why the command line is refused
+};
+
+// arguments without the program name; today is the date when --date is missing.
+OptionsResult parseOptions(std::span<const std::string_view> arguments, CalendarDay today);
+
+std::string usageText();
+
+}  // namespace zpa::replay

@@ -1,0 +1,40 @@
+#include "host/replay/Replay.h"
+
+#include "host/replay/ReplayHost.h"
+#include "shell/Program.h"
+
+namespace zpa::replay {
+
+RunOutcome runReplay(const ReplayOptions& options, const std::vector<Step>& steps, std::ostream& out) {
+  ReplayHost host(steps, out, HostSettings{options.attributes, options.printerFile});
+  MachineOptions machineOptions;
+  machineOptions.directory = options.directory;
+  machineOptions.monochrome = options.monochrome;
+  machineOptions.loader = options.loader;
+  machineOptions.year = options.date.year;
+  machineOptions.month = options.date.month;
+  machineOptions.day = options.date.day;
+  Machine pc(host, machineOptions);
+  host.attach(pc);
+
+  // The options are the script's settings made before the first key.
+  host.apply(SetStep{SetStep::What::WRITE_PROTECT, options.writeProtect ? 1 : 0});
+  host.apply(SetStep{SetStep::What::DISK_FULL_AFTER, options.diskFullAfter});
+  host.apply(SetStep{SetStep::What::PRINTER_STATUS, options.printerStatus});
+  host.apply(SetStep{SetStep::What::PRINTER_FAIL_AFTER, options.printerFailAfter});
+
+  RunEnded::Why why = RunEnded::Why::ENDED;
+  {
+    Program program(pc);
+    try {
+      program.run();
+    } catch (const RunEnded& ended) {
+      why = ended.why;
+    }
+  }
+  pc.disk.closeAll();
+  host.finish(why);
+  return RunOutcome{why == RunEnded::Why::ENDED ? EXIT_ENDED : EXIT_SCRIPT_OUT, host.keysTaken()};
+}
+
+}  // namespace zpa::replay

@@ -1,0 +1,26 @@
+#pragma once
+// One replay run: the office program on a headless PC, driven by a parsed
+// script, its snapshots and events written to out.
+
+#include <ostream>
+#include <vector>
+
+#include "host/replay/Options.h"
+#include "host/replay/Script.h"
+
+namespace zpa::replay {
+
+inline constexpr int EXIT_ENDED = 0;       // the program ended by itself
+inline constexpr int EXIT_BAD_INPUT = 2;   // bad script or option
+inline constexpr int EXIT_SCRIPT_OUT = 3;  // the script ran out (or the program was stuck)
+
+struct RunOutcome {
+  int exitStatus = EXIT_ENDED;
+  long keysTaken = 0;
+};
+
+// options.script and options.outFile are not used here: the caller reads the
+// script and opens the output.
+RunOutcome runReplay(const ReplayOptions& options, const std::vector<Step>& steps, std::ostream& out);
+
+}  // namespace zpa::replay

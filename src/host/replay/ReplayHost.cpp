@@ -1,0 +1,140 @@
+#include "host/replay/ReplayHost.h"
+
+#include <array>
+#include <cstdio>
+
+#include "host/replay/Snapshot.h"
+#include "platform/DosError.h"
+
+namespace zpa::replay {
+
+ReplayHost::ReplayHost(const std::vector<Step>& steps, std::ostream& out, HostSettings settings)
+    : steps_(steps), out_(out), settings_(std::move(settings)) {}
+
+std::size_t ReplayHost::nextKeyIndex() const {
+  std::size_t i = next_;
+  while (i < steps_.size() && !std::holds_alternative<KeyStep>(steps_[i])) ++i;
+  return i;
+}
+
+Key ReplayHost::takeKeyAt(std::size_t index) {
+  while (next_ < index) runDirective(steps_[next_++]);
+  const auto& step = std::get<KeyStep>(steps_[index]);
+  if (++repeatsUsed_ >= step.count) {
+    ++next_;
+    repeatsUsed_ = 0;
+  }
+  pollsWithoutKey_ = 0;
+  ++keysTaken_;
+  return step.key;
+}
+
+Key ReplayHost::waitKey() {
+  const std::size_t index = nextKeyIndex();
+  if (index == steps_.size()) {
+    // What stands after the last key still happens before the run ends.
+    while (next_ < steps_.size()) runDirective(steps_[next_++]);
+    throw RunEnded{RunEnded::Why::KEYS_EXHAUSTED};
+  }
+  return takeKeyAt(index);
+}
+
+std::optional<Key> ReplayHost::pollKey() {
+  const std::size_t index = nextKeyIndex();
+  if (index < steps_.size() && std::get<KeyStep>(steps_[index]).typedAhead) return takeKeyAt(index);
+  if (++pollsWithoutKey_ >= POLLS_WITHOUT_KEY_LIMIT) {
+    throw RunEnded{index == steps_.size() ? RunEnded::Why::KEYS_EXHAUSTED : RunEnded::Why::STUCK};
+  }
+  return std::nullopt;
+}
+
+void ReplayHost::runDirective(const Step& step) {
+  if (const auto* snap = std::get_if<SnapStep>(&step)) {
+    snapshot(snap->label);
+  } else if (const auto* set = std::get_if<SetStep>(&step)) {
+    apply(*set);
+  }
+}
+
+void ReplayHost::apply(const SetStep& step) {
+  switch (step.what) {
+    case SetStep::What::WRITE_PROTECT:
+      if (pc_) pc_->disk.setWriteProtected(step.value.value_or(0) != 0);
+      break;
+    case SetStep::What::DISK_FULL_AFTER:
+      if (pc_) pc_->disk.setFullAfter(step.value);
+      break;
+    case SetStep::What::PRINTER_STATUS:
+      printerStatus_ = static_cast<int>(step.value.value_or(READY_PRINTER_STATUS));
+      break;
+    case SetStep::What::PRINTER_FAIL_AFTER:
+      printerBytesLeft_ = step.value;
+      break;
+  }
+}
+
+void ReplayHost::snapshot(std::string_view label) {
+  if (!pc_) return;
+  out_ << snapshotText(pc_->console, ++snapshots_, label, settings_.attributes);
+  out_.flush();
+}
+
+void ReplayHost::event(const std::string& text) {
+  out_ << "! " << text << '\n';
+}
+
+void ReplayHost::finish(RunEnded::Why why) {
+  switch (why) {
+    case RunEnded::Why::ENDED:
+      event("end ended");
+      break;
+    case RunEnded::Why::KEYS_EXHAUSTED:
+      event("end keys-exhausted");
+      break;
+    case RunEnded::Why::STUCK:
+      event("end stuck");
+      break;
+    case RunEnded::Why::HANGUP:
+      event("end hangup");
+      break;
+    case RunEnded::Why::TERMINATED:
+      event("end terminated");
+      break;
+  }
+  snapshot("end");
+  if (printerOut_) printerOut_->flush();
+}
+
+void ReplayHost::beep() {
+  event("beep");
+}
+
+void ReplayHost::tone(int hz, int ticks) {
+  event("tone " + std::to_string(hz) + " " + std::to_string(ticks));
+}
+
+void ReplayHost::dateChanged(int year, int month, int day) {
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "date %04d-%02d-%02d", year, month, day);
+  event(text.data());
+}
+
+int ReplayHost::printerStatus(int) {
+  return printerStatus_;
+}
+
+int ReplayHost::writePrinter(std::span<const std::uint8_t> bytes) {
+  std::size_t accepted = bytes.size();
+  if (printerBytesLeft_ && static_cast<long>(accepted) > *printerBytesLeft_) {
+    accepted = static_cast<std::size_t>(*printerBytesLeft_);
+  }
+  if (settings_.printerFile && accepted > 0) {
+    if (!printerOut_) printerOut_.emplace(*settings_.printerFile, std::ios::binary | std::ios::app);
+    printerOut_->write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(accepted));
+    if (!*printerOut_) return dos::DEVICE_IO_ERROR;
+  }
+  if (printerBytesLeft_) *printerBytesLeft_ -= static_cast<long>(accepted);
+  return accepted < bytes.size() ? dos::DEVICE_IO_ERROR : dos::OK;
+}
+
+}  // namespace zpa::replay

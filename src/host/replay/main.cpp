@@ -1,0 +1,93 @@
+// zpa-replay: the office program, headless, driven by a key script.
+
+#include <ctime>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/replay/Options.h"
+#include "host/replay/Replay.h"
+#include "host/replay/Script.h"
+
+namespace {
+
+zpa::replay::CalendarDay today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+bool readScript(const std::string& name, std::string& text) {
+  if (name == "-") {
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    return !std::cin.bad();
+  }
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream content;
+  content << in.rdbuf();
+  text = content.str();
+  return !in.bad();
+}
+
+int replayMain(int argc, char** argv) {
+  using namespace zpa::replay;
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const OptionsResult parsed = parseOptions(arguments, today());
+  if (parsed.help) {
+    std::cout << usageText();
+    return EXIT_ENDED;
+  }
+  if (parsed.error) {
+    std::cerr << "zpa-replay: " << *parsed.error << "\n" << usageText();
+    return EXIT_BAD_INPUT;
+  }
+  const ReplayOptions& options = parsed.options;
+
+  std::error_code ec;
+  if (!std::filesystem::is_directory(options.directory, ec)) {
+    std::cerr << "zpa-replay: data directory " << options.directory.string() << " does not exist\n";
+    return EXIT_BAD_INPUT;
+  }
+  std::string text;
+  if (!readScript(options.script, text)) {
+    std::cerr << "zpa-replay: cannot read the script " << options.script << "\n";
+    return EXIT_BAD_INPUT;
+  }
+  const ParseResult script = parseScript(text);
+  if (script.error) {
+    std::cerr << "zpa-replay: " << (options.script == "-" ? "(standard input)" : options.script) << ":"
+              << script.error->line << ":" << script.error->column << ": " << script.error->message << "\n";
+    return EXIT_BAD_INPUT;
+  }
+
+  std::ofstream file;
+  if (options.outFile) {
+    file.open(*options.outFile, std::ios::binary | std::ios::trunc);
+    if (!file) {
+      std::cerr << "zpa-replay: cannot write " << options.outFile->string() << "\n";
+      return EXIT_BAD_INPUT;
+    }
+  }
+  std::ostream& out = options.outFile ? static_cast<std::ostream&>(file) : std::cout;
+  const RunOutcome outcome = runReplay(options, script.steps, out);
+  out.flush();
+  return outcome.exitStatus;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return replayMain(argc, argv);
+  } catch (const std::exception& failure) {
+    std::cerr << "zpa-replay: the run failed: " << failure.what() << "\n";
+    return 1;
+  }
+}
