@@ -1,11 +1,10 @@
-#include "shell/Configuration.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "ShellFixture.h"
 #include "platform/DosError.h"
+#include "shell/Configuration.h"
 
 namespace zpa::test {
 namespace {
@@ -26,9 +25,9 @@ TEST(NumberText, WritesSignPositionDigitsAndOneBlank) {
     const char* text;
   };
   const std::vector<Case> cases = {
-      {0.14, " .14 "}, {0.16, " .16 "},   {-0.05, "-.05 "},     {1, " 1 "},      {0, " 0 "},
-      {-0.0, " 0 "},   {6, " 6 "},        {12.5, " 12.5 "},     {-3, "-3 "},     {1234567, " 1234567 "},
-      {0.075, " .075 "}, {1.0 / 3, " .3333333333333333 "},
+      {0.14, " .14 "}, {0.16, " .16 "},        {-0.05, "-.05 "},  {1, " 1 "},
+      {0, " 0 "},      {-0.0, " 0 "},          {6, " 6 "},        {12.5, " 12.5 "},
+      {-3, "-3 "},     {1234567, " 1234567 "}, {0.075, " .075 "}, {1.0 / 3, " .3333333333333333 "},
   };
   for (const auto& c : cases) EXPECT_EQ(numberText(c.value), c.text) << c.value;
 }
@@ -39,9 +38,9 @@ TEST(NumberValue, ReadsDecimalAndExponentForms) {
     double value;
   };
   const std::vector<Case> cases = {
-      {".14", 0.14}, {"0.14", 0.14}, {"1.4E-1", 0.14}, {"1.4e-1", 0.14}, {"1.4D-1", 0.14}, {"+.5", 0.5},
-      {"-.05", -0.05}, {"7", 7},     {"12.5.3", 12.5}, {"abc", 0},        {"", 0},          {"-", 0},
-      {"3E", 3},     {"1e999", 0},
+      {".14", 0.14}, {"0.14", 0.14},  {"1.4E-1", 0.14}, {"1.4e-1", 0.14}, {"1.4D-1", 0.14},
+      {"+.5", 0.5},  {"-.05", -0.05}, {"7", 7},         {"12.5.3", 12.5}, {"abc", 0},
+      {"", 0},       {"-", 0},        {"3E", 3},        {"1e999", 0},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(numberValue(c.text), c.value) << c.text;
 }
@@ -87,8 +86,9 @@ TEST_F(ConfigurationTest, FewerThanSixItemsFailAndChangeNothing) {
   Configuration c;
   c.standardAddressFile = "ALT.ADR";
   c.messageAttribute = 4;
-  for (const std::string& bytes : {std::string(""), std::string("A.ADR\r\nB.ART\r\nC.TBS\r\n .14 \r\n 1 \r\n\x1A"),
-                                   std::string("A.ADR\r\n")}) {
+  for (const std::string& bytes :
+       {std::string(""), std::string("A.ADR\r\nB.ART\r\nC.TBS\r\n .14 \r\n 1 \r\n\x1A"),
+        std::string("A.ADR\r\n")}) {
     dir.write("CONFIG.ZPA", bytes);
     EXPECT_EQ(loadConfiguration(machine().disk, c), dos::INPUT_PAST_END);
     EXPECT_EQ(c.standardAddressFile, "ALT.ADR");

@@ -1,11 +1,10 @@
-#include "shell/ScreenPageStore.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "ShellFixture.h"
 #include "platform/DosError.h"
+#include "shell/ScreenPageStore.h"
 
 namespace zpa::test {
 namespace {
