@@ -20,9 +20,11 @@ void Printing::printText() {
     return;
   }
   printerMode = 1;
-  writeText(OutputChannel::printer());
+  const bool deviceError = writeText(OutputChannel::printer());
   pc_.keyboard.flush();
-  pc_.printer.close();
+  // A print spooler takes the job only now; a job it refuses is a failed printout.
+  const int code = pc_.printer.close();
+  if (code != dos::OK && !deviceError) errors_.errorHandler(code, Region::TEXT_OUTPUT);
 }
 
 bool Printing::writeText(const OutputChannel& channel) {

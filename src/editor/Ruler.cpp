@@ -21,7 +21,11 @@ int findMark(const std::string& ruler, char c, int fromColumn = 1) {
 }  // namespace
 
 Ruler::Ruler(Machine& pc, MessageLine& messages, ErrorHandler& errors, FileDialogs& files, EditorState& state)
-    : pc_(pc), messages_(messages), errors_(errors), files_(files), state_(state),
+    : pc_(pc),
+      messages_(messages),
+      errors_(errors),
+      files_(files),
+      state_(state),
       ruler_(RULER_LENGTH, RULER_FILL) {}
 
 void Ruler::setText(std::string_view ruler) {
@@ -37,9 +41,11 @@ void Ruler::resetRuler() {
 }
 
 void Ruler::applyRuler() {
-  state_.leftMargin = findMark(ruler_, LEFT_MARK) + 1;
+  // A ruler from elsewhere may carry "[" in column 80 or "]" in column 1; the
+  // margins stay on the screen all the same.
+  state_.leftMargin = std::min(findMark(ruler_, LEFT_MARK) + 1, RULER_LENGTH);
   int right = findMark(ruler_, RIGHT_MARK);
-  state_.rightMargin = right == 0 ? RULER_LENGTH : right - 1;
+  state_.rightMargin = right == 0 ? RULER_LENGTH : std::max(right - 1, 1);
   state_.warningColumn = state_.rightMargin - 7;
   showRuler();
   if (state_.cursorColumn < state_.leftMargin) state_.cursorColumn = state_.leftMargin;
@@ -71,7 +77,9 @@ namespace {
 void putMark(std::string& ruler, int column, char mark) {
   if (column >= 1 && column <= RULER_LENGTH) ruler[static_cast<std::size_t>(column - 1)] = mark;
 }
-void removeFirst(std::string& ruler, char mark) { putMark(ruler, findMark(ruler, mark), RULER_FILL); }
+void removeFirst(std::string& ruler, char mark) {
+  putMark(ruler, findMark(ruler, mark), RULER_FILL);
+}
 }  // namespace
 
 void Ruler::setRightMargin() {
@@ -114,13 +122,26 @@ void Ruler::removeLeftMargin() {
 
 void Ruler::rulerCommand(std::uint8_t scan) {
   switch (scan) {
-    case keys::SCAN_ALT_F1 + 4: setRightMargin(); break;
-    case keys::SCAN_ALT_F1 + 5: removeRightMargin(); break;
-    case keys::SCAN_ALT_F1 + 6: setTabStop(); break;
-    case keys::SCAN_ALT_F1 + 7: clearMark(); break;
-    case keys::SCAN_ALT_F1 + 8: setLeftMargin(); break;
-    case keys::SCAN_ALT_F1 + 9: removeLeftMargin(); break;
-    default: break;
+    case keys::SCAN_ALT_F1 + 4:
+      setRightMargin();
+      break;
+    case keys::SCAN_ALT_F1 + 5:
+      removeRightMargin();
+      break;
+    case keys::SCAN_ALT_F1 + 6:
+      setTabStop();
+      break;
+    case keys::SCAN_ALT_F1 + 7:
+      clearMark();
+      break;
+    case keys::SCAN_ALT_F1 + 8:
+      setLeftMargin();
+      break;
+    case keys::SCAN_ALT_F1 + 9:
+      removeLeftMargin();
+      break;
+    default:
+      break;
   }
 }
 

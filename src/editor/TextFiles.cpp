@@ -47,7 +47,9 @@ std::string textFileBytes(const TextBuffer& buffer, std::string_view ruler) {
 
 bool openReplacement(Machine& pc, MessageLine& messages, ErrorHandler& errors, std::string_view fileName,
                      Region region, int& handle) {
-  int code = tryOpen(pc.disk, fileName);
+  handle = 0;
+  // Asked for any file of that name, also one we could not read: it is about to be replaced.
+  int code = pc.disk.exists(fileName);
   if (code == dos::OK) {
     messages.showMessage(QUESTION_OVERWRITE);
     if (!messages.answerYes) return false;
@@ -136,8 +138,10 @@ void TextFiles::saveText(std::string_view baseName) {
   }
   if (!deviceError) {
     int code = disk.write(handle, std::string_view(&END_MARK, 1));
-    if (code == dos::OK) code = disk.close(handle);
-    else disk.abandon(handle);
+    if (code == dos::OK)
+      code = disk.close(handle);
+    else
+      disk.abandon(handle);
     if (code != dos::OK) {
       errors_.errorHandler(code, Region::TEXT_OUTPUT);
       deviceError = true;

@@ -134,7 +134,9 @@ void PrinterSettings::sendPrinterCode(int n) {
   int code = pc_.printer.open();
   if (code == dos::OK) {
     code = pc_.printer.write(bytes);
-    pc_.printer.close();
+    // A print spooler takes the job when the channel closes.
+    const int closed = pc_.printer.close();
+    if (code == dos::OK) code = closed;
   }
   if (code != dos::OK) {
     errors_.errorHandler(code, Region::SEND_PRINTER_CODE);

@@ -3,15 +3,18 @@
 // ZPA_PRINTER. For a front end: printerStatus, openPrinter, writePrinter and
 // closePrinter of its Host forward to one PrinterTarget.
 //
-//   /dev/lp0 (any character device)  bytes written to the device; the status
-//                                    byte from the driver (LPGETSTATUS)
+//   /dev/lp0, /dev/usb/lp0           bytes written to the device; the status byte
+//   (any character device, any path  from the driver (LPGETSTATUS); a printer that
+//   under /dev/)                     takes nothing for 30 s has timed out
 //   lp, lp:QUEUE                     every printout and every control string is
 //                                    one raw job of the print spooler
-//                                    (lp -o raw [-d QUEUE], started without a shell)
+//                                    (lp [-d QUEUE] -o raw, started without a shell)
 //   any other path                   bytes appended to that file
 //   unset or empty                   the spooler's default destination when
 //                                    lpstat -d reports one, else LPT1.PRN in the
 //                                    data directory
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -19,7 +22,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace zpa {
 

@@ -54,7 +54,8 @@ TEST_P(PrinterSetupFile, ReadsWhatTheFileHoldsAndStopsSilentlyAtAFault) {
   rig.settings.loadPrinterSetup();
   EXPECT_EQ(rig.settings.printerSetup.statusPort, c.port);
   EXPECT_EQ(rig.settings.printerSetup.readyMask, c.mask);
-  for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(rig.settings.printerSetup.printerCodes[i], c.codes[i]) << "code " << i + 1;
+  for (std::size_t i = 0; i < 8; ++i)
+    EXPECT_EQ(rig.settings.printerSetup.printerCodes[i], c.codes[i]) << "code " << i + 1;
   EXPECT_EQ(rig.messages.messageShown, 0);
   EXPECT_EQ(rig.messageLine(), std::string(MESSAGE_WIDTH, ' '));
 }
@@ -64,19 +65,27 @@ const std::string EIGHT_EMPTY = "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n";
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrinterSetupFile,
     ::testing::Values(
-        SetupCase{"full", "889,152\r\n27,69,\r\n27,15\r\n27,,15,\r\n 27 , 4.6,x,\r\n\r\n12,\r\n255,0,\r\n1,2,3,\r\n\x1a",
-                  889, 152,
-                  {bytes({27, 69}), bytes({27}), bytes({27, 0, 15}), bytes({27, 5, 0}), "", bytes({12}),
-                   bytes({255, 0}), bytes({1, 2, 3})}},
+        SetupCase{
+            "full",
+            "889,152\r\n27,69,\r\n27,15\r\n27,,15,\r\n 27 , 4.6,x,\r\n\r\n12,\r\n255,0,\r\n1,2,3,\r\n\x1a",
+            889,
+            152,
+            {bytes({27, 69}), bytes({27}), bytes({27, 0, 15}), bytes({27, 5, 0}), "", bytes({12}),
+             bytes({255, 0}), bytes({1, 2, 3})}},
         SetupCase{"numbersOnTwoLines", "  889\r\n152\r\n" + EIGHT_EMPTY, 889, 152, {}},
         SetupCase{"linuxLineEnds", "888, 24\n27,64,\n\n\n\n\n\n\n\n", 888, 24, {bytes({27, 64})}},
-        SetupCase{"onlyThreeCodeLines", "889,152\r\n1,\r\n2,\r\n3,\r\n", 889, 152,
+        SetupCase{"onlyThreeCodeLines",
+                  "889,152\r\n1,\r\n2,\r\n3,\r\n",
+                  889,
+                  152,
                   {bytes({1}), bytes({2}), bytes({3})}},
-        SetupCase{"valueOutOfRangeOnFifthLine", "889,152\r\n1,\r\n2,\r\n3,\r\n4,\r\n5,6,300,7,\r\n8,\r\n9,\r\n10,\r\n",
-                  889, 152, {bytes({1}), bytes({2}), bytes({3}), bytes({4}), bytes({5, 6})}},
+        SetupCase{"valueOutOfRangeOnFifthLine",
+                  "889,152\r\n1,\r\n2,\r\n3,\r\n4,\r\n5,6,300,7,\r\n8,\r\n9,\r\n10,\r\n",
+                  889,
+                  152,
+                  {bytes({1}), bytes({2}), bytes({3}), bytes({4}), bytes({5, 6})}},
         SetupCase{"negativeValue", "889,152\r\n-1,\r\n" + EIGHT_EMPTY, 889, 152, {}},
-        SetupCase{"onlyOneNumber", "889\r\n", 889, 0, {}},
-        SetupCase{"empty", "", 0, 0, {}}),
+        SetupCase{"onlyOneNumber", "889\r\n", 889, 0, {}}, SetupCase{"empty", "", 0, 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrinterSetup, MissingFileLeavesEverythingEmptyAndTheTestPasses) {
@@ -157,7 +166,9 @@ TEST(SendPrinterCode, DeviceErrorShowsMessage28AndNoConfirmation) {
   EXPECT_EQ(rig.host.printed, "a");
   EXPECT_EQ(rig.errors.messageNumber, 28);
   EXPECT_TRUE(rig.host.keys.empty());
-  EXPECT_EQ(rig.messages.messageShown, 0);
+  // Message 28 waited for its key and blanked the line; the confirmation never came.
+  EXPECT_EQ(rig.messageLine(), std::string(MESSAGE_WIDTH, ' '));
+  EXPECT_EQ(rig.messages.message(0).text, "");
 }
 
 TEST(SendPrinterCode, NumbersOutsideOneToEightDoNothing) {
