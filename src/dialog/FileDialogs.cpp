@@ -35,14 +35,18 @@ constexpr int MSG_MAY_NOT_DELETE = 38;
 constexpr int MSG_DELETED = 41;
 constexpr int MSG_WILDCARD_IN_NAME = 55;
 
-int slotColumn(int slot) { return SLOT_WIDTH * slot - 12; }
+int slotColumn(int slot) {
+  return SLOT_WIDTH * slot - 12;
+}
 
 std::string trimmed(std::string_view text) {
   const auto end = text.find_last_not_of(' ');
   return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
 }
 
-bool hasWildcard(std::string_view text) { return text.find_first_of("?*") != std::string_view::npos; }
+bool hasWildcard(std::string_view text) {
+  return text.find_first_of("?*") != std::string_view::npos;
+}
 
 bool isNameCharacter(char c) {
   constexpr std::string_view SPECIAL = "!#$%&'()-@^_`{}~";
@@ -123,7 +127,8 @@ void FileDialogs::pickFromFileList(std::string_view pattern) {
     if (screens > 1) {
       console.color(7, 0);
       console.locate(25, 53);
-      console.print(cp437("Seite " + std::to_string(screen + 1) + "/" + std::to_string(screens)).substr(0, 9));
+      console.print(
+          cp437("Seite " + std::to_string(screen + 1) + "/" + std::to_string(screens)).substr(0, 9));
     }
     console.color(0, 7);
     console.locate(25, 62);
@@ -246,15 +251,23 @@ FileNameAnswer FileDialogs::askFileName(std::string_view extension, std::string_
 }
 
 bool FileDialogs::prepareOutputFile(std::string_view fileName) {
-  if (const int code = pc_.disk.exists(fileName); code == dos::OK) {
+  int handle = 0;
+  int code = dos::OK;
+  if (const int missing = pc_.disk.exists(fileName); missing == dos::OK) {
     messages_.showMessage(MSG_OVERWRITE_QUESTION);
     if (messages_.answerYes != 1) return false;
+    // The file is not emptied here: the save writes a replacement and puts it in
+    // place only when complete, so a failed save keeps the old text. Opening a
+    // replacement and throwing it away tests that the disk would take it
+    // (write protection, a file held open, a directory we may not write).
+    code = pc_.disk.open(fileName, OpenMode::REPLACE, handle);
+    if (code == dos::OK) pc_.disk.abandon(handle);
   } else {
-    errors_.errorHandler(code, Region::OUTPUT_EXISTENCE_TEST);
+    errors_.errorHandler(missing, Region::OUTPUT_EXISTENCE_TEST);
+    // A missing file is created empty, as the callers expect.
+    code = pc_.disk.open(fileName, OpenMode::APPEND, handle);
+    if (code == dos::OK) code = pc_.disk.close(handle);
   }
-  int handle = 0;
-  int code = pc_.disk.open(fileName, OpenMode::OUTPUT, handle);
-  if (code == dos::OK) code = pc_.disk.close(handle);
   if (code != dos::OK) {
     errors_.errorHandler(code, Region::CREATE_OUTPUT_FILE);
     return false;

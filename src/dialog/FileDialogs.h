@@ -34,6 +34,9 @@ class FileDialogs {
 
   // extension like ".TXT"; defaultName with its extension, or "".
   FileNameAnswer askFileName(std::string_view extension, std::string_view defaultName);
+  // True when fileName may be written: a missing file is created empty, an
+  // existing one only after question 29, and it is left as it is (the save
+  // replaces it when complete).
   bool prepareOutputFile(std::string_view fileName);
   bool fileExists(std::string_view fileName);
   // Sets operationCompleted = 1 when deleted.
