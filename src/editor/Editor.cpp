@@ -16,14 +16,15 @@ constexpr std::uint8_t FIRST_ALT_LETTER_SCAN = 16;
 constexpr std::uint8_t LAST_ALT_LETTER_SCAN = 50;
 }  // namespace
 
-Editor::Editor(Machine& pc, ScreenPageStore& pages, MessageLine& messages, TextBuffer& buffer, EditorWindow& window,
-               EditorState& state)
+Editor::Editor(Machine& pc, ScreenPageStore& pages, MessageLine& messages, TextBuffer& buffer,
+               EditorWindow& window, EditorState& state)
     : pc_(pc), pages_(pages), messages_(messages), buffer_(buffer), window_(window), state_(state) {}
 
 // ---------------------------------------------------------------- the loop
 
 void Editor::editText() {
   active_ = true;
+  windowCovered_ = false;
   for (;;) {
     showStatus();
     const Key key = pc_.keyboard.wait();
@@ -245,7 +246,9 @@ void Editor::marginWarning() {
   for (int hz : {1800, 1400, 1800, 1400, 1800}) pc_.speaker.tone(hz, 1);
 }
 
-void Editor::setCursorShape(const CursorShape& shape) { pc_.console.setCursorShape(shape.start, shape.end); }
+void Editor::setCursorShape(const CursorShape& shape) {
+  pc_.console.setCursorShape(shape.start, shape.end);
+}
 
 void Editor::insertOff() {
   state_.insertMode = 0;
@@ -283,24 +286,27 @@ void Editor::setWindowGeometry() {
 }
 
 void Editor::storeWindow() {
-  pc_.memory.farMove(pc_.console.videoSegment(), static_cast<std::uint16_t>(window_.topRowOffset), buffer_.segment(),
-                     TextBuffer::lineOffset(state_.topLine), static_cast<std::uint16_t>(window_.windowBytes));
+  pc_.memory.farMove(pc_.console.videoSegment(), static_cast<std::uint16_t>(window_.topRowOffset),
+                     buffer_.segment(), TextBuffer::lineOffset(state_.topLine),
+                     static_cast<std::uint16_t>(window_.windowBytes));
 }
 
 void Editor::showWindow() {
   pc_.memory.farMove(buffer_.segment(), TextBuffer::lineOffset(state_.topLine), pc_.console.videoSegment(),
-                     static_cast<std::uint16_t>(window_.topRowOffset), static_cast<std::uint16_t>(window_.windowBytes));
+                     static_cast<std::uint16_t>(window_.topRowOffset),
+                     static_cast<std::uint16_t>(window_.windowBytes));
 }
 
 void Editor::storeWindowForEmergency() {
-  if (!helpShown_) {
-    storeWindow();
-    return;
-  }
-  // The help page covers the screen; the editor's screen waits in page 0.
-  pc_.memory.farMove(pages_.pageStoreSegment,
-                     static_cast<std::uint16_t>(PAGE_SIZE * SAVE_PAGE + window_.topRowOffset), buffer_.segment(),
-                     TextBuffer::lineOffset(state_.topLine), static_cast<std::uint16_t>(window_.windowBytes));
+  if (!windowCovered_) storeWindow();
+}
+
+void Editor::covering(const std::function<void()>& action) {
+  // Storing the window is harmless: its buffer lines are stale while the editor runs.
+  storeWindow();
+  windowCovered_ = true;
+  action();
+  windowCovered_ = false;
 }
 
 void Editor::clearText() {
@@ -464,7 +470,12 @@ void Editor::duplicateLine() {
 
 void Editor::deleteCursorLine() {
   storeWindow();
-  for (int k = state_.currentLine; k < TEXT_LINES - 1; ++k) buffer_.copyLine(k + 1, k);
+  // Upwards in one move: the copy runs in ascending order, so each line is read before it is overwritten.
+  const int lines = TEXT_LINES - 1 - state_.currentLine;
+  if (lines > 0)
+    pc_.memory.farMove(buffer_.segment(), TextBuffer::lineOffset(state_.currentLine + 1), buffer_.segment(),
+                       TextBuffer::lineOffset(state_.currentLine),
+                       static_cast<std::uint16_t>(lines * LINE_BYTES));
   buffer_.blankLine(TEXT_LINES - 1);
   showWindow();
 }
@@ -472,13 +483,13 @@ void Editor::deleteCursorLine() {
 // ---------------------------------------------------------------- help and clearing
 
 void Editor::showHelp() {
-  pages_.savePage(SAVE_PAGE);
-  pc_.console.showCursor(false);
-  helpShown_ = true;
-  pages_.restorePage(HELP_PAGE);
-  pc_.keyboard.wait();
-  pages_.restorePage(SAVE_PAGE);
-  helpShown_ = false;
+  covering([this] {
+    pages_.savePage(SAVE_PAGE);
+    pc_.console.showCursor(false);
+    pages_.restorePage(HELP_PAGE);
+    pc_.keyboard.wait();
+    pages_.restorePage(SAVE_PAGE);
+  });
 }
 
 void Editor::askAndClearText() {
@@ -489,19 +500,20 @@ void Editor::askAndClearText() {
 // ---------------------------------------------------------------- later areas
 
 void Editor::addressScreen() {
-  if (hooks.addressScreen) hooks.addressScreen();
+  if (hooks.addressScreen) covering(hooks.addressScreen);
 }
 void Editor::insertAddressLine() {
   if (hooks.insertAddressLine) hooks.insertAddressLine();
 }
 void Editor::articleSelection() {
-  if (hooks.articleSelection) hooks.articleSelection();
+  if (hooks.articleSelection) covering(hooks.articleSelection);
 }
 void Editor::insertAddressBlock() {
   if (hooks.insertAddressBlock) hooks.insertAddressBlock();
 }
 void Editor::insertBlock() {
-  if (hooks.insertBlock) hooks.insertBlock();
+  // The list after "#" draws over the window.
+  if (hooks.insertBlock) covering(hooks.insertBlock);
 }
 void Editor::altKeyFunctions(std::uint8_t scan) {
   if (hooks.altKeyFunctions) hooks.altKeyFunctions(scan);

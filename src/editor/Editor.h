@@ -17,15 +17,15 @@ namespace zpa {
 // Actions that other parts of the program own. Whatever is not set does
 // nothing, so keys of areas that are not built yet are harmless.
 struct EditorHooks {
-  std::function<void()> nextTabStop;                // Tab
-  std::function<void()> previousTabStop;            // Shift+Tab
-  std::function<void(std::uint8_t)> rulerCommand;   // Alt+F5 ... Alt+F10, with the scan code
-  std::function<void()> showRuler;                  // row 1, colour 7 on 0
-  std::function<void()> addressScreen;              // F1
-  std::function<void()> insertAddressLine;          // F2
-  std::function<void()> articleSelection;           // F3
-  std::function<void()> insertAddressBlock;         // F4
-  std::function<void()> insertBlock;                // F10
+  std::function<void()> nextTabStop;                  // Tab
+  std::function<void()> previousTabStop;              // Shift+Tab
+  std::function<void(std::uint8_t)> rulerCommand;     // Alt+F5 ... Alt+F10, with the scan code
+  std::function<void()> showRuler;                    // row 1, colour 7 on 0
+  std::function<void()> addressScreen;                // F1
+  std::function<void()> insertAddressLine;            // F2
+  std::function<void()> articleSelection;             // F3
+  std::function<void()> insertAddressBlock;           // F4
+  std::function<void()> insertBlock;                  // F10
   std::function<void(std::uint8_t)> altKeyFunctions;  // Alt+letter, with the scan code
 };
 
@@ -60,8 +60,10 @@ class Editor {
   // True from the start of editText until it returns normally: when the run
   // ends inside the editor, the newest text is still in the window rows.
   bool active() const { return active_; }
-  // The window rows into the buffer, from wherever they are at the moment (the
-  // help page may cover them; then they are in page 0).
+  // Makes the buffer complete when the run ended inside the editor. While a
+  // screen of its own covered the window (help page, address screen, article
+  // selection, block list) the buffer already holds the window as it was
+  // before, and the screen cells are not the text.
   void storeWindowForEmergency();
 
  private:
@@ -84,6 +86,9 @@ class Editor {
   void askAndClearText();
   void handleExtended(std::uint8_t scan);
   void runAltFunctionKey(std::uint8_t scan);
+  // Runs an action that may draw over the window rows; the window goes into
+  // the buffer first, so the text is whole even if the run ends inside it.
+  void covering(const std::function<void()>& action);
 
   // Later areas, through hooks.
   void addressScreen();
@@ -103,7 +108,7 @@ class Editor {
   EditorWindow& window_;
   EditorState& state_;
   bool active_ = false;
-  bool helpShown_ = false;
+  bool windowCovered_ = false;
 };
 
 }  // namespace zpa

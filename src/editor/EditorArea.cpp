@@ -1,12 +1,7 @@
 #include "editor/EditorArea.h"
 
-#include "editor/Editor.h"
+#include "editor/EditorAreaParts.h"
 #include "editor/EmergencySave.h"
-#include "editor/Printing.h"
-#include "editor/Ruler.h"
-#include "editor/TextFiles.h"
-#include "editor/TextMenu.h"
-#include "printer/PrinterSetup.h"
 
 namespace zpa {
 
@@ -14,39 +9,6 @@ namespace {
 constexpr int WINDOW_TOP_ROW = 2;
 constexpr int WINDOW_HEIGHT = 18;
 }  // namespace
-
-struct EditorArea::State {
-  explicit State(EditorCollaborators c)
-      : with(c),
-        buffer(c.pc.memory),
-        editor(c.pc, c.pages, c.messages, buffer, window, editorState),
-        ruler(c.pc, c.messages, c.errors, c.files, editorState),
-        printer(c.pc, c.messages, c.errors),
-        printing(c.pc, c.messages, c.errors, buffer, printer),
-        textFiles(c.pc, c.messages, c.errors, c.files, buffer, editorState, ruler, printing,
-                  EditorCalls{[this] { editor.clearText(); }, [this] { editor.showWindow(); }}),
-        menu(TextMenuParts{c.pc, c.messages, c.menuBar, c.files, c.pages, editor, editorState, buffer, ruler,
-                           textFiles, printing}) {
-    EditorHooks& hooks = editor.hooks;
-    hooks.nextTabStop = [this] { ruler.nextTabStop(); };
-    hooks.previousTabStop = [this] { ruler.previousTabStop(); };
-    hooks.rulerCommand = [this](std::uint8_t scan) { ruler.rulerCommand(scan); };
-    hooks.showRuler = [this] { ruler.showRuler(); };
-  }
-
-  EditorCollaborators with;
-  TextBuffer buffer;
-  EditorWindow window;
-  EditorState editorState;
-  Editor editor;
-  Ruler ruler;
-  PrinterSettings printer;
-  Printing printing;
-  TextFiles textFiles;
-  TextMenu menu;
-  bool ready = false;    // start-up has set up the text buffer
-  bool rescued = false;  // the emergency file is written; once is enough
-};
 
 EditorArea::EditorArea(EditorCollaborators collaborators) : state_(std::make_unique<State>(collaborators)) {}
 EditorArea::~EditorArea() = default;
@@ -62,10 +24,18 @@ void EditorArea::setUpEditor() {
   s.ready = true;
 }
 
-void EditorArea::loadPrinterSetup() { state_->printer.loadPrinterSetup(); }
-void EditorArea::loadStandardRuler() { state_->ruler.loadStandardRuler(); }
-void EditorArea::textMenu() { state_->menu.textMenu(); }
-void EditorArea::sendPrinterCode(int n) { state_->printer.sendPrinterCode(n); }
+void EditorArea::loadPrinterSetup() {
+  state_->printer.loadPrinterSetup();
+}
+void EditorArea::loadStandardRuler() {
+  state_->ruler.loadStandardRuler();
+}
+void EditorArea::textMenu() {
+  state_->menu.textMenu();
+}
+void EditorArea::sendPrinterCode(int n) {
+  state_->printer.sendPrinterCode(n);
+}
 
 bool EditorArea::textChanged() const {
   const State& s = *state_;

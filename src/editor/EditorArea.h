@@ -36,9 +36,9 @@ class EditorArea {
   EditorArea& operator=(const EditorArea&) = delete;
 
   // Start-up loaders, in the order start-up calls them.
-  void setUpEditor();         // text segment, 68 lines, window height 18 at row 2; resetRuler
-  void loadPrinterSetup();    // DRUCKER.ZPA; errors are silent, what was read stays
-  void loadStandardRuler();   // STANDARD.TAB; errors are silent, the default ruler stays
+  void setUpEditor();        // text segment, 68 lines, window height 18 at row 2; resetRuler
+  void loadPrinterSetup();   // DRUCKER.ZPA; errors are silent, what was read stays
+  void loadStandardRuler();  // STANDARD.TAB; errors are silent, the default ruler stays
   // Main-menu choice 3; returns when the user leaves the text menu.
   void textMenu();
   // Sends printer control string n (1-8); the menu bar calls it on "Drucken".
@@ -49,7 +49,9 @@ class EditorArea {
   // Writes a changed text to a new NOTFALL.TXT (NOTFALL1.TXT, ... when that exists).
   void emergencySave();
 
+  // The owners inside the area (EditorAreaParts.h), for tests.
   struct State;
+  State& parts() { return *state_; }
 
  private:
   std::unique_ptr<State> state_;
