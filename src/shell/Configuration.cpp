@@ -106,6 +106,23 @@ int ItemReader::readNumber(double& value) {
   return dos::OK;
 }
 
+int ItemReader::readLine(std::string& line) {
+  line.clear();
+  std::uint8_t byte = 0;
+  if (int error = next(byte); error != dos::OK) return error;
+  for (;;) {
+    if (byte == '\n') return dos::OK;
+    if (byte == '\r') {
+      finishLine();
+      return dos::OK;
+    }
+    line.push_back(static_cast<char>(byte));
+    const int error = next(byte);
+    if (error == dos::INPUT_PAST_END) return dos::OK;
+    if (error != dos::OK) return error;
+  }
+}
+
 double numberValue(std::string_view text) {
   // The longest prefix of the form [sign] digits [. digits] [E|D [sign] digits].
   std::string number;

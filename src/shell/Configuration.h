@@ -32,6 +32,9 @@ class ItemReader {
   // Decimal text with optional sign, point and exponent (E or D); text that
   // is not a number gives 0, as far as it is not one.
   int readNumber(double& value);
+  // The rest of the current line as it stands (blanks and commas included), as
+  // DRUCKER.ZPA reads its code lines after the two numbers.
+  int readLine(std::string& line);
 
  private:
   int next(std::uint8_t& byte);

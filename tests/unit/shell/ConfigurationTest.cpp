@@ -159,6 +159,25 @@ TEST_F(ConfigurationTest, ItemReaderKeepsNumbersOfOneLineApart) {
   machine().disk.close(handle);
 }
 
+TEST_F(ConfigurationTest, ItemReaderGivesWholeLinesAfterTheNumbers) {
+  // The shape of DRUCKER.ZPA: two numbers, then lines read as they stand.
+  dir.write("D.ZPA", "889,152 \r\n27,69, Fett\r\n\r\n 15,\nohne Ende");
+  int handle = 0;
+  ASSERT_EQ(machine().disk.open("D.ZPA", OpenMode::INPUT, handle), dos::OK);
+  ItemReader reader(machine().disk, handle);
+  double port = 0, mask = 0;
+  EXPECT_EQ(reader.readNumber(port), dos::OK);
+  EXPECT_EQ(reader.readNumber(mask), dos::OK);
+  std::vector<std::string> lines(4);
+  for (std::string& line : lines) EXPECT_EQ(reader.readLine(line), dos::OK);
+  EXPECT_EQ(port, 889);
+  EXPECT_EQ(mask, 152);
+  EXPECT_EQ(lines, (std::vector<std::string>{"27,69, Fett", "", " 15,", "ohne Ende"}));
+  std::string line;
+  EXPECT_EQ(reader.readLine(line), dos::INPUT_PAST_END);
+  machine().disk.close(handle);
+}
+
 TEST_F(ConfigurationTest, NameWithADirectoryIsKeptButNeverOpenedOutside) {
   const Configuration c = load("../GEHEIM.ADR\r\nB.ART\r\nC.TBS\r\n .14 \r\n 0 \r\n 1 \r\n\x1A");
   EXPECT_EQ(c.standardAddressFile, "../GEHEIM.ADR");
