@@ -60,7 +60,7 @@ struct DialogRig {
 };
 
 // Keys in a readable notation: characters stand for themselves (UTF-8), and
-// <Name> for the others: Enter Esc Tab BS S-Tab Left Right Up Down Home End
+// <Name> for the others: Enter Esc Tab Space BS S-Tab Left Right Up Down Home End
 // PgUp PgDn Ins Del C-End C-Left C-Right C-F1..C-F10 F1..F10 Center lt
 // key:N scan:N.
 inline std::vector<Key> parseKeys(std::string_view notation) {
@@ -72,6 +72,7 @@ inline std::vector<Key> parseKeys(std::string_view notation) {
       {"Enter", Key::character(13)},
       {"Esc", Key::character(27)},
       {"Tab", Key::character(9)},
+      {"Space", Key::character(' ')},
       {"BS", Key::character(8)},
       {"lt", Key::character('<')},
       {"S-Tab", Key::extended(keys::SCAN_SHIFT_TAB)},
