@@ -44,7 +44,8 @@ class EditorArea {
   // Sends printer control string n (1-8); the menu bar calls it on "Drucken".
   void sendPrinterCode(int n);
 
-  // True while the text holds changes that were not saved.
+  // True while the text menu holds a text that may have changes not saved:
+  // the editor was visited since the last load or save, or is open now.
   bool textChanged() const;
   // Writes a changed text to a new NOTFALL.TXT (NOTFALL1.TXT, ... when that exists).
   void emergencySave();

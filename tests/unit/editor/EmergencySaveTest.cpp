@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "EditorFixture.h"
+#include "editor/EmergencySave.h"
+#include "platform/DosError.h"
+
+namespace zpa::test {
+namespace {
+
+using namespace keys;
+
+const Key RIGHT = Key::extended(SCAN_RIGHT);
+
+TEST(EmergencyFileName, NumberedNamesStayWithinEightCharacters) {
+  EXPECT_EQ(emergencyFileName(0), "NOTFALL.TXT");
+  EXPECT_EQ(emergencyFileName(1), "NOTFALL1.TXT");
+  EXPECT_EQ(emergencyFileName(9), "NOTFALL9.TXT");
+  EXPECT_EQ(emergencyFileName(10), "NOTFAL10.TXT");
+  EXPECT_EQ(emergencyFileName(999), "NOTFA999.TXT");
+}
+
+class EmergencySaveTest : public EditorTest {
+ protected:
+  std::vector<std::string> files() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string ruler() { return rig().parts.ruler.text() + "\r\n"; }
+};
+
+TEST_F(EmergencySaveTest, WritesBesideExistingFilesAndNeverOverThem) {
+  dir.write("NOTFALL.TXT", "eins");
+  dir.write("notfall1.txt", "zwei");
+  std::string name;
+  EXPECT_EQ(writeEmergencyFile(rig().pc.disk, "Text", name), dos::OK);
+  EXPECT_EQ(name, "NOTFALL2.TXT");
+  EXPECT_EQ(dir.read("NOTFALL.TXT"), "eins");
+  EXPECT_EQ(dir.read("notfall1.txt"), "zwei");
+  EXPECT_EQ(dir.read("NOTFALL2.TXT"), "Text");
+}
+
+TEST_F(EmergencySaveTest, AFailedWriteIsReportedNotThrown) {
+  rig().pc.disk.setWriteProtected(true);
+  std::string name;
+  EXPECT_EQ(writeEmergencyFile(rig().pc.disk, "Text", name), dos::WRITE_PROTECTED);
+  EXPECT_TRUE(files().empty());
+
+  press({enter()});
+  type("verloren");
+  ASSERT_FALSE(runTextMenu());
+  rig().area.emergencySave();  // quietly nothing: no message, no key wanted
+  EXPECT_TRUE(files().empty());
+  EXPECT_EQ(trimmed(cells(21, 12, 77)), "");
+}
+
+TEST_F(EmergencySaveTest, TextTypedInTheEditorIsRescued) {
+  press({enter()});  // "Text"
+  type("Sehr geehrte Frau Muster,");
+  press(Key::extended(SCAN_DOWN), 30);
+  type("Mit freundlichen Grüßen");
+  ASSERT_FALSE(runTextMenu());  // the terminal goes away in the editor
+  EXPECT_TRUE(rig().area.textChanged());
+  rig().area.emergencySave();
+  EXPECT_EQ(files(), std::vector<std::string>{"NOTFALL.TXT"});
+  std::string expected = ruler() + cp437("Sehr geehrte Frau Muster,") + "\r\n";
+  for (int k = 1; k < 30; ++k) expected += "\r\n";
+  expected += std::string(25, ' ') + cp437("Mit freundlichen Grüßen") + "\r\n\x1A";
+  EXPECT_EQ(dir.read("NOTFALL.TXT"), expected);
+
+  rig().area.emergencySave();  // once is enough
+  EXPECT_EQ(files().size(), 1u);
+}
+
+TEST_F(EmergencySaveTest, WhereTheRunEndsDecidesWhetherThereIsAnythingToRescue) {
+  struct Case {
+    const char* where;
+    std::vector<Key> keys;
+    bool rescued;
+  };
+  const Key F9 = fkey(9);
+  const std::vector<Case> cases = {
+      {"never in the text menu", {}, false},
+      {"menu, nothing edited", {ch(' ')}, false},
+      {"editor, nothing typed", {enter()}, false},
+      {"editor, typed", {enter(), ch('x')}, true},
+      {"menu after a visit of the editor", {enter(), ch('x'), esc()}, true},
+      {"editor, second visit, nothing typed", {enter(), ch('x'), esc(), enter()}, true},
+      {"help page", {enter(), ch('x'), F9}, true},
+      {"question 26", {enter(), ch('x'), esc(), esc()}, true},
+      {"question 18", {enter(), ch('x'), altF(2)}, true},
+      {"text menu left", {enter(), ch('x'), esc(), esc(), ch('j'), enter()}, false},
+      {"after saving", {enter(), ch('x'), esc(), RIGHT, enter(), RIGHT, enter(), ch('A'), enter()}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    rig_.reset();
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+      std::filesystem::remove(entry.path());
+    for (Key k : c.keys) host.press(k);
+    if (!c.keys.empty()) runTextMenu();
+    rig().area.emergencySave();
+    const bool written = std::filesystem::exists(dir.path / "NOTFALL.TXT");
+    EXPECT_EQ(written, c.rescued);
+    if (written) {
+      EXPECT_EQ(dir.read("NOTFALL.TXT"), ruler() + "x\r\n\x1A");
+    }
+  }
+}
+
+TEST_F(EmergencySaveTest, AScreenOverTheWindowDoesNotEndUpInTheText) {
+  rig().parts.editor.hooks.addressScreen = [this] {
+    console().clearScreen();
+    console().print("Adressen");
+    console().locate(2, 1);
+    console().print("Meier");
+    rig().pc.keyboard.wait();
+  };
+  press({enter()});
+  type("Brief");
+  press({fkey(1)});
+  ASSERT_FALSE(runTextMenu());
+  rig().area.emergencySave();
+  EXPECT_EQ(dir.read("NOTFALL.TXT"), ruler() + "Brief\r\n\x1A");
+}
+
+TEST_F(EmergencySaveTest, TheRescuedFileLoadsBackAsText) {
+  press({enter()});
+  type("gerettet");
+  ASSERT_FALSE(runTextMenu());
+  rig().area.emergencySave();
+
+  rig_.reset();
+  press(Key::extended(SCAN_RIGHT), 1);
+  press({enter(), enter()});  // Textdatei, Laden
+  type("NOTFALL");
+  press({enter()});
+  ASSERT_FALSE(runTextMenu());
+  EXPECT_EQ(line(0), "gerettet");
+  EXPECT_EQ(state().textChanged, 0);
+}
+
+}  // namespace
+}  // namespace zpa::test
