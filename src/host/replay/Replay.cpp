@@ -5,7 +5,7 @@
 
 namespace zpa::replay {
 
-RunOutcome runReplay(const ReplayOptions& options, const std::vector<Step>& steps, std::ostream& out) {
+RunOutcome runReplay(const ReplayOptions& options, std::span<const Step> steps, std::ostream& out) {
   ReplayHost host(steps, out, HostSettings{options.attributes, options.printerFile});
   MachineOptions machineOptions;
   machineOptions.directory = options.directory;
@@ -34,7 +34,7 @@ RunOutcome runReplay(const ReplayOptions& options, const std::vector<Step>& step
   }
   pc.disk.closeAll();
   host.finish(why);
-  return RunOutcome{why == RunEnded::Why::ENDED ? EXIT_ENDED : EXIT_SCRIPT_OUT, host.keysTaken()};
+  return RunOutcome{why == RunEnded::Why::ENDED ? EXIT_ENDED : EXIT_SCRIPT_OUT, why, host.keysTaken()};
 }
 
 }  // namespace zpa::replay

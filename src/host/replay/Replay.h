@@ -3,10 +3,12 @@
 // script, its snapshots and events written to out.
 
 #include <ostream>
+#include <span>
 #include <vector>
 
 #include "host/replay/Options.h"
 #include "host/replay/Script.h"
+#include "platform/Host.h"
 
 namespace zpa::replay {
 
@@ -16,11 +18,12 @@ inline constexpr int EXIT_SCRIPT_OUT = 3;  // the script ran out (or the program
 
 struct RunOutcome {
   int exitStatus = EXIT_ENDED;
+  RunEnded::Why why = RunEnded::Why::ENDED;
   long keysTaken = 0;
 };
 
 // options.script and options.outFile are not used here: the caller reads the
 // script and opens the output.
-RunOutcome runReplay(const ReplayOptions& options, const std::vector<Step>& steps, std::ostream& out);
+RunOutcome runReplay(const ReplayOptions& options, std::span<const Step> steps, std::ostream& out);
 
 }  // namespace zpa::replay

@@ -8,7 +8,7 @@
 
 namespace zpa::replay {
 
-ReplayHost::ReplayHost(const std::vector<Step>& steps, std::ostream& out, HostSettings settings)
+ReplayHost::ReplayHost(std::span<const Step> steps, std::ostream& out, HostSettings settings)
     : steps_(steps), out_(out), settings_(std::move(settings)) {}
 
 std::size_t ReplayHost::nextKeyIndex() const {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,7 @@ struct HostSettings {
 
 class ReplayHost : public Host {
  public:
-  ReplayHost(const std::vector<Step>& steps, std::ostream& out, HostSettings settings);
+  ReplayHost(std::span<const Step> steps, std::ostream& out, HostSettings settings);
 
   // The machine whose screen the snapshots show and whose disk takes the
   // fault settings. Call once, before the program runs.
@@ -55,7 +56,7 @@ class ReplayHost : public Host {
   long keysTaken() const { return keysTaken_; }
 
  private:
-  const std::vector<Step>& steps_;
+  std::span<const Step> steps_;
   std::ostream& out_;
   HostSettings settings_;
   Machine* pc_ = nullptr;  // not owned

@@ -1,0 +1,259 @@
+// Runs the real zpa-replay binary on a fresh data directory: exit statuses, the
+// order of snapshots and events, the options that reach the program, and the
+// refusal of bad scripts and options.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TestHost.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class ReplayBinary : public ::testing::Test {
+ protected:
+  zpa::test::TempDir data;
+  zpa::test::TempDir work;
+
+  void SetUp() override {
+    for (const char* image : {"START.ZPA", "MEM.ZPA"}) {
+      fs::copy_file(fs::path(ZPA_SCREENS_DIR) / image, data.path / image);
+    }
+    // The demo files: configuration, printer description, ruler and sample records.
+    std::string mkdemo = ZPA_MKDEMO_BINARY;
+    std::string directory = data.path.string();
+    std::array<char*, 3> argv = {mkdemo.data(), directory.data(), nullptr};
+    pid_t child = 0;
+    int wstatus = 0;
+    ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    waitpid(child, &wstatus, 0);
+    ASSERT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+  }
+
+  // zpa-replay with these arguments (the data directory is added first), the
+  // script on standard input when the arguments name "-".
+  RunResult run(std::vector<std::string> arguments, const std::string& input = "") {
+    work.write("stdin", input);
+    arguments.insert(arguments.begin(), {ZPA_REPLAY_BINARY, "--dir", data.path.string()});
+    std::vector<char*> argv;
+    for (auto& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string in = (work.path / "stdin").string();
+    const std::string out = (work.path / "stdout").string();
+    const std::string err = (work.path / "stderr").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t child = 0;
+    RunResult result;
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+      int wstatus = 0;
+      waitpid(child, &wstatus, 0);
+      result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    result.out = work.read("stdout");
+    result.err = work.read("stderr");
+    return result;
+  }
+
+  // A script in a file of the work directory; returns its path.
+  std::string script(const std::string& text) {
+    work.write("script.keys", text);
+    return (work.path / "script.keys").string();
+  }
+};
+
+// The header and event lines of an output, in order. Beeps are left out: how
+// often a message beeps is the message line's business, not the replay's.
+std::vector<std::string> outline(const std::string& out) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < out.size()) {
+    const auto end = out.find('\n', start);
+    const std::string line = out.substr(start, end - start);
+    const bool wanted = line.starts_with("=== ") || line.starts_with("! ") || line.starts_with("--- ");
+    if (wanted && line != "! beep") lines.push_back(line);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+struct Case {
+  const char* name;
+  std::vector<std::string> options;
+  const char* script;
+  int status;
+  std::vector<std::string> outline;
+};
+
+class Cases : public ReplayBinary, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(Cases, WriteThisOutline) {
+  const Case& c = GetParam();
+  std::vector<std::string> arguments = c.options;
+  arguments.push_back(script(c.script));
+  const RunResult r = run(arguments);
+  EXPECT_EQ(r.status, c.status) << r.err;
+  EXPECT_EQ(outline(r.out), c.outline);
+}
+
+const std::string MENU_CURSOR = " cursor 18,39 visible shape 6-7";
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, Cases,
+    ::testing::Values(
+        Case{"EndsItself",
+             {"--date", "1990-05-01"},
+             "0<Enter>",
+             0,
+             {"! end ended", "=== snap 1 end cursor 22,1 visible shape 6-7"}},
+        Case{"ScriptRunsOut",
+             {"--date", "1990-05-01"},
+             "<snap menu>",
+             3,
+             {"=== snap 1 menu" + MENU_CURSOR, "! end keys-exhausted", "=== snap 2 end" + MENU_CURSOR}},
+        Case{"KeysAfterTheEndAreNotTyped",
+             {"--date", "1990-05-01"},
+             "<snap>0<Enter><snap never>xyz",
+             0,
+             {"=== snap 1" + MENU_CURSOR, "! end ended", "=== snap 2 end cursor 22,1 visible shape 6-7"}},
+        Case{"DatePromptSetsTheDate",
+             {"--date", "1984-02-01"},
+             "01.06.1990<Enter>0<Enter>",
+             0,
+             {"! date 1990-06-01", "! end ended", "=== snap 1 end cursor 22,1 visible shape 6-7"}},
+        Case{"PrinterNotReadyWaitsForATypedAheadKey",
+             {"--date", "1990-05-01", "--printer-status", "0"},
+             "3<Enter><Right*6><Enter>x",
+             3,
+             {"! end stuck", "=== snap 1 end cursor 25,79 visible shape 6-7"}},
+        Case{"PrinterReadyAgainLater",
+             {"--date", "1990-05-01"},
+             "<set printer-status 0>3<Enter><Right*6><Enter><~Esc><snap gave up>",
+             3,
+             {"=== snap 1 gave up cursor 25,79 hidden shape 6-7", "! end keys-exhausted",
+              "=== snap 2 end cursor 25,79 hidden shape 6-7"}},
+        Case{"Attributes",
+             {"--date", "1990-05-01", "--attrs", "--mono"},
+             "",
+             3,
+             {"! end keys-exhausted", "=== snap 1 end cursor 18,39 visible shape 11-13", "--- attrs"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReplayBinary, WithoutTheLoaderTheStartFailsAndTheProgramEnds) {
+  const RunResult r = run({"--date", "1990-05-01", "--no-loader", script("")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("! end ended"), std::string::npos);
+  EXPECT_EQ(r.out.find("Ihre Wahl"), std::string::npos) << "the main menu never showed";
+}
+
+TEST_F(ReplayBinary, SnapshotsAreWholeScreens) {
+  const RunResult r = run({"--date", "1990-05-01", "--attrs", script("<snap>")});
+  // Header, 25 rows, attrs line, 25 rows; twice (the snapshot and the end); and two events.
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (auto end = r.out.find('\n'); end != std::string::npos; end = r.out.find('\n', start = end + 1)) {
+    lines.push_back(r.out.substr(start, end - start));
+  }
+  ASSERT_EQ(lines.size(), 2u + 2u * 52u);
+  EXPECT_EQ(lines[1], "=== snap 1" + MENU_CURSOR);
+  EXPECT_EQ(
+      lines[2], "╔" + [] {
+        std::string rule;
+        for (int i = 0; i < 78; ++i) rule += "═";
+        return rule;
+      }() + "╗");
+  for (int row = 0; row < 25; ++row) {
+    std::size_t characters = 0;
+    for (unsigned char c : lines[static_cast<std::size_t>(2 + row)]) characters += (c & 0xC0) != 0x80;
+    EXPECT_EQ(characters, 80u) << "row " << row + 1;
+    EXPECT_EQ(lines[static_cast<std::size_t>(28 + row)].size(), 160u);
+  }
+  EXPECT_EQ(lines[27], "--- attrs");
+}
+
+TEST_F(ReplayBinary, ScriptFromStandardInputAndOutputToAFile) {
+  const std::string outFile = (work.path / "o.txt").string();
+  const RunResult r = run({"--date", "1990-05-01", "--out", outFile, "-"}, "<snap from stdin>0<Enter>");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.empty());
+  EXPECT_EQ(outline(work.read("o.txt")),
+            (std::vector<std::string>{"=== snap 1 from stdin" + MENU_CURSOR, "! end ended",
+                                      "=== snap 2 end cursor 22,1 visible shape 6-7"}));
+}
+
+TEST_F(ReplayBinary, PrintedBytesAreAppendedToThePrinterFile) {
+  data.write("LPT.OUT", "before\r\n");
+  const std::string printer = (data.path / "LPT.OUT").string();
+  const RunResult r =
+      run({"--date", "1990-05-01", "--printer", printer, "-"}, "3<Enter><Enter>Hallo<Esc><Right*6><Enter>");
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(data.read("LPT.OUT"), "before\r\n     Hallo\r\n\f");
+}
+
+TEST_F(ReplayBinary, PrinterFailingHalfwayReportsADeviceError) {
+  const std::string printer = (data.path / "LPT.OUT").string();
+  const RunResult r = run({"--date", "1990-05-01", "--printer", printer, "--printer-fail-after", "4", "-"},
+                          "3<Enter><Enter>Hallo<Esc><Right*6><Enter><snap failed>");
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(data.read("LPT.OUT"), "    ");
+  EXPECT_NE(r.out.find("=== snap 1 failed"), std::string::npos);
+}
+
+TEST_F(ReplayBinary, WriteProtectedDiskFailsTheStart) {
+  const RunResult r = run({"--date", "1990-05-01", "--write-protect", script("")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.find("Ihre Wahl"), std::string::npos);
+  EXPECT_FALSE(fs::exists(data.path / "TEST"));
+}
+
+TEST_F(ReplayBinary, BadInputIsRefusedBeforeTheProgramStarts) {
+  struct Refusal {
+    std::vector<std::string> arguments;
+    const char* input;
+    const char* message;
+  };
+  const std::vector<Refusal> refusals = {
+      {{"-"}, "ab\n<Enter><Foo>", "(standard input):2:8: unknown key <Foo>"},
+      {{"--bogus", "-"}, "", "unknown option --bogus"},
+      {{"--date", "1990-02-30", "-"}, "", "--date"},
+      {{}, "", "no script given"},
+      {{(work.path / "missing.keys").string()}, "", "cannot read the script"},
+      {{"--out", (work.path / "no/such/dir/o.txt").string(), "-"}, "", "cannot write"},
+  };
+  for (const auto& refusal : refusals) {
+    const RunResult r = run(refusal.arguments, refusal.input);
+    EXPECT_EQ(r.status, 2) << refusal.message;
+    EXPECT_TRUE(r.out.empty()) << refusal.message;
+    EXPECT_NE(r.err.find(refusal.message), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(fs::exists(data.path / "TEST")) << "the program never started";
+}
+
+TEST_F(ReplayBinary, MissingDataDirectoryIsRefused) {
+  std::vector<std::string> arguments = {"--dir", (work.path / "nowhere").string(), "-"};
+  const RunResult r = run(arguments);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("does not exist"), std::string::npos) << r.err;
+}
+
+}  // namespace
