@@ -1,0 +1,69 @@
+#include "host/terminal/CommandLine.h"
+
+namespace zpa::terminal {
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine cl;
+  auto fail = [&cl](std::string message) {
+    cl.action = CommandLine::Action::FAIL;
+    cl.error = std::move(message);
+    return cl;
+  };
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& a = arguments[i];
+    if (a == "-h" || a == "--help") {
+      cl.action = CommandLine::Action::HELP;
+      return cl;
+    }
+    if (a == "-V" || a == "--version") {
+      cl.action = CommandLine::Action::VERSION;
+      return cl;
+    }
+    if (a == "-m" || a == "--mono") {
+      cl.monochrome = true;
+    } else if (a == "-d" || a == "--dir") {
+      if (i + 1 >= arguments.size()) return fail("Option „" + a + "“ braucht ein Verzeichnis");
+      cl.directory = arguments[++i];
+    } else if (a.rfind("--dir=", 0) == 0) {
+      cl.directory = a.substr(6);
+    } else if (a.size() > 1 && a[0] == '-') {
+      return fail("unbekannte Option „" + a + "“");
+    } else {
+      return fail("überflüssiges Argument „" + a + "“");
+    }
+    if (cl.directory.empty()) return fail("das Verzeichnis darf nicht leer sein");
+  }
+  return cl;
+}
+
+std::string helpText() {
+  return "Aufruf: zpaprg [OPTION]...\n"
+         "zPA 2.14, das Büroprogramm im Terminal: Briefe mit Adressen, Artikeln und\n"
+         "Textbausteinen schreiben, speichern und drucken.\n"
+         "\n"
+         "  -d, --dir VERZ   Datenverzeichnis (Vorgabe: das aktuelle Verzeichnis)\n"
+         "  -m, --mono       wie am Monochrom-Bildschirm arbeiten (so auch ohne Farben)\n"
+         "  -h, --help       diese Hilfe anzeigen und beenden\n"
+         "  -V, --version    die Version anzeigen und beenden\n"
+         "\n"
+         "Umgebung:\n"
+         "  ZPA_PRINTER      wohin Ausdrucke gehen: ein Druckergerät (z. B. /dev/usb/lp0),\n"
+         "                   lp oder lp:WARTESCHLANGE (Druckauftrag), jede andere Datei\n"
+         "                   (wird angehängt); ohne Angabe die Standard-Warteschlange,\n"
+         "                   sonst LPT1.PRN im Datenverzeichnis\n"
+         "  ESCDELAY         Millisekunden, nach denen Esc allein gilt (Vorgabe 25)\n"
+         "  TERM             Terminaltyp; ohne terminfo-Eintrag gilt xterm-256color\n"
+         "\n"
+         "Das Terminal braucht mindestens 80 × 25 Zeichen.\n"
+         "Beendet sich das Terminal oder kommt SIGTERM, wird ein geänderter Text als\n"
+         "NOTFALL.TXT im Datenverzeichnis gesichert.\n"
+         "\n"
+         "Rückgabewert: 0 nach dem Programmende, 1 wenn das Programm nicht starten kann,\n"
+         "2 bei falschen Angaben, 129 nach dem Auflegen, 143 nach SIGTERM.\n";
+}
+
+std::string versionText() {
+  return "zpaprg (zPA) 2.14\n";
+}
+
+}  // namespace zpa::terminal

@@ -1,0 +1,21 @@
+#pragma once
+// zpaprg's command line.
+
+#include <string>
+#include <vector>
+
+namespace zpa::terminal {
+
+struct CommandLine {
+  enum class Action { RUN, HELP, VERSION, FAIL };
+  Action action = Action::RUN;
+  std::string directory = ".";
+  bool monochrome = false;
+  std::string error;  // for FAIL: what was wrong, one line
+};
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+std::string helpText();
+std::string versionText();
+
+}  // namespace zpa::terminal

@@ -1,0 +1,266 @@
+#include "host/terminal/FrameWriter.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "platform/Cp437.h"
+
+namespace zpa::terminal {
+
+namespace {
+
+// Text-mode colour numbers (blue = 1, red = 4) to the terminal's (red = 1, blue = 4).
+constexpr std::array<int, 8> TERMINAL_COLOUR = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::string repeated(const std::string& s, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += s;
+  return out;
+}
+
+void keepShorter(std::string& best, std::string candidate, bool& found) {
+  if (!found || candidate.size() < best.size()) {
+    best = std::move(candidate);
+    found = true;
+  }
+}
+
+}  // namespace
+
+Frame Frame::fromConsole(const Console& console) {
+  Frame f;
+  for (int r = 1; r <= SCREEN_ROWS; ++r) {
+    for (int c = 1; c <= SCREEN_COLUMNS; ++c) f.at(r, c) = Cell{console.charAt(r, c), console.attrAt(r, c)};
+  }
+  f.cursorRow = console.cursorRow();
+  f.cursorColumn = console.cursorColumn();
+  // Bit 5 of the start line switches the adapter's cursor off.
+  f.cursorVisible = console.cursorVisible() && (console.cursorStart() & 0x20) == 0;
+  // A cursor starting in the lower quarter of the cell (8 lines colour, 14
+  // monochrome) is the thin normal one; anything taller is the insert block.
+  const int cellLines = console.monochrome() ? 14 : 8;
+  f.shape = (console.cursorStart() * 4 >= cellLines * 3 && console.cursorStart() <= console.cursorEnd())
+                ? CursorShape::NORMAL
+                : CursorShape::INSERT;
+  return f;
+}
+
+FrameWriter::FrameWriter(const TerminalCodes& codes, bool monochrome)
+    : codes_(codes), monochrome_(monochrome) {
+  for (int b = 0; b < 256; ++b) {
+    const char byte = static_cast<char>(b);
+    glyphs_[static_cast<std::size_t>(b)] = toUtf8(std::string_view(&byte, 1));
+  }
+}
+
+void FrameWriter::invalidate() {
+  shownKnown_ = false;
+  positionKnown_ = false;
+  styleKnown_ = false;
+  visibleKnown_ = false;
+  shapeKnown_ = false;
+}
+
+FrameWriter::Style FrameWriter::styleFor(std::uint8_t attr) const {
+  Style s;
+  const int fg = attr & 0x0F;
+  const int bg = (attr >> 4) & 0x07;
+  const bool blink = (attr & 0x80) != 0;
+  if (monochrome_) {
+    // The monochrome adapter knows normal, intense, underlined, inverse and
+    // invisible; colours other than these show as normal.
+    if ((fg & 7) == 0 && bg == 7) s.reverse = true;
+    if ((fg & 7) == 1 && bg == 0) s.underline = true;
+    s.bold = (fg & 8) != 0;
+    s.blink = blink && !codes_.blink.empty();
+    if (codes_.monochrome()) return s;
+    // A colour terminal standing in for a monochrome adapter: grey on black.
+    s.fg = (fg & 8) && codes_.colours >= 16 ? 15 : 7;
+    s.bg = 0;
+    if (s.reverse) {
+      std::swap(s.fg, s.bg);
+      s.reverse = false;
+    }
+    return s;
+  }
+  s.fg = TERMINAL_COLOUR[static_cast<std::size_t>(fg & 7)];
+  s.bg = TERMINAL_COLOUR[static_cast<std::size_t>(bg)];
+  if (fg & 8) {
+    if (codes_.colours >= 16)
+      s.fg += 8;
+    else
+      s.bold = true;
+  }
+  if (blink) {
+    // Where the terminal cannot blink, the adapter's other reading of the bit
+    // (a bright background) shows that the cell is special.
+    if (!codes_.blink.empty())
+      s.blink = true;
+    else if (codes_.colours >= 16)
+      s.bg += 8;
+    else
+      s.bold = true;
+  }
+  return s;
+}
+
+Cell FrameWriter::shownCell(Cell cell) const {
+  if (cell.ch == 0) cell.ch = ' ';
+  // Invisible on the monochrome adapter: black on black in any intensity.
+  if (monochrome_ && (cell.attr & 0x77) == 0) return Cell{' ', 0x07};
+  return cell;
+}
+
+std::string FrameWriter::attributeCode(const Style& t) const {
+  if (!codes_.ansiAttributes) {
+    std::string out = codes_.sgr0;
+    if (t.bold) out += codes_.bold;
+    if (t.blink) out += codes_.blink;
+    if (t.underline) out += codes_.underline;
+    if (t.reverse) out += codes_.reverse;
+    if (t.fg >= 0) out += TerminalCodes::expand(codes_.setaf, t.fg);
+    if (t.bg >= 0) out += TerminalCodes::expand(codes_.setab, t.bg);
+    return out;
+  }
+  auto colour = [](int base, int c) {
+    if (c < 0) return std::to_string(base + 9);
+    if (c < 8) return std::to_string(base + c);
+    return std::to_string(base + 60 + c - 8);
+  };
+  std::vector<std::string> all = {"0"};
+  if (t.bold) all.push_back("1");
+  if (t.underline) all.push_back("4");
+  if (t.blink) all.push_back("5");
+  if (t.reverse) all.push_back("7");
+  if (t.fg >= 0) all.push_back(colour(30, t.fg));
+  if (t.bg >= 0) all.push_back(colour(40, t.bg));
+  auto join = [](const std::vector<std::string>& parts) {
+    std::string out = "\x1b[";
+    for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? ";" : "") + parts[i];
+    return out + "m";
+  };
+  std::string full = join(all);
+  if (!styleKnown_) return full;
+  const Style& c = style_;
+  std::vector<std::string> diff;
+  if (t.bold != c.bold) diff.push_back(t.bold ? "1" : "22");
+  if (t.underline != c.underline) diff.push_back(t.underline ? "4" : "24");
+  if (t.blink != c.blink) diff.push_back(t.blink ? "5" : "25");
+  if (t.reverse != c.reverse) diff.push_back(t.reverse ? "7" : "27");
+  if (t.fg != c.fg) diff.push_back(colour(30, t.fg));
+  if (t.bg != c.bg) diff.push_back(colour(40, t.bg));
+  std::string changed = join(diff);
+  return changed.size() < full.size() ? changed : full;
+}
+
+std::string FrameWriter::verticalCode(int fromRow, int row) const {
+  const int d = row - fromRow;
+  if (d == 0) return {};
+  std::string best;
+  bool found = false;
+  if (d > 0) {
+    if (!codes_.cud1.empty() && d <= 4) keepShorter(best, repeated(codes_.cud1, d), found);
+    if (!codes_.cud.empty()) keepShorter(best, TerminalCodes::expand(codes_.cud, d), found);
+  } else {
+    if (!codes_.cuu1.empty() && -d <= 4) keepShorter(best, repeated(codes_.cuu1, -d), found);
+    if (!codes_.cuu.empty()) keepShorter(best, TerminalCodes::expand(codes_.cuu, -d), found);
+  }
+  if (!codes_.vpa.empty()) keepShorter(best, TerminalCodes::expand(codes_.vpa, row - 1), found);
+  // No way found: the caller's absolute move wins.
+  return found ? best : std::string(1000, ' ');
+}
+
+std::string FrameWriter::horizontalCode(const Frame& frame, int row, int from, int column,
+                                        bool sameRow) const {
+  const int d = column - from;
+  if (d == 0) return {};
+  std::string best;
+  bool found = false;
+  if (column == 1 && !codes_.cr.empty()) keepShorter(best, codes_.cr, found);
+  if (!codes_.hpa.empty()) keepShorter(best, TerminalCodes::expand(codes_.hpa, column - 1), found);
+  if (d > 0) {
+    if (!codes_.cuf1.empty() && d <= 4) keepShorter(best, repeated(codes_.cuf1, d), found);
+    if (!codes_.cuf.empty()) keepShorter(best, TerminalCodes::expand(codes_.cuf, d), found);
+    // Writing the cells in between again, when the terminal shows them
+    // already in the current attribute, is often the shortest move of all.
+    if (sameRow && shownKnown_ && styleKnown_ && d <= 8) {
+      std::string cells;
+      bool fits = true;
+      for (int c = from; c < column && fits; ++c) {
+        const std::size_t i = static_cast<std::size_t>((row - 1) * SCREEN_COLUMNS + c - 1);
+        const Cell want = shownCell(frame.cells[i]);
+        fits = shown_[i] == want && styleFor(want.attr) == style_;
+        cells += glyphs_[want.ch];
+      }
+      if (fits) keepShorter(best, cells, found);
+    }
+  } else {
+    if (!codes_.cub1.empty() && -d <= 4) keepShorter(best, repeated(codes_.cub1, -d), found);
+    if (!codes_.cub.empty()) keepShorter(best, TerminalCodes::expand(codes_.cub, -d), found);
+  }
+  return found ? best : std::string(1000, ' ');
+}
+
+std::string FrameWriter::moveCode(const Frame& frame, int row, int column) const {
+  std::string best = TerminalCodes::expand(codes_.cup, row - 1, column - 1);
+  if (!positionKnown_) return best;
+  if (row == row_ && column == column_) return {};
+  std::string relative = verticalCode(row_, row);
+  relative += horizontalCode(frame, row, column_, column, row == row_);
+  if (relative.size() < best.size()) best = relative;
+  return best;
+}
+
+std::string FrameWriter::update(const Frame& frame) {
+  std::string out;
+  for (int r = 1; r <= SCREEN_ROWS; ++r) {
+    for (int c = 1; c <= SCREEN_COLUMNS; ++c) {
+      const std::size_t i = static_cast<std::size_t>((r - 1) * SCREEN_COLUMNS + c - 1);
+      const Cell want = shownCell(frame.cells[i]);
+      if (shownKnown_ && shown_[i] == want) continue;
+      out += moveCode(frame, r, c);
+      row_ = r;
+      column_ = c;
+      positionKnown_ = true;
+      const Style s = styleFor(want.attr);
+      if (!styleKnown_ || !(s == style_)) {
+        out += attributeCode(s);
+        style_ = s;
+        styleKnown_ = true;
+      }
+      out += glyphs_[want.ch];
+      shown_[i] = want;
+      // After the last column the terminal's cursor waits to wrap; where it
+      // stands then differs between terminals.
+      if (++column_ > SCREEN_COLUMNS) positionKnown_ = false;
+    }
+  }
+  shownKnown_ = true;
+
+  if (frame.cursorVisible) {
+    const int row = std::clamp(frame.cursorRow, 1, SCREEN_ROWS);
+    const int column = std::clamp(frame.cursorColumn, 1, SCREEN_COLUMNS);
+    out += moveCode(frame, row, column);
+    row_ = row;
+    column_ = column;
+    positionKnown_ = true;
+    if (!visibleKnown_ || !visible_) {
+      out += codes_.cnorm;
+      shapeKnown_ = false;  // xterm's cnorm also stops the cursor blinking
+    }
+    if (!codes_.cursorStyle.empty() && (!shapeKnown_ || shape_ != frame.shape)) {
+      // DECSCUSR: 1 blinking block, 3 blinking underline, as the adapter's cursor blinks.
+      out += TerminalCodes::expand(codes_.cursorStyle, frame.shape == CursorShape::INSERT ? 1 : 3);
+      shape_ = frame.shape;
+      shapeKnown_ = true;
+    }
+  } else if (!visibleKnown_ || visible_) {
+    out += codes_.civis;
+  }
+  visible_ = frame.cursorVisible;
+  visibleKnown_ = true;
+  return out;
+}
+
+}  // namespace zpa::terminal

@@ -1,0 +1,81 @@
+#pragma once
+// Brings the terminal from what it shows to the program's screen: a copy of
+// the terminal's cells is kept, and a frame sends only the cells that differ,
+// with the cheapest cursor move and attribute change the terminal offers.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "host/terminal/TerminalCodes.h"
+#include "platform/Console.h"
+
+namespace zpa::terminal {
+
+struct Cell {
+  std::uint8_t ch = ' ';
+  std::uint8_t attr = 0x07;
+  friend bool operator==(Cell, Cell) = default;
+};
+
+// The terminal's cursor styles: the program's normal cursor (a line at the
+// bottom of the cell) and its insert cursor (a taller block).
+enum class CursorShape { NORMAL, INSERT };
+
+struct Frame {
+  std::array<Cell, SCREEN_ROWS * SCREEN_COLUMNS> cells{};
+  int cursorRow = 1;  // 1-based
+  int cursorColumn = 1;
+  bool cursorVisible = true;
+  CursorShape shape = CursorShape::NORMAL;
+
+  Cell& at(int row, int column) {
+    return cells[static_cast<std::size_t>((row - 1) * SCREEN_COLUMNS + column - 1)];
+  }
+  const Cell& at(int row, int column) const {
+    return cells[static_cast<std::size_t>((row - 1) * SCREEN_COLUMNS + column - 1)];
+  }
+  // Video memory, cursor and cursor shape of the console.
+  static Frame fromConsole(const Console& console);
+};
+
+class FrameWriter {
+ public:
+  FrameWriter(const TerminalCodes& codes, bool monochrome);
+
+  // The terminal shows something unknown (start, after a clear or a resize):
+  // the next frame sends every cell, the attributes and the cursor state.
+  void invalidate();
+  // The bytes that make the terminal show frame; empty when it already does.
+  std::string update(const Frame& frame);
+
+ private:
+  struct Style {
+    int fg = -1;  // terminal colour number; -1 the terminal's default
+    int bg = -1;
+    bool bold = false, blink = false, underline = false, reverse = false;
+    friend bool operator==(const Style&, const Style&) = default;
+  };
+  Style styleFor(std::uint8_t attr) const;
+  Cell shownCell(Cell cell) const;
+  std::string attributeCode(const Style& target) const;
+  std::string moveCode(const Frame& frame, int row, int column) const;
+  std::string horizontalCode(const Frame& frame, int row, int fromColumn, int column, bool sameRow) const;
+  std::string verticalCode(int fromRow, int row) const;
+
+  const TerminalCodes& codes_;
+  bool monochrome_;
+  std::array<std::string, 256> glyphs_;
+  std::array<Cell, SCREEN_ROWS * SCREEN_COLUMNS> shown_{};
+  bool shownKnown_ = false;
+  int row_ = 1, column_ = 1;
+  bool positionKnown_ = false;
+  Style style_;
+  bool styleKnown_ = false;
+  bool visible_ = true;
+  bool visibleKnown_ = false;
+  CursorShape shape_ = CursorShape::NORMAL;
+  bool shapeKnown_ = false;
+};
+
+}  // namespace zpa::terminal

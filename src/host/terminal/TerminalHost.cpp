@@ -1,0 +1,253 @@
+#include "host/terminal/TerminalHost.h"
+
+#include <algorithm>
+#include <string>
+
+namespace zpa::terminal {
+
+namespace {
+constexpr auto POLL_DRAW_INTERVAL = std::chrono::milliseconds(50);
+constexpr int RESIZE_WAIT_MS = 500;
+
+// Cuts a UTF-8 line to at most width characters.
+std::string clipped(const std::string& utf8, int width) {
+  std::string out;
+  int count = 0;
+  for (char c : utf8) {
+    const bool continuation = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+    if (!continuation && ++count > width) break;
+    out.push_back(c);
+  }
+  return out;
+}
+}  // namespace
+
+TerminalHost::TerminalHost(Tty& tty, TerminalCodes codes, PrinterTarget printer,
+                           const TerminalSettings& settings)
+    : tty_(tty),
+      codes_(std::move(codes)),
+      settings_(settings),
+      writer_(codes_, settings.monochrome),
+      printer_(std::move(printer)) {
+  for (const auto& [bytes, key] : codes_.keySequences) parser_.addSequence(bytes, key);
+}
+
+TerminalHost::~TerminalHost() {
+  finish();
+}
+
+void TerminalHost::start() {
+  tty_.enterRawMode();
+  started_ = true;
+  if (settings_.cursesOutput) {
+    curses_ =
+        std::make_unique<CursesScreen>(codes_.name, tty_.outputFd(), tty_.inputFd(), settings_.monochrome);
+    if (!curses_->ready()) curses_.reset();
+    tty_.enterRawMode();
+  }
+  enterScreen();
+  size_ = tty_.size();
+  if (size_.rows < SCREEN_ROWS || size_.columns < SCREEN_COLUMNS) {
+    // xterm's window-size control; terminals without it ignore it.
+    send("\x1b[8;" + std::to_string(std::max(size_.rows, SCREEN_ROWS)) + ";" +
+         std::to_string(std::max(size_.columns, SCREEN_COLUMNS)) + "t");
+    const auto until = Clock::now() + std::chrono::milliseconds(RESIZE_WAIT_MS);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+      if (left <= 0) break;
+      const Tty::Wake w = tty_.wait(static_cast<int>(left));
+      if (w == Tty::Wake::TIMEOUT) break;
+      if (w == Tty::Wake::INPUT) readInput();
+      if (w == Tty::Wake::SIGNAL) {
+        serviceSignals();
+        if (!small_) break;
+      }
+    }
+  }
+  checkSize();
+  redrawAll();
+}
+
+void TerminalHost::enterScreen() {
+  std::string out;
+  if (!curses_) out += codes_.enterAltScreen;
+  out += codes_.keypadOn;
+  send(out);
+}
+
+std::string TerminalHost::leaveCodes() const {
+  std::string out = codes_.sgr0;
+  if (!codes_.cursorStyle.empty()) {
+    out += codes_.cursorStyleReset.empty() ? TerminalCodes::expand(codes_.cursorStyle, 0)
+                                           : codes_.cursorStyleReset;
+  }
+  out += codes_.cnorm + codes_.keypadOff;
+  if (!curses_) out += codes_.exitAltScreen;
+  return out;
+}
+
+void TerminalHost::finish() {
+  if (finished_ || !started_) return;
+  finished_ = true;
+  if (!gone_) send(leaveCodes());
+  if (curses_) curses_->end();
+  tty_.restoreMode();
+}
+
+void TerminalHost::send(const std::string& bytes) {
+  if (bytes.empty() || gone_) return;
+  if (!tty_.write(bytes)) gone_ = true;
+}
+
+void TerminalHost::serviceSignals() {
+  const TtySignals s = tty_.takeSignals();
+  if (s.hangup) {
+    gone_ = true;
+    throw RunEnded{RunEnded::Why::HANGUP};
+  }
+  if (s.terminate) throw RunEnded{RunEnded::Why::TERMINATED};
+  if (s.stop) {
+    // Stopped from outside (Ctrl+Z itself is a key of the program): give the
+    // terminal back while stopped, take it again when continued.
+    send(leaveCodes());
+    tty_.restoreMode();
+    tty_.stopProcess();
+    tty_.enterRawMode();
+    enterScreen();
+    checkSize();
+    redrawAll();
+  } else if (s.resumed) {
+    tty_.enterRawMode();
+    redrawAll();
+  }
+  if (s.resize) {
+    checkSize();
+    redrawAll();
+  }
+}
+
+void TerminalHost::checkSize() {
+  size_ = tty_.size();
+  small_ = size_.rows < SCREEN_ROWS || size_.columns < SCREEN_COLUMNS;
+  if (curses_) curses_->resize(size_.rows, size_.columns);
+}
+
+void TerminalHost::redrawAll() {
+  send(codes_.sgr0 + codes_.clearScreen);
+  writer_.invalidate();
+  if (curses_) curses_->invalidate();
+  draw();
+}
+
+void TerminalHost::readInput() {
+  std::string bytes;
+  if (!tty_.read(bytes)) gone_ = true;
+  if (!bytes.empty()) {
+    parser_.feed(bytes);
+    lastByte_ = Clock::now();
+  }
+}
+
+void TerminalHost::draw() {
+  lastDraw_ = Clock::now();
+  if (gone_) return;
+  if (small_) {
+    drawNotice();
+    return;
+  }
+  if (!console_) return;
+  const Frame frame = Frame::fromConsole(*console_);
+  if (curses_) {
+    curses_->draw(frame);
+    return;
+  }
+  send(writer_.update(frame));
+}
+
+void TerminalHost::drawNotice() {
+  const std::string lines[] = {
+      "zPA: Das Fenster ist zu klein.",
+      "Nötig sind " + std::to_string(SCREEN_COLUMNS) + " × " + std::to_string(SCREEN_ROWS) + " Zeichen,",
+      "vorhanden sind " + std::to_string(size_.columns) + " × " + std::to_string(size_.rows) + ".",
+      "Bitte das Fenster vergrößern;",
+      "es geht dann weiter, wo es war.",
+  };
+  std::string out = codes_.sgr0 + codes_.clearScreen + codes_.civis;
+  int row = 0;
+  for (const auto& line : lines) {
+    if (row >= size_.rows) break;
+    out += TerminalCodes::expand(codes_.cup, row++, 0) + clipped(line, size_.columns);
+  }
+  send(out);
+  writer_.invalidate();
+  if (curses_) curses_->invalidate();
+}
+
+Key TerminalHost::waitKey() {
+  everWaited_ = true;
+  for (;;) {
+    serviceSignals();
+    if (gone_) throw RunEnded{RunEnded::Why::HANGUP};
+    if (!small_) {
+      if (auto k = parser_.next()) return *k;
+    }
+    Tty::Wake w = tty_.wait(0);
+    if (w == Tty::Wake::TIMEOUT) {
+      draw();
+      int timeout = -1;
+      if (parser_.waiting()) {
+        const auto since =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastByte_).count();
+        timeout = static_cast<int>(std::max<long long>(0, settings_.escDelayMs - since));
+      }
+      w = tty_.wait(timeout);
+      if (w == Tty::Wake::TIMEOUT) {
+        parser_.timeout();
+        continue;
+      }
+    }
+    if (w == Tty::Wake::INPUT) readInput();
+  }
+}
+
+std::optional<Key> TerminalHost::pollKey() {
+  serviceSignals();
+  if (gone_) throw RunEnded{RunEnded::Why::HANGUP};
+  if (tty_.wait(0) == Tty::Wake::INPUT) readInput();
+  const auto now = Clock::now();
+  if (parser_.waiting() && now - lastByte_ >= std::chrono::milliseconds(settings_.escDelayMs))
+    parser_.timeout();
+  if (!small_) {
+    if (auto k = parser_.next()) return k;
+  }
+  if (now - lastDraw_ >= POLL_DRAW_INTERVAL) draw();
+  return std::nullopt;
+}
+
+void TerminalHost::beep() {
+  send(codes_.bellCode.empty() ? std::string("\a") : codes_.bellCode);
+}
+
+// The terminal has no tone generator; the program's tones stay silent.
+void TerminalHost::tone(int, int) {}
+
+// The DOS date is the program's own; the computer's clock is left alone.
+void TerminalHost::dateChanged(int, int, int) {}
+
+int TerminalHost::printerStatus(int) {
+  return printer_.status();
+}
+
+int TerminalHost::writePrinter(std::span<const std::uint8_t> bytes) {
+  return printer_.write(bytes);
+}
+
+int TerminalHost::openPrinter() {
+  return printer_.open();
+}
+
+int TerminalHost::closePrinter() {
+  return printer_.close();
+}
+
+}  // namespace zpa::terminal

@@ -1,0 +1,157 @@
+// zpaprg: the office program in a terminal.
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "host/terminal/CommandLine.h"
+#include "host/terminal/TerminalHost.h"
+#include "platform/Cp437.h"
+#include "platform/Machine.h"
+#include "shell/Program.h"
+
+namespace {
+
+using zpa::RunEnded;
+using namespace zpa::terminal;
+
+constexpr int EXIT_START_FAILURE = 1;
+constexpr int EXIT_USAGE = 2;
+constexpr int EXIT_HANGUP = 128 + SIGHUP;
+constexpr int EXIT_TERMINATED = 128 + SIGTERM;
+constexpr int EXIT_INTERNAL = 70;
+
+int escapeDelay() {
+  if (const char* s = std::getenv("ESCDELAY")) {
+    char* end = nullptr;
+    const long v = std::strtol(s, &end, 10);
+    if (end != s && *end == '\0' && v >= 0 && v <= 10000) return static_cast<int>(v);
+  }
+  return 25;
+}
+
+zpa::MachineOptions machineOptions(const std::string& directory, bool monochrome) {
+  zpa::MachineOptions o;
+  o.directory = directory;
+  o.monochrome = monochrome;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local)) {
+    o.year = local.tm_year + 1900;
+    o.month = local.tm_mon + 1;
+    o.day = local.tm_mday;
+  }
+  return o;
+}
+
+// The screen as text, without the blank rows at its end.
+std::string screenText(const zpa::Console& console) {
+  std::vector<std::string> rows;
+  for (int r = 1; r <= zpa::SCREEN_ROWS; ++r) {
+    std::string cells;
+    for (int c = 1; c <= zpa::SCREEN_COLUMNS; ++c) cells.push_back(static_cast<char>(console.charAt(r, c)));
+    std::string line = zpa::toUtf8(cells);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    rows.push_back(line);
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  std::string out;
+  for (const auto& r : rows) out += r + "\n";
+  return out;
+}
+
+int statusOf(RunEnded::Why why) {
+  switch (why) {
+    case RunEnded::Why::HANGUP:
+      return EXIT_HANGUP;
+    case RunEnded::Why::TERMINATED:
+      return EXIT_TERMINATED;
+    default:
+      return EXIT_SUCCESS;
+  }
+}
+
+int runProgram(TerminalHost& host, const zpa::MachineOptions& options) {
+  host.start();
+  zpa::Machine pc(host, options);
+  host.attach(pc.console);
+  zpa::Program program(pc);
+  int status = EXIT_SUCCESS;
+  try {
+    program.run();
+  } catch (const RunEnded& e) {
+    status = statusOf(e.why);
+    if (e.why == RunEnded::Why::HANGUP || e.why == RunEnded::Why::TERMINATED) program.emergencySave();
+  }
+  host.finish();
+  // A program that ended without asking for a key (the start failure screen)
+  // leaves its last screen on the terminal, as it did under DOS.
+  if (status == EXIT_SUCCESS && !host.everWaited()) std::fputs(screenText(pc.console).c_str(), stdout);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  const CommandLine cl = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (cl.action) {
+    case CommandLine::Action::HELP:
+      std::fputs(helpText().c_str(), stdout);
+      return EXIT_SUCCESS;
+    case CommandLine::Action::VERSION:
+      std::fputs(versionText().c_str(), stdout);
+      return EXIT_SUCCESS;
+    case CommandLine::Action::FAIL:
+      std::cerr << "zpaprg: " << cl.error << "\nWeitere Informationen mit „zpaprg --help“.\n";
+      return EXIT_USAGE;
+    case CommandLine::Action::RUN:
+      break;
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_directory(cl.directory, ec)) {
+    std::cerr << "zpaprg: das Datenverzeichnis „" << cl.directory << "“ gibt es nicht\n";
+    return EXIT_USAGE;
+  }
+  zpa::PrinterTarget printer = zpa::PrinterTarget::fromEnvironment(cl.directory);
+  if (printer.kind() == zpa::PrinterTarget::Kind::INVALID) {
+    std::cerr << "zpaprg: " << printer.problem() << "\n";
+    return EXIT_USAGE;
+  }
+
+  std::string problem;
+  auto tty = Tty::open(problem);
+  if (!tty) {
+    std::cerr << "zpaprg: " << problem << "\n";
+    return EXIT_START_FAILURE;
+  }
+  const char* term = std::getenv("TERM");
+  std::string used;
+  TerminalCodes codes = setUpTerminfo(term ? term : "", tty->outputFd(), used)
+                            ? TerminalCodes::fromCurrentTerminal(used)
+                            : TerminalCodes::xterm();
+  TerminalSettings settings;
+  settings.monochrome = cl.monochrome || codes.monochrome();
+  settings.escDelayMs = escapeDelay();
+  const char* output = std::getenv("ZPA_TERMINAL_OUTPUT");
+  settings.cursesOutput = output && std::string(output) == "curses";
+
+  TerminalHost host(*tty, std::move(codes), std::move(printer), settings);
+  int status = EXIT_SUCCESS;
+  try {
+    status = runProgram(host, machineOptions(cl.directory, settings.monochrome));
+  } catch (const RunEnded& e) {
+    host.finish();
+    status = statusOf(e.why);
+  } catch (const std::exception& e) {
+    host.finish();
+    std::cerr << "zpaprg: interner Fehler: " << e.what() << "\n";
+    status = EXIT_INTERNAL;
+  }
+  return status;
+}
