@@ -1,11 +1,10 @@
 #include "printer/PrinterSetup.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "platform/Cp437.h"
 #include "platform/DosError.h"
+#include "shell/Configuration.h"
 
 namespace zpa {
 
@@ -16,61 +15,12 @@ constexpr int MESSAGE_NOT_READY = 27;
 constexpr int ILLEGAL_FUNCTION_CALL = 5;
 constexpr int OVERFLOW = 6;
 
-// The value of the number at the start of text, as BASIC's VAL reads it:
-// blanks skipped, optional sign, digits with a point, an exponent; text that
-// is not a number gives 0.
-double valueOfText(std::string_view text) {
-  std::size_t i = text.find_first_not_of(" \t");
-  if (i == std::string_view::npos) return 0;
-  std::string number;
-  auto digit = [&](std::size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
-  if (text[i] == '+' || text[i] == '-') number.push_back(text[i++]);
-  while (digit(i)) number.push_back(text[i++]);
-  if (i < text.size() && text[i] == '.') {
-    number.push_back(text[i++]);
-    while (digit(i)) number.push_back(text[i++]);
-  }
-  if (number.find_first_of("0123456789") == std::string::npos) return 0;
-  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
-    std::size_t k = i + 1;
-    std::string exponent = "e";
-    if (k < text.size() && (text[k] == '+' || text[k] == '-')) exponent.push_back(text[k++]);
-    if (digit(k)) {
-      while (digit(k)) exponent.push_back(text[k++]);
-      number += exponent;
-    }
-  }
-  return std::strtod(number.c_str(), nullptr);
+// A piece of a code line as a number: leading blanks ignored, text that is
+// not a number gives 0.
+double pieceValue(std::string_view piece) {
+  const auto start = piece.find_first_not_of(" \t");
+  return start == std::string_view::npos ? 0 : numberValue(piece.substr(start));
 }
-
-// The two number items at the start of the file; a number item ends at a
-// blank, a comma or the line end. The code lines start on the line after the
-// second number.
-class NumberItems {
- public:
-  NumberItems(Disk& disk, int handle) : disk_(disk), handle_(handle) {}
-
-  int read(double& value) {
-    for (;;) {
-      position_ = std::min(line_.find_first_not_of(' ', position_), line_.size());
-      if (position_ < line_.size()) break;
-      if (int code = disk_.readLine(handle_, line_); code != dos::OK) return code;
-      position_ = 0;
-    }
-    std::size_t end = std::min(line_.find_first_of(" ,", position_), line_.size());
-    value = valueOfText(std::string_view(line_).substr(position_, end - position_));
-    // Blanks after the number and one comma belong to this item.
-    position_ = std::min(line_.find_first_not_of(' ', end), line_.size());
-    if (position_ < line_.size() && line_[position_] == ',') ++position_;
-    return dos::OK;
-  }
-
- private:
-  Disk& disk_;
-  int handle_;
-  std::string line_;
-  std::size_t position_ = 0;
-};
 
 int toInt16(double value, std::int16_t& result) {
   double rounded = std::round(value);
@@ -80,18 +30,19 @@ int toInt16(double value, std::int16_t& result) {
 }
 
 int readSetup(Disk& disk, int handle, PrinterSetup& setup) {
-  NumberItems numbers(disk, handle);
+  // One reader for the whole file: it looks a byte ahead.
+  ItemReader reader(disk, handle);
   double value = 0;
-  if (int code = numbers.read(value); code != dos::OK) return code;
+  if (int code = reader.readNumber(value); code != dos::OK) return code;
   if (int code = toInt16(value, setup.statusPort); code != dos::OK) return code;
-  if (int code = numbers.read(value); code != dos::OK) return code;
+  if (int code = reader.readNumber(value); code != dos::OK) return code;
   if (int code = toInt16(value, setup.readyMask); code != dos::OK) return code;
   for (std::string& printerCode : setup.printerCodes) {
     std::string line;
-    if (int code = disk.readLine(handle, line); code != dos::OK) return code;
+    if (int code = reader.readLine(line); code != dos::OK) return code;
     std::string_view rest(line);
     for (auto comma = rest.find(','); comma != std::string_view::npos; comma = rest.find(',')) {
-      double byte = std::round(valueOfText(rest.substr(0, comma)));
+      double byte = std::round(pieceValue(rest.substr(0, comma)));
       if (byte < 0 || byte > 255) return ILLEGAL_FUNCTION_CALL;
       printerCode.push_back(static_cast<char>(static_cast<unsigned char>(byte)));
       rest.remove_prefix(comma + 1);

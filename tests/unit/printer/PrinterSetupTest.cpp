@@ -85,7 +85,12 @@ INSTANTIATE_TEST_SUITE_P(
                   152,
                   {bytes({1}), bytes({2}), bytes({3}), bytes({4}), bytes({5, 6})}},
         SetupCase{"negativeValue", "889,152\r\n-1,\r\n" + EIGHT_EMPTY, 889, 152, {}},
-        SetupCase{"onlyOneNumber", "889\r\n", 889, 0, {}}, SetupCase{"empty", "", 0, 0, {}}),
+        SetupCase{"onlyOneNumber", "889\r\n", 889, 0, {}},
+        SetupCase{"numbersApartByABlank", "889 152\r\n7,\r\n" + EIGHT_EMPTY, 889, 152, {bytes({7})}},
+        // The code lines begin right after the mask: a comma behind it leaves an empty first line.
+        SetupCase{
+            "commaAfterTheMask", "889,152,\r\n27,69,\r\n" + EIGHT_EMPTY, 889, 152, {"", bytes({27, 69})}},
+        SetupCase{"portTooLarge", "40000,152\r\n" + EIGHT_EMPTY, 0, 0, {}}, SetupCase{"empty", "", 0, 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrinterSetup, MissingFileLeavesEverythingEmptyAndTheTestPasses) {
