@@ -1,6 +1,8 @@
 #include "editor/Editor.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <string>
 
 #include "platform/Cp437.h"
@@ -14,6 +16,16 @@ constexpr int SAVE_PAGE = 0;
 constexpr int LAST_COLUMN = 80;
 constexpr std::uint8_t FIRST_ALT_LETTER_SCAN = 16;
 constexpr std::uint8_t LAST_ALT_LETTER_SCAN = 50;
+
+// A number as BASIC prints it: the sign position (a blank), the digits, one blank.
+void printStatusNumber(Console& console, int row, int column, int value) {
+  std::array<char, 16> text{};
+  text[0] = ' ';
+  char* end = std::to_chars(text.data() + 1, text.data() + text.size() - 1, value).ptr;
+  *end++ = ' ';
+  console.locate(row, column);
+  console.print(std::string_view(text.data(), static_cast<std::size_t>(end - text.data())));
+}
 }  // namespace
 
 Editor::Editor(Machine& pc, ScreenPageStore& pages, MessageLine& messages, TextBuffer& buffer,
@@ -38,10 +50,8 @@ void Editor::showStatus() {
   Console& console = pc_.console;
   console.showCursor(false);
   console.color(7, 0);
-  console.locate(25, 11);
-  console.print(" " + std::to_string(state_.currentLine + 1) + " ");
-  console.locate(25, 24);
-  console.print(" " + std::to_string(state_.cursorColumn) + " ");
+  printStatusNumber(console, 25, 11, state_.currentLine + 1);
+  printStatusNumber(console, 25, 24, state_.cursorColumn);
   console.locate(state_.cursorRow, state_.cursorColumn);
   console.showCursor(true);
 }
