@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "TestHost.h"
+#include "platform/DosError.h"
+#include "printer/PrinterTarget.h"
+
+namespace zpa {
+namespace {
+
+using test::TempDir;
+
+std::span<const std::uint8_t> bytesOf(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// PATH pointing at a directory of stand-ins for the spooler's tools, for the
+// life of the object.
+class FakeSpooler {
+ public:
+  FakeSpooler() {
+    const char* path = std::getenv("PATH");
+    if (path) saved_ = path;
+    ::setenv("PATH", tools.path.c_str(), 1);
+  }
+  ~FakeSpooler() {
+    if (saved_)
+      ::setenv("PATH", saved_->c_str(), 1);
+    else
+      ::unsetenv("PATH");
+  }
+  FakeSpooler(const FakeSpooler&) = delete;
+  FakeSpooler& operator=(const FakeSpooler&) = delete;
+
+  // An lp that keeps its arguments and its job in jobs/, then exits with status.
+  void lp(int status) {
+    std::filesystem::create_directory(jobs.path / "jobs");
+    script("lp", "printf '%s\\n' \"$@\" > " + (jobs.path / "jobs" / "args.$$").string() + "\n/bin/cat > " +
+                     (jobs.path / "jobs" / "job.$$").string() + "\nexit " + std::to_string(status) + "\n");
+  }
+  void lpstat(const std::string& answer) { script("lpstat", "printf '" + answer + "\\n'\n"); }
+
+  // The jobs lp was given, with their arguments, in no particular order.
+  std::vector<std::pair<std::string, std::string>> received() const {
+    std::vector<std::pair<std::string, std::string>> result;
+    if (!std::filesystem::exists(jobs.path / "jobs")) return result;
+    for (const auto& entry : std::filesystem::directory_iterator(jobs.path / "jobs")) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("job.", 0) != 0) continue;
+      result.emplace_back(read(entry.path()), read(jobs.path / "jobs" / ("args." + name.substr(4))));
+    }
+    std::sort(result.begin(), result.end());
+    return result;
+  }
+
+  TempDir tools;
+  TempDir jobs;
+
+ private:
+  void script(const std::string& name, const std::string& body) const {
+    const auto file = tools.path / name;
+    std::ofstream(file) << "#!/bin/sh\n" << body;
+    ::chmod(file.c_str(), 0755);
+  }
+  static std::string read(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::optional<std::string> saved_;
+};
+
+struct SettingCase {
+  const char* name;
+  std::optional<std::string> setting;
+  PrinterTarget::Kind kind;
+  std::string where;  // for FILE: relative to the data directory
+};
+
+class PrinterSetting : public ::testing::TestWithParam<SettingCase> {};
+
+TEST_P(PrinterSetting, ChoosesTheTarget) {
+  const SettingCase& c = GetParam();
+  FakeSpooler spooler;  // no lpstat: no default destination
+  TempDir data;
+  std::optional<std::string_view> setting;
+  if (c.setting) setting = *c.setting;
+  PrinterTarget target = PrinterTarget::fromSetting(setting, data.path);
+  EXPECT_EQ(target.kind(), c.kind);
+  if (c.kind == PrinterTarget::Kind::FILE) {
+    EXPECT_EQ(target.where(), (std::filesystem::absolute(data.path) / c.where).string());
+  } else if (c.kind == PrinterTarget::Kind::INVALID) {
+    EXPECT_NE(target.problem(), "");
+  } else {
+    EXPECT_EQ(target.where(), c.where);
+  }
+}
+
+using Kind = PrinterTarget::Kind;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrinterSetting,
+    ::testing::Values(SettingCase{"unset", std::nullopt, Kind::FILE, "LPT1.PRN"},
+                      SettingCase{"empty", "", Kind::FILE, "LPT1.PRN"},
+                      SettingCase{"spooler", "lp", Kind::SPOOLER, ""},
+                      SettingCase{"spoolerEmptyQueue", "lp:", Kind::SPOOLER, ""},
+                      SettingCase{"queue", "lp:Buero_2.OG@server-1", Kind::SPOOLER, "Buero_2.OG@server-1"},
+                      SettingCase{"queueLikeAnOption", "lp:-h", Kind::INVALID, ""},
+                      SettingCase{"queueWithShellText", "lp:x;rm -rf ~", Kind::INVALID, ""},
+                      SettingCase{"queueWithCommand", "lp:$(id)", Kind::INVALID, ""},
+                      SettingCase{"queueWithBlank", "lp:a b", Kind::INVALID, ""},
+                      SettingCase{"device", "/dev/null", Kind::DEVICE, "/dev/null"},
+                      SettingCase{"missingDevice", "/dev/zpa-no-such-lp", Kind::DEVICE,
+                                  "/dev/zpa-no-such-lp"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrinterSetting, UnsetUsesTheSpoolersDefaultDestinationWhenThereIsOne) {
+  TempDir data;
+  {
+    FakeSpooler spooler;
+    spooler.lpstat("system default destination: office");
+    EXPECT_EQ(PrinterTarget::fromSetting(std::nullopt, data.path).kind(), Kind::SPOOLER);
+  }
+  {
+    FakeSpooler spooler;
+    spooler.lpstat("no system default destination");
+    EXPECT_EQ(PrinterTarget::fromSetting(std::nullopt, data.path).kind(), Kind::FILE);
+  }
+}
+
+TEST(PrinterSetting, AnyOtherPathIsAFile) {
+  TempDir data;
+  const std::string path = (data.path / "drucker.out").string();
+  PrinterTarget target = PrinterTarget::fromSetting(path, data.path);
+  EXPECT_EQ(target.kind(), Kind::FILE);
+  EXPECT_EQ(target.where(), path);
+}
+
+TEST(FileTarget, AppendsEveryPrintoutAndIsAlwaysReady) {
+  TempDir data;
+  data.write("LPT1.PRN", "vorher|");
+  PrinterTarget target(Kind::FILE, (data.path / "LPT1.PRN").string());
+  EXPECT_EQ(target.status(), 223);
+  ASSERT_EQ(target.open(), dos::OK);
+  EXPECT_EQ(target.write(bytesOf("eins\r\n")), dos::OK);
+  EXPECT_EQ(target.write(bytesOf("\f")), dos::OK);
+  EXPECT_EQ(target.close(), dos::OK);
+  ASSERT_EQ(target.open(), dos::OK);
+  EXPECT_EQ(target.write(bytesOf(std::string("\x1b\x00", 2))), dos::OK);
+  EXPECT_EQ(target.close(), dos::OK);
+  EXPECT_EQ(data.read("LPT1.PRN"), "vorher|eins\r\n\f" + std::string("\x1b\x00", 2));
+}
+
+TEST(FileTarget, AFileThatCannotBeWrittenIsADeviceError) {
+  TempDir data;
+  PrinterTarget target(Kind::FILE, (data.path / "fehlt" / "LPT1.PRN").string());
+  EXPECT_EQ(target.open(), dos::DEVICE_IO_ERROR);
+  EXPECT_EQ(target.write(bytesOf("x")), dos::DEVICE_IO_ERROR);
+  EXPECT_EQ(target.close(), dos::OK);
+}
+
+TEST(DeviceTarget, WithoutAStatusRegisterItIsReady) {
+  PrinterTarget target(Kind::DEVICE, "/dev/null");
+  EXPECT_EQ(target.status(), 223);
+  ASSERT_EQ(target.open(), dos::OK);
+  EXPECT_EQ(target.status(), 223);
+  EXPECT_EQ(target.write(bytesOf("abc")), dos::OK);
+  EXPECT_EQ(target.close(), dos::OK);
+}
+
+TEST(DeviceTarget, AMissingDeviceIsNotReadyAndCannotBeOpened) {
+  PrinterTarget target(Kind::DEVICE, "/dev/zpa-no-such-lp");
+  EXPECT_EQ(target.status(), 0);
+  EXPECT_EQ(target.open(), dos::DEVICE_IO_ERROR);
+  EXPECT_FALSE(std::filesystem::exists("/dev/zpa-no-such-lp"));
+}
+
+TEST(InvalidTarget, IsNeverReadyAndRefusesOutput) {
+  PrinterTarget target = PrinterTarget::fromSetting("lp:-x", ".");
+  EXPECT_EQ(target.status(), 0);
+  EXPECT_EQ(target.open(), dos::DEVICE_IO_ERROR);
+}
+
+TEST(SpoolerTarget, EveryPrintoutIsOneRawJob) {
+  FakeSpooler spooler;
+  spooler.lp(0);
+  PrinterTarget target(Kind::SPOOLER, "office");
+  EXPECT_EQ(target.status(), 223);
+  ASSERT_EQ(target.open(), dos::OK);
+  EXPECT_EQ(target.write(bytesOf("Zeile\r\n")), dos::OK);
+  EXPECT_EQ(target.write(bytesOf("\f")), dos::OK);
+  EXPECT_EQ(target.close(), dos::OK);
+  // A control string is a job of its own; nothing written is no job at all.
+  ASSERT_EQ(target.open(), dos::OK);
+  EXPECT_EQ(target.write(bytesOf("\x1b"
+                                 "E")),
+            dos::OK);
+  EXPECT_EQ(target.close(), dos::OK);
+  ASSERT_EQ(target.open(), dos::OK);
+  EXPECT_EQ(target.close(), dos::OK);
+
+  const std::string args = "-d\noffice\n-o\nraw\n";
+  EXPECT_EQ(spooler.received(), (std::vector<std::pair<std::string, std::string>>{{"\x1b"
+                                                                                   "E",
+                                                                                   args},
+                                                                                  {"Zeile\r\n\f", args}}));
+}
+
+TEST(SpoolerTarget, TheDefaultDestinationGetsNoQueueArgument) {
+  FakeSpooler spooler;
+  spooler.lp(0);
+  PrinterTarget target(Kind::SPOOLER, "");
+  ASSERT_EQ(target.open(), dos::OK);
+  EXPECT_EQ(target.write(bytesOf("x")), dos::OK);
+  EXPECT_EQ(target.close(), dos::OK);
+  EXPECT_EQ(spooler.received(), (std::vector<std::pair<std::string, std::string>>{{"x", "-o\nraw\n"}}));
+}
+
+TEST(SpoolerTarget, AJobTheSpoolerRefusesFailsWhenTheChannelCloses) {
+  FakeSpooler spooler;
+  spooler.lp(1);
+  PrinterTarget target(Kind::SPOOLER, "office");
+  ASSERT_EQ(target.open(), dos::OK);
+  EXPECT_EQ(target.write(bytesOf("x")), dos::OK);
+  EXPECT_EQ(target.close(), dos::DEVICE_IO_ERROR);
+}
+
+TEST(SpoolerTarget, WithoutASpoolerTheFirstByteFails) {
+  FakeSpooler spooler;  // no lp on PATH
+  PrinterTarget target(Kind::SPOOLER, "");
+  ASSERT_EQ(target.open(), dos::OK);
+  EXPECT_EQ(target.write(bytesOf("x")), dos::DEVICE_IO_ERROR);
+  EXPECT_EQ(target.close(), dos::OK);
+}
+
+TEST(SpoolerTarget, AMovedTargetKeepsItsJob) {
+  FakeSpooler spooler;
+  spooler.lp(0);
+  PrinterTarget first(Kind::SPOOLER, "office");
+  ASSERT_EQ(first.open(), dos::OK);
+  EXPECT_EQ(first.write(bytesOf("ab")), dos::OK);
+  PrinterTarget second = std::move(first);
+  EXPECT_EQ(second.write(bytesOf("cd")), dos::OK);
+  EXPECT_EQ(second.close(), dos::OK);
+  EXPECT_EQ(spooler.received(),
+            (std::vector<std::pair<std::string, std::string>>{{"abcd", "-d\noffice\n-o\nraw\n"}}));
+}
+
+}  // namespace
+}  // namespace zpa
