@@ -129,6 +129,7 @@ inline std::string screenText(const Console& console, int row, int from, int to)
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace zpa::test {
 inline void TempDir::write(const std::string& name, std::string_view bytes) const {
@@ -143,6 +144,8 @@ inline std::string TempDir::read(const std::string& name) const {
 }
 inline std::filesystem::path TempDir::mkdtempPath(char* pattern) {
   char* made = ::mkdtemp(pattern);
-  return made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
+  // Never fall back to a shared directory: the destructor removes what it names.
+  if (made == nullptr) throw std::runtime_error("cannot create a temporary data directory");
+  return std::filesystem::path(made);
 }
 }  // namespace zpa::test
