@@ -29,9 +29,18 @@ int main(int argc, char** argv) {
       std::cerr << "mkdemo: " << path.string() << " exists, kept as it is\n";
       continue;
     }
-    std::ofstream out(path, std::ios::binary);
-    out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
-    if (!out.flush()) {
+    // Written beside and renamed, so a failed run leaves no half file that a
+    // later run would keep as the user's own.
+    const std::filesystem::path temporary = directory / ("." + file.name + ".tmp");
+    bool written = false;
+    {
+      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+      out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
+      written = static_cast<bool>(out.flush());
+    }
+    if (written) std::filesystem::rename(temporary, path, error);
+    if (!written || error) {
+      std::filesystem::remove(temporary, error);
       std::cerr << "mkdemo: cannot write " << path.string() << '\n';
       status = EXIT_FAILURE;
     }
