@@ -370,5 +370,62 @@ TEST(FieldInputSweep, RandomKeysNeverLeaveTheField) {
   }
 }
 
+// Every single key once in each state that matters (empty, full, cursor in
+// the last column, insert mode), for every field type, in a field that ends
+// at column 80 of row 25.
+TEST(FieldInputSweep, EveryKeyInEveryStateStaysInTheField) {
+  const std::int16_t flagSets[] = {
+      0, 2, NUMBER_2, POSTCODE, YES_NO_FIELD, 4 + 9 * 256, LETTERS_TO_C, PATTERN + UPPER_CASE, NAME};
+  const char* states[] = {"", "<C-Right>", "<Ins>", "<C-Right><Ins>"};
+  const char* starts[] = {"", "1234567890", "-1.5", "A"};
+  constexpr int ROW25 = 25, FIRST = 71, LENGTH = 10;
+  TempDir dir;
+  GuardedHost host;
+  DialogRig rig(host, dir.path);
+  Console& console = rig.pc.console;
+  for (int c = 1; c <= SCREEN_COLUMNS; ++c) console.setCell(24, c, '#', 0x1F);
+  for (int c = 1; c < FIRST; ++c) console.setCell(ROW25, c, '#', 0x1F);
+  int violations = 0;
+  host.check = [&] {
+    if (console.cursorRow() != ROW25 || console.cursorColumn() < FIRST) ++violations;
+  };
+  const auto untouched = [&] {
+    for (int c = 1; c <= SCREEN_COLUMNS; ++c) {
+      if (console.charAt(24, c) != '#' || console.attrAt(24, c) != 0x1F) return false;
+    }
+    for (int c = 1; c < FIRST; ++c) {
+      if (console.charAt(ROW25, c) != '#' || console.attrAt(ROW25, c) != 0x1F) return false;
+    }
+    return true;
+  };
+  std::vector<Key> everyKey;
+  for (int code = 1; code <= 255; ++code) everyKey.push_back(Key::character(static_cast<std::uint8_t>(code)));
+  for (int scan = 0; scan <= 255; ++scan) everyKey.push_back(Key::extended(static_cast<std::uint8_t>(scan)));
+
+  for (std::int16_t flags : flagSets) {
+    for (const char* start : starts) {
+      for (const char* state : states) {
+        for (Key key : everyKey) {
+          for (int c = FIRST; c < FIRST + LENGTH; ++c) console.setCell(ROW25, c, ' ', 0x07);
+          const std::string bytes = cp437(start);
+          for (std::size_t i = 0; i < bytes.size(); ++i) {
+            console.setCell(ROW25, FIRST + static_cast<int>(i), static_cast<std::uint8_t>(bytes[i]), 0x07);
+          }
+          host.keys.clear();
+          for (Key k : parseKeys(state)) host.keys.push_back(k);
+          host.keys.push_back(key);
+          host.keys.push_back(esc());
+          rig.fields.editField({ROW25, FIRST, LENGTH, flags});
+          // The key may itself have left the field; the Esc then waits unused.
+          ASSERT_TRUE(untouched()) << "flags " << flags << " start '" << start << "' state " << state
+                                   << " key " << int(key.code) << "/" << int(key.scan);
+          ASSERT_LE(rig.fields.fieldText.size(), static_cast<std::size_t>(LENGTH));
+        }
+      }
+    }
+  }
+  EXPECT_EQ(violations, 0);
+}
+
 }  // namespace
 }  // namespace zpa::test
