@@ -1,6 +1,7 @@
 #include "host/terminal/FrameWriter.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -214,11 +215,24 @@ std::string FrameWriter::moveCode(const Frame& frame, int row, int column) const
 
 std::string FrameWriter::update(const Frame& frame) {
   std::string out;
+  const int cursorRow = std::clamp(frame.cursorRow, 1, SCREEN_ROWS);
+  const int cursorColumn = std::clamp(frame.cursorColumn, 1, SCREEN_COLUMNS);
+  // Where the cursor stood on its final place before it went elsewhere: a
+  // save there and a restore at the end is often shorter than the way back.
+  struct SavePoint {
+    std::size_t offset;
+    Style style;
+    bool styleKnown;
+  };
+  std::optional<SavePoint> save;
   for (int r = 1; r <= SCREEN_ROWS; ++r) {
     for (int c = 1; c <= SCREEN_COLUMNS; ++c) {
       const std::size_t i = static_cast<std::size_t>((r - 1) * SCREEN_COLUMNS + c - 1);
       const Cell want = shownCell(frame.cells[i]);
       if (shownKnown_ && shown_[i] == want) continue;
+      if (positionKnown_ && row_ == cursorRow && column_ == cursorColumn && (r != row_ || c != column_)) {
+        save = SavePoint{out.size(), style_, styleKnown_};
+      }
       out += moveCode(frame, r, c);
       row_ = r;
       column_ = c;
@@ -239,11 +253,19 @@ std::string FrameWriter::update(const Frame& frame) {
   shownKnown_ = true;
 
   if (frame.cursorVisible) {
-    const int row = std::clamp(frame.cursorRow, 1, SCREEN_ROWS);
-    const int column = std::clamp(frame.cursorColumn, 1, SCREEN_COLUMNS);
-    out += moveCode(frame, row, column);
-    row_ = row;
-    column_ = column;
+    const std::string move = moveCode(frame, cursorRow, cursorColumn);
+    const std::size_t saving = codes_.saveCursor.size() + codes_.restoreCursor.size();
+    if (save && !codes_.saveCursor.empty() && !codes_.restoreCursor.empty() && saving < move.size()) {
+      out.insert(save->offset, codes_.saveCursor);
+      out += codes_.restoreCursor;
+      // The restore brings back the attributes of the save as well.
+      style_ = save->style;
+      styleKnown_ = save->styleKnown;
+    } else {
+      out += move;
+    }
+    row_ = cursorRow;
+    column_ = cursorColumn;
     positionKnown_ = true;
     if (!visibleKnown_ || !visible_) {
       out += codes_.cnorm;

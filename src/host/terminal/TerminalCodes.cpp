@@ -54,6 +54,8 @@ TerminalCodes TerminalCodes::fromCurrentTerminal(std::string name) {
   c.cuu1 = get("cuu1");
   c.cud1 = get("cud1");
   c.cr = get("cr");
+  c.saveCursor = get("sc");
+  c.restoreCursor = get("rc");
   c.sgr0 = get("sgr0");
   c.bold = get("bold");
   c.blink = get("blink");
@@ -122,6 +124,12 @@ TerminalCodes TerminalCodes::xterm() {
   c.cuu1 = "\x1b[A";
   c.cud1 = "\n";
   c.cr = "\r";
+  c.saveCursor =
+      "\x1b"
+      "7";
+  c.restoreCursor =
+      "\x1b"
+      "8";
   c.ansiAttributes = true;
   c.colours = 256;
   c.sgr0 = "\x1b(B\x1b[m";

@@ -18,6 +18,7 @@ struct TerminalCodes {
   // expanded with expand(); empty when the terminal lacks them.
   std::string cup, hpa, vpa, cuf, cub, cuu, cud;
   std::string cuf1, cub1, cuu1, cud1, cr;
+  std::string saveCursor, restoreCursor;  // sc, rc: position and attributes
 
   // Attributes. When ansiAttributes is set the terminal takes ECMA-48 SGR
   // numbers (ESC [ 1 ; 34 ; 47 m), which the writer combines itself; the

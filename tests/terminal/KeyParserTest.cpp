@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/terminal/KeyParser.h"
+
+namespace zpa::terminal {
+namespace {
+
+std::vector<Key> drain(KeyParser& parser) {
+  std::vector<Key> out;
+  while (auto k = parser.next()) out.push_back(*k);
+  return out;
+}
+
+// All keys of bytes, the Esc delay running out at the end.
+std::vector<Key> parse(std::string_view bytes) {
+  KeyParser parser;
+  parser.feed(bytes);
+  std::vector<Key> out = drain(parser);
+  parser.timeout();
+  for (Key k : drain(parser)) out.push_back(k);
+  return out;
+}
+
+Key ch(std::uint8_t c) {
+  return Key::character(c);
+}
+Key ext(std::uint8_t s) {
+  return Key::extended(s);
+}
+
+struct Case {
+  const char* what;
+  std::string bytes;
+  std::vector<Key> keys;
+};
+
+TEST(KeyParser, TerminalBytesBecomeDosKeys) {
+  const std::vector<Case> cases = {
+      {"letters and digits", "aZ7", {ch('a'), ch('Z'), ch('7')}},
+      {"Enter, Tab, Backspace as DEL and as BS", "\r\t\x7f\b", {ch(13), ch(9), ch(8), ch(8)}},
+      {"control letters", "\x01\x1a", {ch(1), ch(26)}},
+      {"German letters in UTF-8", "äöüÄÖÜß", {ch(132), ch(148), ch(129), ch(142), ch(153), ch(154), ch(225)}},
+      {"paragraph sign is code 21", "§", {ch(21)}},
+      {"a character without CP437 code is dropped", "a€b", {ch('a'), ch('b')}},
+      {"cursor keys, CSI and SS3", "\x1b[A\x1b[B\x1bOC\x1bOD", {ext(72), ext(80), ext(77), ext(75)}},
+      {"Home and End in three spellings",
+       "\x1b[H\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
+       {ext(71), ext(79), ext(71), ext(79), ext(71), ext(79)}},
+      {"PgUp PgDn Ins Del", "\x1b[5~\x1b[6~\x1b[2~\x1b[3~", {ext(73), ext(81), ext(82), ext(83)}},
+      {"keypad centre key", "\x1b[E\x1bOE\x1bOu\x1b[G", {ext(76), ext(76), ext(76), ext(76)}},
+      {"Ctrl cursor keys",
+       "\x1b[1;5D\x1b[1;5C\x1b[1;5F\x1b[1;5H\x1b[5;5~\x1b[6;5~",
+       {ext(115), ext(116), ext(117), ext(119), ext(132), ext(118)}},
+      {"modifiers DOS has no code for are dropped",
+       "\x1b[1;2A\x1b[1;3B\x1b[2;5~",
+       {ext(72), ext(80), ext(82)}},
+      {"rxvt Ctrl cursor keys", "\x1bOd\x1bOc\x1b[5^", {ext(115), ext(116), ext(132)}},
+      {"F1-F4 as SS3 and CSI", "\x1bOP\x1bOQ\x1b[R\x1bOS", {ext(59), ext(60), ext(61), ext(62)}},
+      {"F1-F10 with tilde", "\x1b[11~\x1b[15~\x1b[17~\x1b[21~", {ext(59), ext(63), ext(64), ext(68)}},
+      {"Linux console F1-F5", "\x1b[[A\x1b[[E", {ext(59), ext(63)}},
+      {"Shift+F keys", "\x1b[1;2P\x1b[15;2~\x1b[21;2~", {ext(84), ext(88), ext(93)}},
+      {"Ctrl+F keys", "\x1b[1;5R\x1b[19;5~\x1b[21;5~", {ext(96), ext(101), ext(103)}},
+      {"Alt+F keys", "\x1b[1;3P\x1b[15;3~\x1b[21;3~", {ext(104), ext(108), ext(113)}},
+      {"old xterm modifier in SS3", "\x1bO5R", {ext(96)}},
+      {"Alt wins over Ctrl and Shift", "\x1b[1;8Q", {ext(105)}},
+      {"F11 and F12", "\x1b[23~\x1b[24;5~", {ext(133), ext(138)}},
+      {"Shift+Tab", "\x1b[Z", {ext(15)}},
+      {"Alt+letter as Esc prefix, either case",
+       "\x1b"
+       "a\x1bS\x1bm",
+       {ext(30), ext(31), ext(50)}},
+      {"Alt+digits",
+       "\x1b"
+       "1\x1b"
+       "0\x1b-",
+       {ext(120), ext(129), ext(130)}},
+      {"Alt+letter from a Meta key that sets bit 8", "\xe1", {ext(30)}},
+      {"Alt+letter reported as CSI u", "\x1b[97;3u", {ext(30)}},
+      {"Alt with a key sequence", "\x1b\x1b[11~", {ext(104)}},
+      {"a lone Esc", "\x1b", {ch(27)}},
+      {"two Esc keys", "\x1b\x1b", {ch(27), ch(27)}},
+      {"Esc then a non-letter", "\x1b\r", {ch(27), ch(13)}},
+      {"Esc O alone is Alt+O", "\x1bO", {ext(24)}},
+      {"an unknown sequence is dropped, what follows stays", "\x1b[99~x\x1b[?1;2cy", {ch('x'), ch('y')}},
+      {"an unfinished sequence is dropped at the delay", "a\x1b[1;5", {ch('a')}},
+      {"keypad in application mode", "\x1bOM\x1bOq\x1bOk", {ch(13), ch('1'), ch('+')}},
+      {"Ctrl+Space gives nothing", std::string(1, '\0'), {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse(c.bytes), c.keys) << c.what;
+}
+
+TEST(KeyParser, WaitsForTheRestOfASplitSequence) {
+  KeyParser parser;
+  parser.feed("\x1b[1;");
+  EXPECT_FALSE(parser.next());
+  EXPECT_TRUE(parser.waiting());
+  parser.feed("5R");
+  EXPECT_EQ(drain(parser), std::vector<Key>{ext(96)});
+  EXPECT_FALSE(parser.waiting());
+
+  parser.feed("\xc3");  // first byte of "ä"
+  EXPECT_FALSE(parser.next());
+  parser.feed("\xa4");
+  EXPECT_EQ(drain(parser), std::vector<Key>{ch(132)});
+
+  parser.feed("\x1b");  // Esc or the start of Alt+x: only the delay tells
+  EXPECT_FALSE(parser.next());
+  parser.feed("x");
+  EXPECT_EQ(drain(parser), std::vector<Key>{ext(45)});
+}
+
+TEST(KeyParser, TypedAheadKeysComeOutInOrder) {
+  EXPECT_EQ(parse("ab\x1b[Dc\x1bOPd"),
+            (std::vector<Key>{ch('a'), ch('b'), ext(75), ch('c'), ext(59), ch('d')}));
+}
+
+TEST(KeyParser, TerminfoSequencesComeFirst) {
+  KeyParser parser;
+  parser.addSequence("\x1b[25~", ext(86));  // a terminal whose Shift+F3 is its F13
+  parser.addSequence("\x1b[11~", ext(60));  // an entry that says F2 where xterm means F1
+  parser.addSequence("x", ext(1));          // single bytes are characters, never sequences
+  parser.feed("\x1b[25~\x1b[11~x");
+  EXPECT_EQ(drain(parser), (std::vector<Key>{ext(86), ext(60), ch('x')}));
+}
+
+TEST(KeyParser, NeverLoopsOrGrowsOnGarbage) {
+  std::string garbage;
+  for (int i = 0; i < 2000; ++i) garbage.push_back(static_cast<char>((i * 37 + 11) & 0xFF));
+  KeyParser parser;
+  parser.feed(garbage);
+  drain(parser);
+  parser.timeout();
+  drain(parser);
+  EXPECT_FALSE(parser.waiting());
+  // A sequence that never ends is given up on.
+  parser.feed("\x1b[" + std::string(100, '1'));
+  drain(parser);
+  EXPECT_FALSE(parser.waiting());
+}
+
+}  // namespace
+}  // namespace zpa::terminal
