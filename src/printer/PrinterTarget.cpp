@@ -248,8 +248,8 @@ PrinterTarget PrinterTarget::fromSetting(std::optional<std::string_view> setting
     std::string_view queue = value.substr(3);
     if (validQueueName(queue)) return PrinterTarget(Kind::SPOOLER, std::string(queue));
     PrinterTarget refused(Kind::INVALID, std::string(queue));
-    refused.problem_ = "ZPA_PRINTER: the print queue name \"" + std::string(queue) +
-                       "\" is not allowed (letters, digits and . _ - @ only, not starting with -)";
+    refused.problem_ = "ZPA_PRINTER: der Name der Druckerwarteschlange „" + std::string(queue) +
+                       "“ ist nicht erlaubt (nur Buchstaben, Ziffern und . _ - @, nicht - am Anfang)";
     return refused;
   }
   std::string path(value);

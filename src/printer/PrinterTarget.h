@@ -45,7 +45,7 @@ class PrinterTarget {
   Kind kind() const { return kind_; }
   // The device or file path, or the queue ("" for the default destination).
   const std::string& where() const { return where_; }
-  // For INVALID: why the setting was refused (plain English, for a start-up message).
+  // For INVALID: why the setting was refused (German, UTF-8, for a start-up message).
   const std::string& problem() const { return problem_; }
   // One line for the user: where printouts go.
   std::string description() const;
