@@ -19,8 +19,8 @@ namespace zpa::test {
 
 class TestHost : public Host {
  public:
-  std::deque<Key> keys;       // for blocking waits (and typed ahead when ahead is set)
-  std::deque<Key> typedAhead; // seen by polls and waits
+  std::deque<Key> keys;             // for blocking waits (and typed ahead when ahead is set)
+  std::deque<Key> typedAhead;       // seen by polls and waits
   std::vector<std::string> events;  // "beep", "tone HZ TICKS", "date Y-M-D"
   std::string printed;
   int status = 223;
@@ -79,12 +79,24 @@ class TestHost : public Host {
   }
 };
 
-inline Key enter() { return Key::character(13); }
-inline Key esc() { return Key::character(27); }
-inline Key tab() { return Key::character(9); }
-inline Key backspace() { return Key::character(8); }
-inline Key ext(std::uint8_t scan) { return Key::extended(scan); }
-inline Key fkey(int n) { return Key::extended(static_cast<std::uint8_t>(58 + n)); }
+inline Key enter() {
+  return Key::character(13);
+}
+inline Key esc() {
+  return Key::character(27);
+}
+inline Key tab() {
+  return Key::character(9);
+}
+inline Key backspace() {
+  return Key::character(8);
+}
+inline Key ext(std::uint8_t scan) {
+  return Key::extended(scan);
+}
+inline Key fkey(int n) {
+  return Key::extended(static_cast<std::uint8_t>(58 + n));
+}
 
 // A fresh, empty data directory under the system's temporary directory,
 // removed when the object goes.

@@ -43,7 +43,9 @@ constexpr std::array<std::pair<char32_t, std::uint8_t>, 3> LOOK_ALIKES = {{
 
 }  // namespace
 
-char32_t glyphOfCp437(std::uint8_t byte) { return GLYPHS[byte]; }
+char32_t glyphOfCp437(std::uint8_t byte) {
+  return GLYPHS[byte];
+}
 
 std::optional<std::uint8_t> cp437OfGlyph(char32_t codePoint) {
   // Byte 0 shows a blank too, but a blank is always byte 32: the search starts at 1.

@@ -85,24 +85,23 @@ std::string configuration() {
 std::string addresses() {
   // Anrede, Vorname, Name, Zusatz, Straße, Land, PLZ, Ort, Briefanrede,
   // Telefon, two lines of remarks. All people, firms and places are made up.
-  return recordFile(ADDRESS_LENGTH, ADDRESS_FIELDS, {"", "", "", "", "", "D"},
-                    {
-                        {"Herrn", "Max", "Mustermann", "", "Musterstraße 12", "D", "4711", "Musterstadt",
-                         "Sehr geehrter Herr Mustermann,", "0471/12 34 56", "Stammkunde seit 1987"},
-                        {"Frau", "Erika", "Beispiel", "Buchhandlung am Markt", "Marktplatz 3", "D", "5432",
-                         "Beispielhausen", "Sehr geehrte Frau Beispiel,", "05432/77 88",
-                         "bestellt vierteljährlich"},
-                        {"Firma", "", "Holzwurm & Söhne KG", "z. Hd. Herrn Spänle", "Sägewerkweg 7", "D", "6789",
-                         "Hobelingen", "Sehr geehrter Herr Spänle,", "06789/1 23 45", "Rechnung an die Zentrale",
-                         "Lieferung an das Lager, Tor 2"},
-                        {"Frau", "Dr. Lotte", "Lustig", "", "Lachgasse 5", "A", "1234", "Heiterstadt",
-                         "Sehr geehrte Frau Dr. Lustig,", "01234/5 55 55"},
-                        {"Herrn", "Fritz", "Zahlemann", "Steuerberatung Zahlemann", "Pfennigweg 99", "CH", "3456",
-                         "Batzenhausen", "Sehr geehrter Herr Zahlemann,", "03456/10 20 30",
-                         "nur vormittags erreichbar"},
-                        {"Herrn", "Otto", "Normalverbraucher", "", "Alltagsallee 8", "D", "2345",
-                         "Durchschnittsdorf", "Sehr geehrter Herr Normalverbraucher,"},
-                    });
+  return recordFile(
+      ADDRESS_LENGTH, ADDRESS_FIELDS, {"", "", "", "", "", "D"},
+      {
+          {"Herrn", "Max", "Mustermann", "", "Musterstraße 12", "D", "4711", "Musterstadt",
+           "Sehr geehrter Herr Mustermann,", "0471/12 34 56", "Stammkunde seit 1987"},
+          {"Frau", "Erika", "Beispiel", "Buchhandlung am Markt", "Marktplatz 3", "D", "5432",
+           "Beispielhausen", "Sehr geehrte Frau Beispiel,", "05432/77 88", "bestellt vierteljährlich"},
+          {"Firma", "", "Holzwurm & Söhne KG", "z. Hd. Herrn Spänle", "Sägewerkweg 7", "D", "6789",
+           "Hobelingen", "Sehr geehrter Herr Spänle,", "06789/1 23 45", "Rechnung an die Zentrale",
+           "Lieferung an das Lager, Tor 2"},
+          {"Frau", "Dr. Lotte", "Lustig", "", "Lachgasse 5", "A", "1234", "Heiterstadt",
+           "Sehr geehrte Frau Dr. Lustig,", "01234/5 55 55"},
+          {"Herrn", "Fritz", "Zahlemann", "Steuerberatung Zahlemann", "Pfennigweg 99", "CH", "3456",
+           "Batzenhausen", "Sehr geehrter Herr Zahlemann,", "03456/10 20 30", "nur vormittags erreichbar"},
+          {"Herrn", "Otto", "Normalverbraucher", "", "Alltagsallee 8", "D", "2345", "Durchschnittsdorf",
+           "Sehr geehrter Herr Normalverbraucher,"},
+      });
 }
 
 std::string articles() {
@@ -116,18 +115,19 @@ std::string articles() {
            "PM-4711", "0123 / 98 76 54", "10.00", "24.00", "Wasserzeichen, chlorfrei gebleicht"},
           {"10002", "Briefumschläge DIN lang, 100 Stück", "Papier", "6.90", "4.10", "Papierhaus Muster KG",
            "PM-0815", "0123 / 98 76 54", "20.00", "35.00", "mit Fenster, selbstklebend"},
-          {"20001", "Farbband für Nadeldrucker, schwarz", "Drucker", "14.80", "9.60", "Druckbedarf Beispiel GmbH",
-           "FB-24", "0234 / 56 78 90", "5.00", "8.00"},
-          {"20002", "Endlospapier 240 mm, 2000 Blatt", "Drucker", "39.90", "27.50", "Druckbedarf Beispiel GmbH",
-           "EP-240", "0234 / 56 78 90", "2.00", "6.00", "12 Zoll, beidseitig perforiert"},
-          {"30001", "Disketten 5,25\" DS/DD, 10 Stück", "Datenträger", "19.90", "13.00", "Datenträger Fantasia",
-           "D525-10", "0345 / 11 22 33", "10.00", "12.00", "360 KB je Diskette"},
-          {"30002", "Disketten 3,5\" DS/HD, 10 Stück", "Datenträger", "29.90", "21.40", "Datenträger Fantasia",
-           "D35HD-10", "0345 / 11 22 33", "10.00", "15.00", "1,44 MB je Diskette"},
+          {"20001", "Farbband für Nadeldrucker, schwarz", "Drucker", "14.80", "9.60",
+           "Druckbedarf Beispiel GmbH", "FB-24", "0234 / 56 78 90", "5.00", "8.00"},
+          {"20002", "Endlospapier 240 mm, 2000 Blatt", "Drucker", "39.90", "27.50",
+           "Druckbedarf Beispiel GmbH", "EP-240", "0234 / 56 78 90", "2.00", "6.00",
+           "12 Zoll, beidseitig perforiert"},
+          {"30001", "Disketten 5,25\" DS/DD, 10 Stück", "Datenträger", "19.90", "13.00",
+           "Datenträger Fantasia", "D525-10", "0345 / 11 22 33", "10.00", "12.00", "360 KB je Diskette"},
+          {"30002", "Disketten 3,5\" DS/HD, 10 Stück", "Datenträger", "29.90", "21.40",
+           "Datenträger Fantasia", "D35HD-10", "0345 / 11 22 33", "10.00", "15.00", "1,44 MB je Diskette"},
           {"40001", "Ordner DIN A4, 8 cm Rücken", "Büro", "3.95", "2.30", "Bürowelt Erfunden & Co.", "OR-80",
            "0456 / 9 87 65", "20.00", "48.00", "Farben: blau, rot, grau"},
-          {"40002", "Kugelschreiber, blau, 10 Stück", "Büro", "9.50", "5.80", "Bürowelt Erfunden & Co.", "KS-10",
-           "0456 / 9 87 65", "5.00", "17.00"},
+          {"40002", "Kugelschreiber, blau, 10 Stück", "Büro", "9.50", "5.80", "Bürowelt Erfunden & Co.",
+           "KS-10", "0456 / 9 87 65", "5.00", "17.00"},
       });
 }
 
@@ -187,7 +187,7 @@ std::string printer() {
 
 std::vector<DemoFile> demoFiles() {
   return {
-      {"CONFIG.ZPA", configuration()}, {"KUNDEN.ADR", addresses()},     {"ARTIKEL.ART", articles()},
+      {"CONFIG.ZPA", configuration()}, {"KUNDEN.ADR", addresses()},       {"ARTIKEL.ART", articles()},
       {"BAUSTEIN.TBS", textBlocks()},  {"STANDARD.TAB", standardRuler()}, {"DRUCKER.ZPA", printer()},
   };
 }

@@ -45,7 +45,9 @@ std::optional<int> number(std::string_view text) {
   return value;
 }
 
-bool isBlankLine(std::string_view line) { return line.find_first_not_of(' ') == std::string_view::npos; }
+bool isBlankLine(std::string_view line) {
+  return line.find_first_not_of(' ') == std::string_view::npos;
+}
 
 std::string hexCodePoint(char32_t codePoint) {
   constexpr std::string_view DIGITS = "0123456789ABCDEF";
@@ -137,7 +139,8 @@ class Compiler {
       return;
     }
     std::string note;
-    if (parts.size() > 4) note = std::string(line.substr(static_cast<std::size_t>(parts[4].data() - line.data())));
+    if (parts.size() > 4)
+      note = std::string(line.substr(static_cast<std::size_t>(parts[4].data() - line.data())));
     page_.freeAreas.push_back({*row, *column, *length, std::move(note)});
   }
 
@@ -163,8 +166,9 @@ class Compiler {
         const auto byte = codePoint == U'\t' ? std::nullopt : cp437OfGlyph(codePoint);
         if (!byte) {
           error(i, column,
-                codePoint == U'\t' ? std::string("tab characters are not allowed; use blanks")
-                                   : "the character " + hexCodePoint(codePoint) + " has no code page 437 glyph");
+                codePoint == U'\t'
+                    ? std::string("tab characters are not allowed; use blanks")
+                    : "the character " + hexCodePoint(codePoint) + " has no code page 437 glyph");
           continue;
         }
         page_.image[cellOffset(row, column)] = *byte;
@@ -226,7 +230,9 @@ class Compiler {
 
 }  // namespace
 
-std::uint8_t characterAt(const ScreenImage& image, int row, int column) { return image[cellOffset(row, column)]; }
+std::uint8_t characterAt(const ScreenImage& image, int row, int column) {
+  return image[cellOffset(row, column)];
+}
 
 std::uint8_t attributeAt(const ScreenImage& image, int row, int column) {
   return image[cellOffset(row, column) + 1];
@@ -239,6 +245,8 @@ int attributeOf(int foreground, int background) {
   return (foreground & 0x0F) | (background << 4) | (blink ? 0x80 : 0);
 }
 
-CompiledPage compilePage(std::string_view design) { return Compiler(design).run(); }
+CompiledPage compilePage(std::string_view design) {
+  return Compiler(design).run();
+}
 
 }  // namespace zpa::tools
