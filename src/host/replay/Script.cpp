@@ -183,8 +183,8 @@ class Parser {
       return;
     }
     const auto close = text_.find('>', afterFirst);
-    const auto lineEnd = text_.find_first_of("\r\n", first);
-    if (close == std::string_view::npos || (lineEnd != std::string_view::npos && lineEnd < close)) {
+    if (close == std::string_view::npos ||
+        text_.substr(first, close - first).find_first_of("\r\n") != std::string_view::npos) {
       fail(open, "\"<\" without its closing \">\" on the same line (write <lt> for the character)");
       return;
     }
