@@ -46,6 +46,48 @@ TEST_F(EditorTest, WindowGeometryForBothHeights) {
   }
 }
 
+TEST_F(EditorTest, TheShortWindowScrollsOnlyItsElevenRows) {
+  openEmptyText();
+  fillLines(buffer(), 0, 67);
+  editor().showWindow();
+  console().locate(15, 1);
+  console().print("Auswahlliste");  // the article selection's rows below the short window
+  window().height = 11;
+  editor().setWindowGeometry();
+  press(scan(SCAN_DOWN), 20);
+  ASSERT_FALSE(edit());
+  EXPECT_EQ(state().cursorRow, 12);
+  EXPECT_EQ(state().topLine, 10);
+  EXPECT_EQ(state().currentLine, 20);
+  EXPECT_EQ(trimmed(row(2)), "Zeile 10");
+  EXPECT_EQ(trimmed(row(12)), "Zeile 20");
+  EXPECT_EQ(trimmed(row(13)), "Zeile 11");  // left from the tall window: not redrawn
+  EXPECT_EQ(trimmed(row(15)), "Auswahlliste");
+  press({scan(SCAN_CTRL_PGDN), scan(SCAN_PGDN)});
+  ASSERT_FALSE(edit());
+  EXPECT_EQ(state().topLine, 57);
+  EXPECT_EQ(trimmed(row(12)), "Zeile 67");
+  EXPECT_EQ(sounds(), (std::vector<std::string>{"limit"}));
+  press({scan(SCAN_PGUP)});
+  ASSERT_FALSE(edit());
+  EXPECT_EQ(state().topLine, 48);  // the page step is 9
+}
+
+TEST_F(EditorTest, MonochromeScreenIsEditedToo) {
+  options.monochrome = true;
+  openEmptyText();
+  type("mono");
+  press({scan(SCAN_INS)});
+  ASSERT_FALSE(edit());
+  EXPECT_EQ(console().cursorStart(), 8);
+  EXPECT_EQ(console().cursorEnd(), 13);
+  press({esc()});
+  ASSERT_TRUE(edit());
+  EXPECT_EQ(line(0), "mono");
+  EXPECT_EQ(rig().pc.memory.byte(MONO_SEGMENT, 160), 'm');
+  EXPECT_EQ(console().cursorStart(), 11);
+}
+
 TEST_F(EditorTest, StoreAndShowMoveWholeRowsWithAttributes) {
   openEmptyText();
   console().setCell(2, 1, 'Q', 0x1E);
