@@ -243,6 +243,20 @@ TEST_F(FieldInputTest, InsertModeShowsTheInsertCursorAndLeftEndsIt) {
   EXPECT_EQ(console().cursorEnd(), rig.pages.normalCursor.end);
 }
 
+TEST(FieldInputMono, CursorShapesOfTheMonochromeAdapter) {
+  TestHost host;
+  TempDir dir;
+  DialogRig rig(host, dir.path, true);
+  host.press(ext(keys::SCAN_INS));
+  EXPECT_FALSE(returns([&] { rig.fields.editField({ROW, COLUMN, 5, 0}); }));
+  EXPECT_EQ(rig.pc.console.cursorStart(), 8);
+  EXPECT_EQ(rig.pc.console.cursorEnd(), 13);
+  host.press(ext(keys::SCAN_INS)).press(ext(keys::SCAN_INS));
+  EXPECT_FALSE(returns([&] { rig.fields.editField({ROW, COLUMN, 5, 0}); }));
+  EXPECT_EQ(rig.pc.console.cursorStart(), 11);
+  EXPECT_EQ(rig.pc.console.cursorEnd(), 13);
+}
+
 TEST_F(FieldInputTest, InsertModeStartsOffInEveryCall) {
   put(ROW, COLUMN, "ABC");
   press("<Ins><Tab>X<Enter>");
