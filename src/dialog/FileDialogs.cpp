@@ -253,7 +253,7 @@ FileNameAnswer FileDialogs::askFileName(std::string_view extension, std::string_
 bool FileDialogs::prepareOutputFile(std::string_view fileName) {
   int handle = 0;
   int code = dos::OK;
-  if (const int missing = pc_.disk.exists(fileName); missing == dos::OK) {
+  if (const int lookup = pc_.disk.exists(fileName); lookup == dos::OK) {
     messages_.showMessage(MSG_OVERWRITE_QUESTION);
     if (messages_.answerYes != 1) return false;
     // The file is not emptied here: the save writes a replacement and puts it in
@@ -263,7 +263,7 @@ bool FileDialogs::prepareOutputFile(std::string_view fileName) {
     code = pc_.disk.open(fileName, OpenMode::REPLACE, handle);
     if (code == dos::OK) pc_.disk.abandon(handle);
   } else {
-    errors_.errorHandler(missing, Region::OUTPUT_EXISTENCE_TEST);
+    errors_.errorHandler(lookup, Region::OUTPUT_EXISTENCE_TEST);
     // A missing file is created empty, as the callers expect.
     code = pc_.disk.open(fileName, OpenMode::APPEND, handle);
     if (code == dos::OK) code = pc_.disk.close(handle);
