@@ -216,6 +216,18 @@ TEST_F(ReplayBinary, PrinterFailingHalfwayReportsADeviceError) {
                           "3<Enter><Enter>Hallo<Esc><Right*6><Enter><snap failed>");
   EXPECT_EQ(r.status, 3) << r.err;
   EXPECT_EQ(data.read("LPT.OUT"), "    ");
+  const auto snap = r.out.find("=== snap 1 failed");
+  ASSERT_NE(snap, std::string::npos);
+  EXPECT_NE(r.out.find("Gerätefehler", snap), std::string::npos) << r.out.substr(snap, 3000);
+}
+
+TEST_F(ReplayBinary, UnwritablePrinterFileIsADeviceErrorAndSaidOnce) {
+  const std::string printer = (work.path / "no" / "such" / "LPT.OUT").string();
+  const RunResult r = run({"--date", "1990-05-01", "--printer", printer, "-"},
+                          "3<Enter><Enter>Hallo<Esc><Right*6><Enter><snap failed>");
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_NE(r.err.find("cannot write the printer file"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("cannot write the printer file"), r.err.rfind("cannot write the printer file"));
   EXPECT_NE(r.out.find("=== snap 1 failed"), std::string::npos);
 }
 

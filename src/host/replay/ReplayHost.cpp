@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <iostream>
 
 #include "host/replay/Snapshot.h"
 #include "platform/DosError.h"
@@ -129,7 +130,13 @@ int ReplayHost::writePrinter(std::span<const std::uint8_t> bytes) {
     accepted = static_cast<std::size_t>(*printerBytesLeft_);
   }
   if (settings_.printerFile && accepted > 0) {
-    if (!printerOut_) printerOut_.emplace(*settings_.printerFile, std::ios::binary | std::ios::app);
+    if (!printerOut_) {
+      printerOut_.emplace(*settings_.printerFile, std::ios::binary | std::ios::app);
+      // Said once; from then on the program sees a printer with a device error.
+      if (!*printerOut_)
+        std::cerr << "zpa-replay: cannot write the printer file " << settings_.printerFile->string() << "\n";
+    }
+    if (!*printerOut_) return dos::DEVICE_IO_ERROR;
     printerOut_->write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(accepted));
     if (!*printerOut_) return dos::DEVICE_IO_ERROR;
   }
