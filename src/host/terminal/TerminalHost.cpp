@@ -101,10 +101,9 @@ void TerminalHost::send(const std::string& bytes) {
 
 void TerminalHost::serviceSignals() {
   const TtySignals s = tty_.takeSignals();
-  if (s.hangup) {
-    gone_ = true;
-    throw RunEnded{RunEnded::Why::HANGUP};
-  }
+  // After a hang-up the restore codes are still sent: a SIGHUP from kill
+  // leaves a terminal behind, and a vanished one merely fails the write.
+  if (s.hangup) throw RunEnded{RunEnded::Why::HANGUP};
   if (s.terminate) throw RunEnded{RunEnded::Why::TERMINATED};
   if (s.stop) {
     // Stopped from outside (Ctrl+Z itself is a key of the program): give the
