@@ -34,6 +34,7 @@ constexpr int NOT_READY = 0;
 constexpr std::string_view SPOOLER = "lp";
 constexpr std::string_view FALLBACK_FILE = "LPT1.PRN";
 constexpr std::string_view DEVICE_DIRECTORY = "/dev/";
+constexpr std::string_view SHARED_MEMORY_DIRECTORY = "/dev/shm/";
 // USB printers (major 180) answer the status call with the USB printer class
 // port status, which has only the select, no-error and paper-empty bits. The
 // bits a parallel port adds when it is idle (not busy, no acknowledge pending,
@@ -217,10 +218,12 @@ int writeAll(int fd, std::span<const std::uint8_t> bytes) {
   return result;
 }
 
-bool isDevicePath(std::string_view path) {
-  if (path.substr(0, DEVICE_DIRECTORY.size()) == DEVICE_DIRECTORY) return true;
+// A character device, or a missing path under /dev/ (a printer switched off or
+// unplugged; /dev/shm holds plain files).
+bool isDevicePath(const std::string& path) {
   struct stat info {};
-  return ::stat(std::string(path).c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+  if (::stat(path.c_str(), &info) == 0) return S_ISCHR(info.st_mode);
+  return path.rfind(DEVICE_DIRECTORY, 0) == 0 && path.rfind(SHARED_MEMORY_DIRECTORY, 0) != 0;
 }
 }  // namespace
 
@@ -253,8 +256,6 @@ PrinterTarget PrinterTarget::fromSetting(std::optional<std::string_view> setting
     return refused;
   }
   std::string path(value);
-  // A device that is not there (a printer unplugged) stays a device: printing
-  // then fails, instead of leaving a plain file in /dev.
   if (isDevicePath(path)) return PrinterTarget(Kind::DEVICE, path);
   std::error_code ec;
   auto absolute = std::filesystem::absolute(path, ec);
@@ -359,7 +360,8 @@ int PrinterTarget::open() {
 #endif
       break;
     case Kind::FILE:
-      fd_ = ::open(where_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+      // Not blocking either: a named pipe without a reader fails instead of waiting for one.
+      fd_ = ::open(where_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
       break;
   }
   if (kind_ != Kind::SPOOLER && fd_ < 0) return dosCode(errno);

@@ -4,8 +4,8 @@
 // closePrinter of its Host forward to one PrinterTarget.
 //
 //   /dev/lp0, /dev/usb/lp0           bytes written to the device; the status byte
-//   (any character device, any path  from the driver (LPGETSTATUS); a printer that
-//   under /dev/)                     takes nothing for 30 s has timed out
+//   (any character device, or a      from the driver (LPGETSTATUS); a printer that
+//   missing path under /dev/)        takes nothing for 30 s has timed out
 //   lp, lp:QUEUE                     every printout and every control string is
 //                                    one raw job of the print spooler
 //                                    (lp [-d QUEUE] -o raw, started without a shell)

@@ -105,18 +105,19 @@ TEST_P(PrinterSetting, ChoosesTheTarget) {
 using Kind = PrinterTarget::Kind;
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrinterSetting,
-    ::testing::Values(SettingCase{"unset", std::nullopt, Kind::FILE, "LPT1.PRN"},
-                      SettingCase{"empty", "", Kind::FILE, "LPT1.PRN"},
-                      SettingCase{"spooler", "lp", Kind::SPOOLER, ""},
-                      SettingCase{"spoolerEmptyQueue", "lp:", Kind::SPOOLER, ""},
-                      SettingCase{"queue", "lp:Buero_2.OG@server-1", Kind::SPOOLER, "Buero_2.OG@server-1"},
-                      SettingCase{"queueLikeAnOption", "lp:-h", Kind::INVALID, ""},
-                      SettingCase{"queueWithShellText", "lp:x;rm -rf ~", Kind::INVALID, ""},
-                      SettingCase{"queueWithCommand", "lp:$(id)", Kind::INVALID, ""},
-                      SettingCase{"queueWithBlank", "lp:a b", Kind::INVALID, ""},
-                      SettingCase{"device", "/dev/null", Kind::DEVICE, "/dev/null"},
-                      SettingCase{"missingDevice", "/dev/zpa-no-such-lp", Kind::DEVICE,
-                                  "/dev/zpa-no-such-lp"}),
+    ::testing::Values(
+        SettingCase{"unset", std::nullopt, Kind::FILE, "LPT1.PRN"},
+        SettingCase{"empty", "", Kind::FILE, "LPT1.PRN"}, SettingCase{"spooler", "lp", Kind::SPOOLER, ""},
+        SettingCase{"spoolerEmptyQueue", "lp:", Kind::SPOOLER, ""},
+        SettingCase{"queue", "lp:Buero_2.OG@server-1", Kind::SPOOLER, "Buero_2.OG@server-1"},
+        SettingCase{"queueLikeAnOption", "lp:-h", Kind::INVALID, ""},
+        SettingCase{"queueWithShellText", "lp:x;rm -rf ~", Kind::INVALID, ""},
+        SettingCase{"queueWithCommand", "lp:$(id)", Kind::INVALID, ""},
+        SettingCase{"queueWithBlank", "lp:a b", Kind::INVALID, ""},
+        SettingCase{"device", "/dev/null", Kind::DEVICE, "/dev/null"},
+        SettingCase{"missingDevice", "/dev/zpa-no-such-lp", Kind::DEVICE, "/dev/zpa-no-such-lp"},
+        // c.where of a file is taken from the data directory unless it is absolute.
+        SettingCase{"sharedMemoryFile", "/dev/shm/zpa-no-such.prn", Kind::FILE, "/dev/shm/zpa-no-such.prn"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrinterSetting, UnsetUsesTheSpoolersDefaultDestinationWhenThereIsOne) {
@@ -162,6 +163,15 @@ TEST(FileTarget, AFileThatCannotBeWrittenIsADeviceError) {
   EXPECT_EQ(target.open(), dos::DEVICE_IO_ERROR);
   EXPECT_EQ(target.write(bytesOf("x")), dos::DEVICE_IO_ERROR);
   EXPECT_EQ(target.close(), dos::OK);
+}
+
+TEST(FileTarget, ANamedPipeWithoutAReaderFailsAtOnce) {
+  TempDir data;
+  const auto fifo = data.path / "drucker.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  PrinterTarget target = PrinterTarget::fromSetting(fifo.string(), data.path);
+  EXPECT_EQ(target.kind(), Kind::FILE);
+  EXPECT_EQ(target.open(), dos::DEVICE_IO_ERROR);
 }
 
 TEST(DeviceTarget, WithoutAStatusRegisterItIsReady) {
