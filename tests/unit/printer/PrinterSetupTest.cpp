@@ -13,10 +13,21 @@ namespace {
 using test::TempDir;
 using test::TestHost;
 
+// The printer channel of a print spooler: the job is handed over when it closes.
+class SpoolerHost : public TestHost {
+ public:
+  int closeResult = 0;
+  int closes = 0;
+  int closePrinter() override {
+    ++closes;
+    return closeResult;
+  }
+};
+
 struct Rig {
   explicit Rig() { messages.loadMessages(); }
   TempDir dir;
-  TestHost host;
+  SpoolerHost host;
   Machine pc{host, MachineOptions{dir.path}};
   Configuration configuration;
   MessageLine messages{pc, configuration};
@@ -174,6 +185,18 @@ TEST(SendPrinterCode, DeviceErrorShowsMessage28AndNoConfirmation) {
   // Message 28 waited for its key and blanked the line; the confirmation never came.
   EXPECT_EQ(rig.messageLine(), std::string(MESSAGE_WIDTH, ' '));
   EXPECT_EQ(rig.messages.message(0).text, "");
+}
+
+TEST(SendPrinterCode, AJobTheSpoolerRefusesShowsMessage28AndNoConfirmation) {
+  Rig rig;
+  rig.settings.printerSetup.printerCodes[0] = "x";
+  rig.host.closeResult = 57;
+  rig.host.press(Key::character(' '));
+  rig.settings.sendPrinterCode(1);
+  EXPECT_EQ(rig.host.closes, 1);
+  EXPECT_EQ(rig.errors.messageNumber, 28);
+  EXPECT_TRUE(rig.host.keys.empty());
+  EXPECT_EQ(rig.messageLine(), std::string(MESSAGE_WIDTH, ' '));
 }
 
 TEST(SendPrinterCode, NumbersOutsideOneToEightDoNothing) {
