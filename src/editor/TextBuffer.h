@@ -24,7 +24,9 @@ class TextBuffer {
   void setSegment(std::uint16_t segment) { segment_ = segment; }
   std::uint16_t segment() const { return segment_; }
   // Byte offset of line k (0-68) inside the segment.
-  static constexpr std::uint16_t lineOffset(int line) { return static_cast<std::uint16_t>(LINE_BYTES * line); }
+  static constexpr std::uint16_t lineOffset(int line) {
+    return static_cast<std::uint16_t>(LINE_BYTES * line);
+  }
 
   std::uint8_t charAt(int line, int column) const {
     return memory_.byte(segment_, static_cast<std::uint16_t>(lineOffset(line) + 2 * (column - 1)));

@@ -132,7 +132,8 @@ void TextMenu::recordArea(const std::function<void()>& area) {
   p_.pages.restorePage(SAVE_PAGE);
 }
 
-void TextMenu::fileItem(std::string_view extension, const std::string& defaultName, const Operation& operation) {
+void TextMenu::fileItem(std::string_view extension, const std::string& defaultName,
+                        const Operation& operation) {
   FileChoice choice = fileMenu(extension, defaultName);
   while (choice.operation != FILE_NONE) {
     p_.files.operationCompleted = 0;
