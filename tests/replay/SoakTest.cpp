@@ -1,8 +1,10 @@
 // 100 000 random keys, the same ones every time (the seed is fixed; ZPA_SOAK_SEED
 // picks another), through the whole program. Whenever the program ends itself
 // it starts again with the keys that are left, so every screen it can reach by
-// chance gets its share. The run must end by using up its keys: no crash, no
-// sanitizer report, no loop that polls for a key that never comes.
+// chance gets its share. Now and then the disk turns write-protected or full
+// and back, so the error handling gets its share too. The run must end by
+// using up its keys: no crash, no sanitizer report, no loop that polls for a
+// key that never comes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -39,7 +41,7 @@ void prepareDataDirectory(const fs::path& directory) {
 // Keys in rough proportion to how a user presses them: mostly text, digits
 // and Enter, then cursor keys, function keys and Alt combinations; Esc rarely,
 // so that the walk gets deep into the screens before it leaves them.
-std::vector<KeyStep> randomKeys(unsigned seed, long count) {
+std::vector<Step> randomSteps(unsigned seed, long count) {
   std::vector<Key> common;
   for (char c = 'a'; c <= 'z'; ++c) common.push_back(Key::character(static_cast<std::uint8_t>(c)));
   for (char c = '0'; c <= '9'; ++c) {
@@ -74,9 +76,22 @@ std::vector<KeyStep> randomKeys(unsigned seed, long count) {
   const auto pick = [&random](const std::vector<Key>& from) {
     return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
   };
-  std::vector<KeyStep> steps;
+  std::uniform_int_distribution<long> budget(0, 4000);
+  std::vector<Step> steps;
   steps.reserve(static_cast<std::size_t>(count));
   for (long i = 0; i < count; ++i) {
+    if (percent(random) == 0 && percent(random) < 40) {
+      // A disk fault from here on, or its end.
+      const int which = percent(random);
+      if (which < 25) {
+        steps.emplace_back(SetStep{SetStep::What::WRITE_PROTECT, 1});
+      } else if (which < 50) {
+        steps.emplace_back(SetStep{SetStep::What::DISK_FULL_AFTER, budget(random)});
+      } else {
+        steps.emplace_back(SetStep{which < 75 ? SetStep::What::WRITE_PROTECT : SetStep::What::DISK_FULL_AFTER,
+                                   which < 75 ? std::optional<long>(0) : std::nullopt});
+      }
+    }
     const int p = percent(random);
     KeyStep step;
     if (p < 55) {
@@ -101,8 +116,7 @@ TEST(Soak, RandomKeysRunOutWithoutACrashOrAHang) {
   const char* seedSetting = std::getenv("ZPA_SOAK_SEED");
   const unsigned seed =
       seedSetting ? static_cast<unsigned>(std::strtoul(seedSetting, nullptr, 10)) : DEFAULT_SEED;
-  const std::vector<KeyStep> generated = randomKeys(seed, SOAK_KEYS);
-  const std::vector<Step> keys(generated.begin(), generated.end());
+  const std::vector<Step> steps = randomSteps(seed, SOAK_KEYS);
 
   test::TempDir data;
   prepareDataDirectory(data.path);
@@ -110,18 +124,19 @@ TEST(Soak, RandomKeysRunOutWithoutACrashOrAHang) {
   options.directory = data.path;
   options.date = CalendarDay{1990, 5, 1};
 
-  long used = 0;
+  long used = 0;         // keys
+  std::size_t done = 0;  // steps
   int runs = 0;
   int runsWithoutKeys = 0;
-  while (used < SOAK_KEYS) {
-    const auto rest = std::span(keys).subspan(static_cast<std::size_t>(used));
+  while (done < steps.size()) {
     std::ostringstream out;
-    const RunOutcome outcome = runReplay(options, rest, out);
+    const RunOutcome outcome = runReplay(options, std::span(steps).subspan(done), out);
     ++runs;
     ASSERT_NE(outcome.why, RunEnded::Why::STUCK)
         << "seed " << seed << ", key " << used + outcome.keysTaken << " of " << SOAK_KEYS << ":\n"
         << out.str();
     used += outcome.keysTaken;
+    done += outcome.stepsDone;
     if (outcome.why == RunEnded::Why::KEYS_EXHAUSTED) break;
     // A run that takes no key at all cannot start: the walk has spoilt the data
     // directory (a configuration it cannot read, say). Start again from fresh files.

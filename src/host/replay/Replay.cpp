@@ -34,7 +34,8 @@ RunOutcome runReplay(const ReplayOptions& options, std::span<const Step> steps, 
   }
   pc.disk.closeAll();
   host.finish(why);
-  return RunOutcome{why == RunEnded::Why::ENDED ? EXIT_ENDED : EXIT_SCRIPT_OUT, why, host.keysTaken()};
+  return RunOutcome{why == RunEnded::Why::ENDED ? EXIT_ENDED : EXIT_SCRIPT_OUT, why, host.keysTaken(),
+                    host.stepsDone()};
 }
 
 }  // namespace zpa::replay

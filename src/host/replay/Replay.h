@@ -2,6 +2,7 @@
 // One replay run: the office program on a headless PC, driven by a parsed
 // script, its snapshots and events written to out.
 
+#include <cstddef>
 #include <ostream>
 #include <span>
 #include <vector>
@@ -20,6 +21,7 @@ struct RunOutcome {
   int exitStatus = EXIT_ENDED;
   RunEnded::Why why = RunEnded::Why::ENDED;
   long keysTaken = 0;
+  std::size_t stepsDone = 0;  // script steps used up (a repeated key counts once it is through)
 };
 
 // options.script and options.outFile are not used here: the caller reads the

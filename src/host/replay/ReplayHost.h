@@ -54,6 +54,8 @@ class ReplayHost : public Host {
 
   // How many keys the program has taken so far.
   long keysTaken() const { return keysTaken_; }
+  // How many steps of the script are used up.
+  std::size_t stepsDone() const { return next_; }
 
  private:
   std::span<const Step> steps_;
