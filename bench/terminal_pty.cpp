@@ -35,17 +35,27 @@ std::string unescape(const std::string& s) {
     }
     const char c = s[++i];
     switch (c) {
-      case 'r': out.push_back('\r'); break;
-      case 'n': out.push_back('\n'); break;
-      case 'e': out.push_back('\x1b'); break;
-      case 't': out.push_back('\t'); break;
+      case 'r':
+        out.push_back('\r');
+        break;
+      case 'n':
+        out.push_back('\n');
+        break;
+      case 'e':
+        out.push_back('\x1b');
+        break;
+      case 't':
+        out.push_back('\t');
+        break;
       case 'x':
         if (i + 2 < s.size() + 1) {
           out.push_back(static_cast<char>(std::strtol(s.substr(i + 1, 2).c_str(), nullptr, 16)));
           i += 2;
         }
         break;
-      default: out.push_back(c); break;
+      default:
+        out.push_back(c);
+        break;
     }
   }
   return out;
@@ -72,9 +82,12 @@ std::vector<std::string> characters(const std::string& text) {
   for (std::size_t i = 0; i < text.size();) {
     std::size_t len = 1;
     const auto b = static_cast<unsigned char>(text[i]);
-    if (b >= 0xF0) len = 4;
-    else if (b >= 0xE0) len = 3;
-    else if (b >= 0xC0) len = 2;
+    if (b >= 0xF0)
+      len = 4;
+    else if (b >= 0xE0)
+      len = 3;
+    else if (b >= 0xC0)
+      len = 2;
     out.push_back(text.substr(i, len));
     i += len;
   }
@@ -99,13 +112,20 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "terminal_pty: %s needs a value\n", a.c_str());
       return 2;
     }
-    if (a == "--rows") rows = std::atoi(argv[++i]);
-    else if (a == "--cols") cols = std::atoi(argv[++i]);
-    else if (a == "--quiet") quietMs = std::atoi(argv[++i]);
-    else if (a == "--setup") setup.push_back(unescape(argv[++i]));
-    else if (a == "--type") text = unescape(argv[++i]);
-    else if (a == "--quit") quit = unescape(argv[++i]);
-    else if (a == "--verbose") verbose = true;
+    if (a == "--rows")
+      rows = std::atoi(argv[++i]);
+    else if (a == "--cols")
+      cols = std::atoi(argv[++i]);
+    else if (a == "--quiet")
+      quietMs = std::atoi(argv[++i]);
+    else if (a == "--setup")
+      setup.push_back(unescape(argv[++i]));
+    else if (a == "--type")
+      text = unescape(argv[++i]);
+    else if (a == "--quit")
+      quit = unescape(argv[++i]);
+    else if (a == "--verbose")
+      verbose = true;
     else {
       std::fprintf(stderr, "terminal_pty: unknown option %s\n", a.c_str());
       return 2;
@@ -144,9 +164,12 @@ int main(int argc, char** argv) {
     if (verbose) {
       std::printf("  ");
       for (unsigned char b : seen) {
-        if (b == 0x1b) std::printf("\\e");
-        else if (b < 0x20 || b == 0x7f) std::printf("\\x%02x", b);
-        else std::printf("%c", b);
+        if (b == 0x1b)
+          std::printf("\\e");
+        else if (b < 0x20 || b == 0x7f)
+          std::printf("\\x%02x", b);
+        else
+          std::printf("%c", b);
       }
     }
     std::printf("\n");
@@ -167,10 +190,11 @@ int main(int argc, char** argv) {
   std::vector<std::size_t> sorted = counts;
   std::sort(sorted.begin(), sorted.end());
   const std::size_t n = sorted.size();
-  const double median = n % 2 ? static_cast<double>(sorted[n / 2]) : (sorted[n / 2 - 1] + sorted[n / 2]) / 2.0;
+  const double median =
+      n % 2 ? static_cast<double>(sorted[n / 2]) : (sorted[n / 2 - 1] + sorted[n / 2]) / 2.0;
   std::size_t total = 0;
   for (auto c : counts) total += c;
-  std::printf("median %g\nmean %.1f\ntotal %zu\n", median, static_cast<double>(total) / static_cast<double>(n),
-              total);
+  std::printf("median %g\nmean %.1f\ntotal %zu\n", median,
+              static_cast<double>(total) / static_cast<double>(n), total);
   return 0;
 }

@@ -184,6 +184,9 @@ TEST_F(ZpaprgInTmux, ExtendedKeysArrive) {
   EXPECT_EQ(row(t.screen(), 2).find("def"), std::string::npos) << t.screen();
   t.keys("C-Left DC");  // delete at the cursor
   EXPECT_EQ(row(t.settled(), 2), "     bc") << t.screen();
+  t.keys("M-F1");  // Alt+F1: behind the right margin
+  t.settled();
+  EXPECT_GT(std::stoi(t.format("#{cursor_x}")), 70);
   t.keys("F9");  // the key overview
   EXPECT_TRUE(t.waitFor("Tastenbelegung im Text")) << t.screen();
 }
@@ -203,14 +206,21 @@ TEST_F(ZpaprgInTmux, CtrlFunctionKeyReachesThePrinter) {
   EXPECT_EQ(bytes, "\x1b@");
 }
 
-TEST_F(ZpaprgInTmux, ColoursShow) {
-  Tmux t(dir.path, 80, 25, "xterm-256color");
-  ASSERT_TRUE(t.waitFor("Ihre Wahl")) << t.screen();
-  t.keys("3 Enter");
-  ASSERT_TRUE(t.waitFor("Textmenü")) << t.screen();
-  const std::string s = t.screen(true);
-  // " <ESC> " in inverse (0,7): black on light grey.
-  EXPECT_NE(s.find("\x1b[30m\x1b[47m <ESC> "), std::string::npos) << s;
+TEST_F(ZpaprgInTmux, ColoursShowAndAMonochromeTerminalIsTheMonochromeAdapter) {
+  struct Case {
+    const char* term;
+    const char* inverse;  // how " <ESC> " (0,7) arrives
+  };
+  for (const Case c :
+       {Case{"xterm-256color", "\x1b[30m\x1b[47m <ESC> "}, Case{"xterm-mono", "\x1b[7m <ESC> "}}) {
+    SCOPED_TRACE(c.term);
+    Tmux t(dir.path, 80, 25, c.term);
+    ASSERT_TRUE(t.waitFor("Ihre Wahl")) << t.screen();
+    t.keys("3 Enter");
+    ASSERT_TRUE(t.waitFor("Textmenü")) << t.screen();
+    const std::string s = t.screen(true);
+    EXPECT_NE(s.find(c.inverse), std::string::npos) << s;
+  }
 }
 
 TEST_F(ZpaprgInTmux, TermWithoutTerminfoFallsBackToXterm) {
@@ -225,9 +235,20 @@ TEST_F(ZpaprgInTmux, NormalEndRestoresTheTerminal) {
   Tmux t(dir.path, 80, 25, "");
   ASSERT_TRUE(t.waitFor("Ihre Wahl")) << t.screen();
   EXPECT_EQ(t.format("#{alternate_on}"), "1\n");
+  t.keys("3 Enter");
+  ASSERT_TRUE(t.waitFor("Textmenü")) << t.screen();
+  t.keys("Escape");  // a lone Esc, back to the main menu
+  ASSERT_TRUE(t.waitFor("Ihre Wahl")) << t.screen();
   t.keys("0 Enter");
   expectRestored(t, "0");
   EXPECT_FALSE(fs::exists(dir.path / "NOTFALL.TXT"));
+}
+
+TEST_F(ZpaprgInTmux, StartFailureStaysOnTheMainScreen) {
+  fs::remove(dir.path / "START.ZPA");
+  Tmux t(dir.path, 80, 25, "");
+  expectRestored(t, "1");
+  EXPECT_NE(t.screen().find("ZPAPRG.EXE"), std::string::npos) << t.screen();
 }
 
 TEST_F(ZpaprgInTmux, SignalsSaveTheTextAndRestoreTheTerminal) {

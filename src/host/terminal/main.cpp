@@ -89,9 +89,12 @@ int runProgram(TerminalHost& host, const zpa::MachineOptions& options) {
     if (e.why == RunEnded::Why::HANGUP || e.why == RunEnded::Why::TERMINATED) program.emergencySave();
   }
   host.finish();
-  // A program that ended without asking for a key (the start failure screen)
-  // leaves its last screen on the terminal, as it did under DOS.
-  if (status == EXIT_SUCCESS && !host.everWaited()) std::fputs(screenText(pc.console).c_str(), stdout);
+  // A program that ended without asking for a key has shown its start failure
+  // screen: that stays on the terminal, as it did under DOS.
+  if (status == EXIT_SUCCESS && !host.everWaited()) {
+    std::fputs(screenText(pc.console).c_str(), stdout);
+    status = EXIT_START_FAILURE;
+  }
   return status;
 }
 
