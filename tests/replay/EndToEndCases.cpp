@@ -261,11 +261,13 @@ TEST_F(ReplayBinary, BadInputIsRefusedBeforeTheProgramStarts) {
   EXPECT_FALSE(fs::exists(data.path / "TEST")) << "the program never started";
 }
 
-TEST_F(ReplayBinary, MissingDataDirectoryIsRefused) {
+TEST_F(ReplayBinary, MissingDataDirectoryEndsInTheStartFailureScreen) {
   std::vector<std::string> arguments = {"--dir", (work.path / "nowhere").string(), "-"};
   const RunResult r = run(arguments);
-  EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("does not exist"), std::string::npos) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("ZPAPRG.EXE"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("! end ended"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(work.path / "nowhere")) << "the directory is not made";
 }
 
 }  // namespace

@@ -50,11 +50,8 @@ int replayMain(int argc, char** argv) {
   }
   const ReplayOptions& options = parsed.options;
 
-  std::error_code ec;
-  if (!std::filesystem::is_directory(options.directory, ec)) {
-    std::cerr << "zpa-replay: data directory " << options.directory.string() << " does not exist\n";
-    return EXIT_BAD_INPUT;
-  }
+  // A missing data directory is not a usage error: the program itself finds
+  // it missing at start-up and shows its start failure screen.
   std::string text;
   if (!readScript(options.script, text)) {
     std::cerr << "zpa-replay: cannot read the script " << options.script << "\n";
