@@ -3,7 +3,7 @@
 // arrive and that every way out gives the terminal back.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
@@ -79,8 +79,8 @@ TEST(ZpaprgCommandLine, RefusesABadPrinterSetting) {
 class Tmux {
  public:
   Tmux(const fs::path& dir, int columns, int rows, const std::string& term, const std::string& env = "") {
-    static int counter = 0;
-    server_ = "zpa-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    // The data directory's name is unique, and so the server's.
+    server_ = "zpa-" + dir.filename().string();
     const fs::path script = dir / "run.sh";
     std::ofstream(script) << "cd " << quoted(dir.string()) << " || exit 1\n"
                           << (term.empty() ? "" : "export TERM=" + quoted(term) + "\n") << env

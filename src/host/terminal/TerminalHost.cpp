@@ -1,5 +1,7 @@
 #include "host/terminal/TerminalHost.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <string>
 
@@ -45,7 +47,7 @@ void TerminalHost::start() {
     if (!curses_->ready()) curses_.reset();
     tty_.enterRawMode();
   }
-  enterScreen();
+  send(enterCodes());
   size_ = tty_.size();
   if (size_.rows < SCREEN_ROWS || size_.columns < SCREEN_COLUMNS) {
     // xterm's window-size control; terminals without it ignore it.
@@ -68,11 +70,11 @@ void TerminalHost::start() {
   redrawAll();
 }
 
-void TerminalHost::enterScreen() {
+std::string TerminalHost::enterCodes() const {
   std::string out;
   if (!curses_) out += codes_.enterAltScreen;
   out += codes_.keypadOn;
-  send(out);
+  return out;
 }
 
 std::string TerminalHost::leaveCodes() const {
@@ -103,8 +105,14 @@ void TerminalHost::serviceSignals() {
   const TtySignals s = tty_.takeSignals();
   // After a hang-up the restore codes are still sent: a SIGHUP from kill
   // leaves a terminal behind, and a vanished one merely fails the write.
-  if (s.hangup) throw RunEnded{RunEnded::Why::HANGUP};
-  if (s.terminate) throw RunEnded{RunEnded::Why::TERMINATED};
+  if (s.hangup) {
+    endSignal_ = SIGHUP;
+    throw RunEnded{RunEnded::Why::HANGUP};
+  }
+  if (s.terminate) {
+    endSignal_ = s.terminate;
+    throw RunEnded{RunEnded::Why::TERMINATED};
+  }
   if (s.stop) {
     // Stopped from outside (Ctrl+Z itself is a key of the program): give the
     // terminal back while stopped, take it again when continued.
@@ -112,9 +120,8 @@ void TerminalHost::serviceSignals() {
     tty_.restoreMode();
     tty_.stopProcess();
     tty_.enterRawMode();
-    enterScreen();
     checkSize();
-    redrawAll();
+    redrawAll(enterCodes());
   } else if (s.resumed) {
     tty_.enterRawMode();
     redrawAll();
@@ -131,11 +138,15 @@ void TerminalHost::checkSize() {
   if (curses_) curses_->resize(size_.rows, size_.columns);
 }
 
-void TerminalHost::redrawAll() {
-  send(codes_.sgr0 + codes_.clearScreen);
+void TerminalHost::redrawAll(std::string prefix) {
   writer_.invalidate();
-  if (curses_) curses_->invalidate();
-  draw();
+  if (curses_) {
+    send(prefix);
+    curses_->invalidate();
+    draw();
+    return;
+  }
+  draw(prefix + codes_.sgr0 + codes_.clearScreen);
 }
 
 void TerminalHost::readInput() {
@@ -147,20 +158,26 @@ void TerminalHost::readInput() {
   }
 }
 
-void TerminalHost::draw() {
+// One frame is one write: prefix (codes that must come first) and the changed cells.
+void TerminalHost::draw(std::string prefix) {
   lastDraw_ = Clock::now();
   if (gone_) return;
   if (small_) {
+    send(prefix);
     drawNotice();
     return;
   }
-  if (!console_) return;
+  if (!console_) {
+    send(prefix);
+    return;
+  }
   const Frame frame = Frame::fromConsole(*console_);
   if (curses_) {
+    send(prefix);
     curses_->draw(frame);
     return;
   }
-  send(writer_.update(frame));
+  send(prefix + writer_.update(frame));
 }
 
 void TerminalHost::drawNotice() {
@@ -227,8 +244,13 @@ void TerminalHost::beep() {
   send(codes_.bellCode.empty() ? std::string("\a") : codes_.bellCode);
 }
 
-// The terminal has no tone generator; the program's tones stay silent.
-void TerminalHost::tone(int, int) {}
+// The terminal has no tone generator: a burst of tones (the editor's margin
+// signals are five short ones) rings the bell once.
+void TerminalHost::tone(int, int) {
+  const auto now = Clock::now();
+  if (now - lastBell_ >= std::chrono::milliseconds(200)) beep();
+  lastBell_ = now;
+}
 
 // The DOS date is the program's own; the computer's clock is left alone.
 void TerminalHost::dateChanged(int, int, int) {}

@@ -38,6 +38,8 @@ class TerminalHost : public Host {
   void finish();
   // The program asked for a key at least once (so the user has seen its screen).
   bool everWaited() const { return everWaited_; }
+  // The signal that ended the run (SIGHUP, SIGTERM, SIGINT, SIGQUIT), or 0.
+  int endSignal() const { return endSignal_; }
 
   Key waitKey() override;
   std::optional<Key> pollKey() override;
@@ -51,13 +53,13 @@ class TerminalHost : public Host {
 
  private:
   using Clock = std::chrono::steady_clock;
-  void enterScreen();
+  std::string enterCodes() const;
   std::string leaveCodes() const;
   void serviceSignals();
   void readInput();
   void checkSize();
-  void redrawAll();
-  void draw();
+  void redrawAll(std::string prefix = {});
+  void draw(std::string prefix = {});
   void drawNotice();
   void send(const std::string& bytes);
 
@@ -75,8 +77,10 @@ class TerminalHost : public Host {
   bool started_ = false;
   bool finished_ = false;
   bool everWaited_ = false;
+  int endSignal_ = 0;
   Clock::time_point lastByte_{};
   Clock::time_point lastDraw_{};
+  Clock::time_point lastBell_{};
 };
 
 }  // namespace zpa::terminal

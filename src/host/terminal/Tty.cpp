@@ -141,7 +141,7 @@ TtySignals Tty::takeSignals() {
       case SIGTERM:
       case SIGINT:
       case SIGQUIT:
-        s.terminate = true;
+        s.terminate = static_cast<int>(info.ssi_signo);
         break;
       case SIGWINCH:
         s.resize = true;

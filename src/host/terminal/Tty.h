@@ -19,7 +19,7 @@ struct TtySize {
 
 struct TtySignals {
   bool hangup = false;     // SIGHUP: the terminal is gone
-  bool terminate = false;  // SIGTERM, SIGINT, SIGQUIT from outside
+  int terminate = 0;       // SIGTERM, SIGINT or SIGQUIT from outside: its number
   bool resize = false;     // SIGWINCH
   bool stop = false;       // SIGTSTP from outside (Ctrl+Z is an ordinary key here)
   bool resumed = false;    // SIGCONT

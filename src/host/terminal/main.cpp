@@ -65,14 +65,11 @@ std::string screenText(const zpa::Console& console) {
   return out;
 }
 
-int statusOf(RunEnded::Why why) {
+int statusOf(const TerminalHost& host, RunEnded::Why why) {
   switch (why) {
-    case RunEnded::Why::HANGUP:
-      return EXIT_HANGUP;
-    case RunEnded::Why::TERMINATED:
-      return EXIT_TERMINATED;
-    default:
-      return EXIT_SUCCESS;
+    case RunEnded::Why::HANGUP: return EXIT_HANGUP;
+    case RunEnded::Why::TERMINATED: return host.endSignal() ? 128 + host.endSignal() : EXIT_TERMINATED;
+    default: return EXIT_SUCCESS;
   }
 }
 
@@ -85,7 +82,7 @@ int runProgram(TerminalHost& host, const zpa::MachineOptions& options) {
   try {
     program.run();
   } catch (const RunEnded& e) {
-    status = statusOf(e.why);
+    status = statusOf(host, e.why);
     if (e.why == RunEnded::Why::HANGUP || e.why == RunEnded::Why::TERMINATED) program.emergencySave();
   }
   host.finish();
@@ -150,7 +147,7 @@ int main(int argc, char** argv) {
     status = runProgram(host, machineOptions(cl.directory, settings.monochrome));
   } catch (const RunEnded& e) {
     host.finish();
-    status = statusOf(e.why);
+    status = statusOf(host, e.why);
   } catch (const std::exception& e) {
     host.finish();
     std::cerr << "zpaprg: interner Fehler: " << e.what() << "\n";
