@@ -25,8 +25,8 @@ struct EditorCalls {
 
 class TextFiles {
  public:
-  TextFiles(Machine& pc, MessageLine& messages, ErrorHandler& errors, FileDialogs& files,
-            TextBuffer& buffer, EditorState& state, Ruler& ruler, Printing& printing, EditorCalls editor)
+  TextFiles(Machine& pc, MessageLine& messages, ErrorHandler& errors, FileDialogs& files, TextBuffer& buffer,
+            EditorState& state, Ruler& ruler, Printing& printing, EditorCalls editor)
       : pc_(pc),
         messages_(messages),
         errors_(errors),
