@@ -59,7 +59,8 @@ std::string helpText() {
          "NOTFALL.TXT im Datenverzeichnis gesichert.\n"
          "\n"
          "Rückgabewert: 0 nach dem Programmende, 1 wenn das Programm nicht starten kann,\n"
-         "2 bei falschen Angaben, 129 nach dem Auflegen, 143 nach SIGTERM.\n";
+         "2 bei falschen Angaben, 128 + Signalnummer nach einem Signal (129 nach dem\n"
+         "Auflegen, 143 nach SIGTERM).\n";
 }
 
 std::string versionText() {

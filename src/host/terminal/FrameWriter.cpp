@@ -230,6 +230,7 @@ std::string FrameWriter::update(const Frame& frame) {
       const std::size_t i = static_cast<std::size_t>((r - 1) * SCREEN_COLUMNS + c - 1);
       const Cell want = shownCell(frame.cells[i]);
       if (shownKnown_ && shown_[i] == want) continue;
+      if (codes_.lastCellScrolls && r == SCREEN_ROWS && c == SCREEN_COLUMNS) continue;
       if (positionKnown_ && row_ == cursorRow && column_ == cursorColumn && (r != row_ || c != column_)) {
         save = SavePoint{out.size(), style_, styleKnown_};
       }

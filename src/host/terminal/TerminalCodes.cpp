@@ -54,6 +54,7 @@ TerminalCodes TerminalCodes::fromCurrentTerminal(std::string name) {
   c.cuu1 = get("cuu1");
   c.cud1 = get("cud1");
   c.cr = get("cr");
+  c.lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
   c.saveCursor = get("sc");
   c.restoreCursor = get("rc");
   c.sgr0 = get("sgr0");
@@ -152,7 +153,12 @@ TerminalCodes TerminalCodes::xterm() {
   return c;
 }
 
+void releaseTerminfo() {
+  if (cur_term) del_curterm(cur_term);
+}
+
 bool setUpTerminfo(const std::string& term, int fd, std::string& used) {
+  releaseTerminfo();
   int error = 0;
   if (!term.empty() && setupterm(term.c_str(), fd, &error) == OK) {
     used = term;

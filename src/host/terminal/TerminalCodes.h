@@ -19,6 +19,8 @@ struct TerminalCodes {
   std::string cup, hpa, vpa, cuf, cub, cuu, cud;
   std::string cuf1, cub1, cuu1, cud1, cr;
   std::string saveCursor, restoreCursor;  // sc, rc: position and attributes
+  // Automatic margins without xenl: writing the last cell of the last row scrolls.
+  bool lastCellScrolls = false;
 
   // Attributes. When ansiAttributes is set the terminal takes ECMA-48 SGR
   // numbers (ESC [ 1 ; 34 ; 47 m), which the writer combines itself; the
@@ -51,5 +53,7 @@ struct TerminalCodes {
 // Loads the terminfo entry for term (falling back to xterm-256color when it has
 // none) for the terminal on fd. False when not even the fallback exists.
 bool setUpTerminfo(const std::string& term, int fd, std::string& used);
+// Frees the loaded entry once its codes are taken (expand() needs no entry).
+void releaseTerminfo();
 
 }  // namespace zpa::terminal

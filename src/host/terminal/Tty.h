@@ -18,11 +18,11 @@ struct TtySize {
 };
 
 struct TtySignals {
-  bool hangup = false;     // SIGHUP: the terminal is gone
-  int terminate = 0;       // SIGTERM, SIGINT or SIGQUIT from outside: its number
-  bool resize = false;     // SIGWINCH
-  bool stop = false;       // SIGTSTP from outside (Ctrl+Z is an ordinary key here)
-  bool resumed = false;    // SIGCONT
+  bool hangup = false;   // SIGHUP: the terminal is gone
+  int terminate = 0;     // SIGTERM, SIGINT or SIGQUIT from outside: its number
+  bool resize = false;   // SIGWINCH
+  bool stop = false;     // SIGTSTP from outside (Ctrl+Z is an ordinary key here)
+  bool resumed = false;  // SIGCONT
 };
 
 class Tty {

@@ -67,9 +67,12 @@ std::string screenText(const zpa::Console& console) {
 
 int statusOf(const TerminalHost& host, RunEnded::Why why) {
   switch (why) {
-    case RunEnded::Why::HANGUP: return EXIT_HANGUP;
-    case RunEnded::Why::TERMINATED: return host.endSignal() ? 128 + host.endSignal() : EXIT_TERMINATED;
-    default: return EXIT_SUCCESS;
+    case RunEnded::Why::HANGUP:
+      return EXIT_HANGUP;
+    case RunEnded::Why::TERMINATED:
+      return host.endSignal() ? 128 + host.endSignal() : EXIT_TERMINATED;
+    default:
+      return EXIT_SUCCESS;
   }
 }
 
@@ -135,6 +138,11 @@ int main(int argc, char** argv) {
   TerminalCodes codes = setUpTerminfo(term ? term : "", tty->outputFd(), used)
                             ? TerminalCodes::fromCurrentTerminal(used)
                             : TerminalCodes::xterm();
+  releaseTerminfo();
+  if (codes.cup.empty()) {
+    std::cerr << "zpaprg: das Terminal „" << codes.name << "“ kann den Cursor nicht frei setzen\n";
+    return EXIT_START_FAILURE;
+  }
   TerminalSettings settings;
   settings.monochrome = cl.monochrome || codes.monochrome();
   settings.escDelayMs = escapeDelay();
