@@ -139,6 +139,7 @@ void TerminalHost::checkSize() {
 }
 
 void TerminalHost::redrawAll(std::string prefix) {
+  noticeShown_ = false;
   writer_.invalidate();
   if (curses_) {
     send(prefix);
@@ -188,6 +189,8 @@ void TerminalHost::drawNotice() {
       "Bitte das Fenster vergrößern;",
       "es geht dann weiter, wo es war.",
   };
+  if (noticeShown_) return;
+  noticeShown_ = true;
   std::string out = codes_.sgr0 + codes_.clearScreen + codes_.civis;
   int row = 0;
   for (const auto& line : lines) {

@@ -73,6 +73,7 @@ class TerminalHost : public Host {
   const Console* console_ = nullptr;
   TtySize size_;
   bool small_ = false;
+  bool noticeShown_ = false;
   bool gone_ = false;
   bool started_ = false;
   bool finished_ = false;

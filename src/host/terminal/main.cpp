@@ -160,6 +160,10 @@ int main(int argc, char** argv) {
     host.finish();
     std::cerr << "zpaprg: interner Fehler: " << e.what() << "\n";
     status = EXIT_INTERNAL;
+  } catch (...) {
+    host.finish();
+    std::cerr << "zpaprg: interner Fehler\n";
+    status = EXIT_INTERNAL;
   }
   return status;
 }
