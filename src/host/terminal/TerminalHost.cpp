@@ -50,6 +50,7 @@ void TerminalHost::start() {
   send(enterCodes());
   size_ = tty_.size();
   if (size_.rows < SCREEN_ROWS || size_.columns < SCREEN_COLUMNS) {
+    small_ = true;
     // xterm's window-size control; terminals without it ignore it.
     send("\x1b[8;" + std::to_string(std::max(size_.rows, SCREEN_ROWS)) + ";" +
          std::to_string(std::max(size_.columns, SCREEN_COLUMNS)) + "t");
@@ -182,6 +183,8 @@ void TerminalHost::draw(std::string prefix) {
 }
 
 void TerminalHost::drawNotice() {
+  if (noticeShown_) return;
+  noticeShown_ = true;
   const std::string lines[] = {
       "zPA: Das Fenster ist zu klein.",
       "Nötig sind " + std::to_string(SCREEN_COLUMNS) + " × " + std::to_string(SCREEN_ROWS) + " Zeichen,",
@@ -189,8 +192,6 @@ void TerminalHost::drawNotice() {
       "Bitte das Fenster vergrößern;",
       "es geht dann weiter, wo es war.",
   };
-  if (noticeShown_) return;
-  noticeShown_ = true;
   std::string out = codes_.sgr0 + codes_.clearScreen + codes_.civis;
   int row = 0;
   for (const auto& line : lines) {
