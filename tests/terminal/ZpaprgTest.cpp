@@ -197,7 +197,7 @@ TEST_F(ZpaprgInTmux, CtrlFunctionKeyReachesThePrinter) {
   ASSERT_TRUE(t.waitFor("Ihre Wahl")) << t.screen();
   t.keys("3 Enter");
   ASSERT_TRUE(t.waitFor("Textmenü")) << t.screen();
-  t.keys("Left");  // from "Text" round to "Drucken"
+  t.keys("BTab");  // Shift+Tab: from "Text" round to "Drucken"
   t.settled();
   t.keys("C-F3");  // the first control string of DRUCKER.ZPA
   ASSERT_TRUE(t.waitFor("Druckereinstellung ist erfolgt")) << t.screen();

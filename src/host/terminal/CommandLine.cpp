@@ -55,7 +55,7 @@ std::string helpText() {
          "  TERM             Terminaltyp; ohne terminfo-Eintrag gilt xterm-256color\n"
          "\n"
          "Das Terminal braucht mindestens 80 × 25 Zeichen.\n"
-         "Beendet sich das Terminal oder kommt SIGTERM, wird ein geänderter Text als\n"
+         "Geht das Terminal verloren oder kommt SIGTERM, wird ein geänderter Text als\n"
          "NOTFALL.TXT im Datenverzeichnis gesichert.\n"
          "\n"
          "Rückgabewert: 0 nach dem Programmende, 1 wenn das Programm nicht starten kann,\n"
