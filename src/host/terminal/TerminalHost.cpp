@@ -9,6 +9,9 @@ namespace zpa::terminal {
 
 namespace {
 constexpr auto POLL_DRAW_INTERVAL = std::chrono::milliseconds(50);
+constexpr auto BEEP_LENGTH = std::chrono::milliseconds(250);
+constexpr int BUSY_POLLS = 1000;        // empty polls in a row before polls wait
+constexpr int IDLE_POLL_WAIT_MS = 5;
 constexpr int RESIZE_WAIT_MS = 500;
 
 // Cuts a UTF-8 line to at most width characters.
@@ -205,6 +208,7 @@ void TerminalHost::drawNotice() {
 
 Key TerminalHost::waitKey() {
   everWaited_ = true;
+  emptyPolls_ = 0;
   for (;;) {
     serviceSignals();
     if (gone_) throw RunEnded{RunEnded::Why::HANGUP};
@@ -233,18 +237,31 @@ Key TerminalHost::waitKey() {
 std::optional<Key> TerminalHost::pollKey() {
   serviceSignals();
   if (gone_) throw RunEnded{RunEnded::Why::HANGUP};
-  if (tty_.wait(0) == Tty::Wake::INPUT) readInput();
+  // A loop that does nothing but poll (the printer-not-ready wait) would burn
+  // a whole core: after a run of empty polls each one waits a little for input.
+  const int waitMs = emptyPolls_ >= BUSY_POLLS ? IDLE_POLL_WAIT_MS : 0;
+  if (tty_.wait(waitMs) == Tty::Wake::INPUT) readInput();
   const auto now = Clock::now();
   if (parser_.waiting() && now - lastByte_ >= std::chrono::milliseconds(settings_.escDelayMs))
     parser_.timeout();
   if (!small_) {
-    if (auto k = parser_.next()) return k;
+    if (auto k = parser_.next()) {
+      emptyPolls_ = 0;
+      return k;
+    }
   }
+  if (emptyPolls_ < BUSY_POLLS) ++emptyPolls_;
   if (now - lastDraw_ >= POLL_DRAW_INTERVAL) draw();
   return std::nullopt;
 }
 
+// The PC's beep sounds for about a quarter of a second, so beeps in a loop
+// (a message shown again on every pass) ring the bell at that pace and never
+// flood the terminal.
 void TerminalHost::beep() {
+  const auto now = Clock::now();
+  if (now - lastBeep_ < BEEP_LENGTH) return;
+  lastBeep_ = now;
   send(codes_.bellCode.empty() ? std::string("\a") : codes_.bellCode);
 }
 

@@ -82,6 +82,8 @@ class TerminalHost : public Host {
   Clock::time_point lastByte_{};
   Clock::time_point lastDraw_{};
   Clock::time_point lastBell_{};
+  Clock::time_point lastBeep_{};
+  int emptyPolls_ = 0;  // polls in a row that found no key
 };
 
 }  // namespace zpa::terminal
