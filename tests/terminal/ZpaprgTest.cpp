@@ -57,7 +57,6 @@ TEST(ZpaprgCommandLine, AnswersAsLinuxProgramsDo) {
       {"--bogus", 2, "zpaprg: unbekannte Option „--bogus“\nWeitere Informationen mit „zpaprg --help“."},
       {"extra", 2, "zpaprg: überflüssiges Argument „extra“"},
       {"--dir", 2, "zpaprg: Option „--dir“ braucht ein Verzeichnis"},
-      {"--dir /no/such/dir", 2, "zpaprg: das Datenverzeichnis „/no/such/dir“ gibt es nicht"},
       {"--dir .", 1, "zpaprg: Standardeingabe und Standardausgabe müssen ein Terminal sein."},
   };
   for (const auto& c : cases) {
@@ -78,13 +77,15 @@ TEST(ZpaprgCommandLine, RefusesABadPrinterSetting) {
 // a demo data directory; its exit status is printed after it ends.
 class Tmux {
  public:
-  Tmux(const fs::path& dir, int columns, int rows, const std::string& term, const std::string& env = "") {
+  Tmux(const fs::path& dir, int columns, int rows, const std::string& term, const std::string& env = "",
+       const std::string& arguments = "") {
     // The data directory's name is unique, and so the server's.
     server_ = "zpa-" + dir.filename().string();
     const fs::path script = dir / "run.sh";
     std::ofstream(script) << "cd " << quoted(dir.string()) << " || exit 1\n"
                           << (term.empty() ? "" : "export TERM=" + quoted(term) + "\n") << env
-                          << "sh -c 'echo $$ > zpaprg.pid; exec \"$0\"' " << quoted(ZPAPRG_BINARY) << "\n"
+                          << "sh -c 'echo $$ > zpaprg.pid; exec \"$0\" \"$@\"' " << quoted(ZPAPRG_BINARY) << " "
+                          << arguments << "\n"
                           << "echo \"ZPA-EXIT=$?\"\nexec sleep 600\n";
     tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
          " -s t " + quoted("sh " + quoted(script.string())) + " \\; set -g escape-time 0");
@@ -249,6 +250,13 @@ TEST_F(ZpaprgInTmux, StartFailureStaysOnTheMainScreen) {
   Tmux t(dir.path, 80, 25, "");
   expectRestored(t, "1");
   EXPECT_NE(t.screen().find("ZPAPRG.EXE"), std::string::npos) << t.screen();
+}
+
+TEST_F(ZpaprgInTmux, MissingDataDirectoryIsAStartFailure) {
+  Tmux t(dir.path, 80, 25, "", "", quoted((dir.path / "nowhere").string()).insert(0, "--dir "));
+  expectRestored(t, "1");
+  EXPECT_NE(t.screen().find("ZPAPRG.EXE"), std::string::npos) << t.screen();
+  EXPECT_FALSE(fs::exists(dir.path / "nowhere"));
 }
 
 TEST_F(ZpaprgInTmux, SignalsSaveTheTextAndRestoreTheTerminal) {

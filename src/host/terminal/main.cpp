@@ -116,11 +116,8 @@ int main(int argc, char** argv) {
     case CommandLine::Action::RUN:
       break;
   }
-  std::error_code ec;
-  if (!std::filesystem::is_directory(cl.directory, ec)) {
-    std::cerr << "zpaprg: das Datenverzeichnis „" << cl.directory << "“ gibt es nicht\n";
-    return EXIT_USAGE;
-  }
+  // A missing data directory is the program's own start failure: it finds no
+  // screen images there and shows its failure screen.
   zpa::PrinterTarget printer = zpa::PrinterTarget::fromEnvironment(cl.directory);
   if (printer.kind() == zpa::PrinterTarget::Kind::INVALID) {
     std::cerr << "zpaprg: " << printer.problem() << "\n";
