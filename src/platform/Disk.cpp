@@ -268,6 +268,13 @@ int Disk::open(std::string_view name, OpenMode mode, int& handle, int recordLeng
     case OpenMode::REPLACE: {
       if (writeProtected_) return dos::WRITE_PROTECTED;
       if (isOpen(actual)) return dos::FILE_ALREADY_OPEN;
+      // The new file only takes the old one's place on close, so whether that
+      // place can be written is decided here, before anything is written:
+      // a directory of that name is no file, and a read-only file stays as it is.
+      if (struct stat target {}; ::stat(path.c_str(), &target) == 0) {
+        if (!S_ISREG(target.st_mode)) return dos::PATH_ACCESS_ERROR;
+        if (::access(path.c_str(), W_OK) != 0 && errno == EACCES) return dos::PATH_ACCESS_ERROR;
+      }
       file->tempPath = directory_ / (std::string(TEMP_PREFIX) + actual + std::string(TEMP_SUFFIX));
       const int fd = openFd(file->tempPath, O_WRONLY | O_CREAT | O_TRUNC);
       if (fd < 0) return mapErrno(errno);

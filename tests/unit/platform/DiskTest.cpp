@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "TestHost.h"
 #include "platform/Disk.h"
@@ -215,6 +216,20 @@ TEST_F(DiskTest, ReplaceAbandonedOrFailedKeepsTheOldFile) {
   disk.closeAll();
   EXPECT_EQ(dir.read("TEXT.TXT"), "alt");
   EXPECT_EQ(stored(), std::vector<std::string>{"TEXT.TXT"});
+}
+
+TEST_F(DiskTest, ReplaceRefusesAPlaceThatIsNoWritableFile) {
+  std::filesystem::create_directory(dir.path / "ORDNER.TXT");
+  int h = 0;
+  EXPECT_EQ(disk.open("ORDNER.TXT", OpenMode::REPLACE, h), dos::PATH_ACCESS_ERROR);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path / "ORDNER.TXT"));
+  EXPECT_EQ(stored(), std::vector<std::string>{"ORDNER.TXT"}) << "no replacement left behind";
+  if (::geteuid() != 0) {  // root may write any file
+    dir.write("FEST.TXT", "alt");
+    ::chmod((dir.path / "FEST.TXT").c_str(), 0444);
+    EXPECT_EQ(disk.open("FEST.TXT", OpenMode::REPLACE, h), dos::PATH_ACCESS_ERROR);
+    EXPECT_EQ(dir.read("FEST.TXT"), "alt");
+  }
 }
 
 TEST_F(DiskTest, WriteProtectedDiskReadsButNeverWrites) {
