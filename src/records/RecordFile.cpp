@@ -1,0 +1,289 @@
+#include "records/RecordFile.h"
+
+#include <cmath>
+
+#include "shell/Configuration.h"
+
+namespace zpa {
+
+int recordLength(RecordKind kind) {
+  switch (kind) {
+    case RecordKind::ADDRESS:
+      return AddressRecord::LENGTH;
+    case RecordKind::ARTICLE:
+    case RecordKind::ARTICLE_PICK:
+      return ArticleRecord::LENGTH;
+    case RecordKind::TEXT_BLOCK:
+      return TextBlockRecord::LENGTH;
+  }
+  return AddressRecord::LENGTH;
+}
+
+int headerViewLength(RecordKind kind) {
+  return recordLength(kind) - 1;
+}
+
+std::span<const FieldLayout> fieldLayout(RecordKind kind) {
+  switch (kind) {
+    case RecordKind::ADDRESS:
+      return AddressRecord::FIELDS;
+    case RecordKind::ARTICLE:
+    case RecordKind::ARTICLE_PICK:
+      return ArticleRecord::FIELDS;
+    case RecordKind::TEXT_BLOCK:
+      return TextBlockRecord::FIELDS;
+  }
+  return AddressRecord::FIELDS;
+}
+
+std::string_view recordExtension(RecordKind kind) {
+  switch (kind) {
+    case RecordKind::ADDRESS:
+      return ".ADR";
+    case RecordKind::ARTICLE:
+    case RecordKind::ARTICLE_PICK:
+      return ".ART";
+    case RecordKind::TEXT_BLOCK:
+      return ".TBS";
+  }
+  return ".ADR";
+}
+
+std::string headerText(std::int16_t lastRecord) {
+  const int value = lastRecord;
+  return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value);
+}
+
+double decimalTextValue(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  double value = 0;
+  double scale = 0;  // 0 before the point, then the place value of the next digit
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      if (scale == 0) {
+        value = value * 10 + (c - '0');
+      } else {
+        value += (c - '0') * scale;
+        scale /= 10;
+      }
+    } else if (c == '.' && scale == 0) {
+      scale = 0.1;
+    } else {
+      break;
+    }
+  }
+  return negative ? -value : value;
+}
+
+std::int16_t headerValue(std::string_view headerView) {
+  const double value = std::round(decimalTextValue(headerView));
+  if (value > MAX_RECORDS) return MAX_RECORDS;
+  if (value < -32768) return -32768;
+  return static_cast<std::int16_t>(value);
+}
+
+CurrentRecordFiles::Entry& CurrentRecordFiles::entry(RecordKind kind) {
+  switch (kind) {
+    case RecordKind::ADDRESS:
+      return entries_[0];
+    case RecordKind::ARTICLE:
+    case RecordKind::ARTICLE_PICK:
+      return entries_[1];
+    case RecordKind::TEXT_BLOCK:
+      return entries_[2];
+  }
+  return entries_[0];
+}
+
+std::string& CurrentRecordFiles::fileName(RecordKind kind) {
+  return entry(kind).name;
+}
+
+std::int16_t& CurrentRecordFiles::position(RecordKind kind) {
+  return entry(kind).position;
+}
+
+const std::string& CurrentRecordFiles::resolve(RecordKind kind, const Configuration& configuration) {
+  std::string& name = entry(kind).name;
+  if (name.empty()) {
+    switch (kind) {
+      case RecordKind::ADDRESS:
+        name = configuration.standardAddressFile;
+        break;
+      case RecordKind::ARTICLE:
+      case RecordKind::ARTICLE_PICK:
+        name = configuration.standardArticleFile;
+        break;
+      case RecordKind::TEXT_BLOCK:
+        name = configuration.standardTextBlockFile;
+        break;
+    }
+  }
+  return name;
+}
+
+void CurrentRecordFiles::rememberFile(RecordKind kind, std::string_view baseName,
+                                      std::int16_t currentRecord) {
+  Entry& e = entry(kind);
+  e.name = std::string(baseName) + std::string(recordExtension(kind));
+  e.position = currentRecord;
+}
+
+RecordFile::~RecordFile() {
+  closeReadOnly();
+}
+
+int RecordFile::open(RecordKind kind, std::string_view name) {
+  closeReadOnly();
+  kind_ = kind;
+  name_ = std::string(name);
+  lastRecord = 0;
+  clearFields();
+  record_.assign(static_cast<std::size_t>(recordLength(kind)), ' ');
+  int handle = 0;
+  const int error = disk_.open(name, OpenMode::RANDOM, handle, recordLength(kind));
+  if (error != dos::OK) return error;
+  handle_ = handle;
+  return dos::OK;
+}
+
+int RecordFile::open(RecordKind kind, CurrentRecordFiles& current, const Configuration& configuration) {
+  const std::string name = current.resolve(kind, configuration);
+  currentRecord = current.position(kind);
+  return open(kind, name);
+}
+
+long RecordFile::fileLength() const {
+  return isOpen() ? disk_.length(handle_) : 0;
+}
+
+int RecordFile::readHeader() {
+  std::string bytes;
+  const int error = disk_.getRecord(handle_, HEADER_RECORD, bytes);
+  if (error != dos::OK) return error;
+  lastRecord =
+      headerValue(std::string_view(bytes).substr(0, static_cast<std::size_t>(headerViewLength(kind_))));
+  return dos::OK;
+}
+
+int RecordFile::writeHeader() {
+  // The rest of the record, the byte after the headerView included, is blank.
+  return disk_.putRecord(handle_, HEADER_RECORD, headerText(lastRecord));
+}
+
+int RecordFile::close() {
+  if (!isOpen()) return dos::OK;
+  const int error = writeHeader();
+  closeReadOnly();
+  return error;
+}
+
+void RecordFile::closeReadOnly() {
+  if (handle_ != 0) disk_.close(handle_);
+  handle_ = 0;
+}
+
+int RecordFile::readRecord(std::int16_t n) {
+  std::string bytes;
+  const int error = disk_.getRecord(handle_, n, bytes);
+  if (error != dos::OK) return error;
+  record_ = std::move(bytes);
+  const auto layout = fieldLayout(kind_);
+  fields.resize(layout.size());
+  for (std::size_t i = 0; i < layout.size(); ++i) {
+    fields[i] =
+        record_.substr(static_cast<std::size_t>(layout[i].offset), static_cast<std::size_t>(layout[i].width));
+  }
+  return dos::OK;
+}
+
+int RecordFile::writeRecord(std::int16_t n) {
+  std::string bytes(static_cast<std::size_t>(recordLength(kind_)), ' ');
+  const auto layout = fieldLayout(kind_);
+  for (std::size_t i = 0; i < layout.size() && i < fields.size(); ++i) {
+    const auto width = static_cast<std::size_t>(layout[i].width);
+    std::string value = fields[i].substr(0, width);
+    value.resize(width, ' ');
+    bytes.replace(static_cast<std::size_t>(layout[i].offset), width, value);
+  }
+  return disk_.putRecord(handle_, n, bytes);
+}
+
+std::string RecordFile::headerView() const {
+  return record_.substr(0, static_cast<std::size_t>(headerViewLength(kind_)));
+}
+
+int RecordFile::create() {
+  lastRecord = STANDARD_RECORD;
+  currentRecord = STANDARD_RECORD;
+  int error = writeHeader();
+  if (error != dos::OK) return error;
+  clearFields();
+  error = writeRecord(STANDARD_RECORD);
+  return error;
+}
+
+int RecordFile::append() {
+  if (lastRecord >= MAX_RECORDS) return FILE_TOO_LONG;
+  const auto next = static_cast<std::int16_t>(lastRecord + 1);
+  int error = writeRecord(next);
+  if (error != dos::OK) return error;
+  lastRecord = next;
+  error = writeHeader();
+  if (error != dos::OK) {
+    // The header on the disk still counts the old number; so does the program.
+    lastRecord = static_cast<std::int16_t>(next - 1);
+    return error;
+  }
+  currentRecord = next;
+  return dos::OK;
+}
+
+int RecordFile::deleteRecord(std::int16_t k) {
+  if (k < FIRST_DATA_RECORD || k > lastRecord) return dos::BAD_RECORD_NUMBER;
+  if (k != lastRecord) {
+    // Read into a copy: the fields may still hold what the caller shows.
+    std::vector<std::string> keptFields = fields;
+    std::string keptRecord = record_;
+    int error = readRecord(lastRecord);
+    if (error == dos::OK) error = writeRecord(k);
+    fields = std::move(keptFields);
+    record_ = std::move(keptRecord);
+    if (error != dos::OK) return error;
+  }
+  const std::int16_t oldLast = lastRecord;
+  lastRecord = static_cast<std::int16_t>(oldLast - 1);
+  const int error = writeHeader();
+  if (error != dos::OK) {
+    lastRecord = oldLast;
+    return error;
+  }
+  currentRecord = k == oldLast ? lastRecord : k;
+  return dos::OK;
+}
+
+void RecordFile::clearFields() {
+  const auto layout = fieldLayout(kind_);
+  fields.resize(layout.size());
+  for (std::size_t i = 0; i < layout.size(); ++i)
+    fields[i].assign(static_cast<std::size_t>(layout[i].width), ' ');
+}
+
+void RecordFile::setField(std::size_t index, std::string_view value) {
+  const auto layout = fieldLayout(kind_);
+  if (index >= layout.size()) return;
+  fields.resize(layout.size());
+  const auto width = static_cast<std::size_t>(layout[index].width);
+  std::string text(value.substr(0, width));
+  text.resize(width, ' ');
+  fields[index] = std::move(text);
+}
+
+}  // namespace zpa

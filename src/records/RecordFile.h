@@ -1,0 +1,193 @@
+#pragma once
+// Record files: addresses (.ADR), articles (.ART) and text blocks (.TBS) as
+// random-access files of fixed-length text records, numbered from 1.
+//
+//   record 1                  the header: lastRecord as decimal text (" 2"),
+//                             left-justified, blank-filled over the headerView
+//   record 2                  the standard values, laid out as a data record
+//   records 3 .. lastRecord   the data records (the user's record n is n + 2)
+//
+// Every byte is a CP437 character; no number is ever stored in binary. Records
+// beyond lastRecord may exist physically (left by deletions) and are never read.
+// Every operation returns 0 or a DOS error code (platform/DosError.h).
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Disk.h"
+#include "platform/DosError.h"
+
+namespace zpa {
+
+struct Configuration;
+
+// The kind number also selects layout, screen and per-kind current file.
+enum class RecordKind : std::int16_t { ADDRESS = 1, ARTICLE = 2, ARTICLE_PICK = 3, TEXT_BLOCK = 4 };
+
+inline constexpr std::int16_t HEADER_RECORD = 1;
+inline constexpr std::int16_t STANDARD_RECORD = 2;
+inline constexpr std::int16_t FIRST_DATA_RECORD = 3;
+inline constexpr std::int16_t MAX_RECORDS = 32767;  // lastRecord is a signed 16-bit number
+
+// One field: its first byte in the record (from 0) and its width.
+struct FieldLayout {
+  int offset;
+  int width;
+};
+
+// 256 bytes, filled exactly by the twelve fields.
+struct AddressRecord {
+  static constexpr int LENGTH = 256;
+  static constexpr std::array<FieldLayout, 12> FIELDS = {{{0, 10},
+                                                          {10, 20},
+                                                          {30, 20},
+                                                          {50, 30},
+                                                          {80, 30},
+                                                          {110, 2},
+                                                          {112, 4},
+                                                          {116, 24},
+                                                          {140, 40},
+                                                          {180, 14},
+                                                          {194, 31},
+                                                          {225, 31}}};
+};
+
+// 256 bytes, 255 used; the last byte carries nothing.
+struct ArticleRecord {
+  static constexpr int LENGTH = 256;
+  static constexpr std::array<FieldLayout, 13> FIELDS = {{{0, 8},
+                                                          {8, 38},
+                                                          {46, 13},
+                                                          {59, 8},
+                                                          {67, 8},
+                                                          {75, 29},
+                                                          {104, 9},
+                                                          {113, 15},
+                                                          {128, 8},
+                                                          {136, 8},
+                                                          {144, 37},
+                                                          {181, 37},
+                                                          {218, 37}}};
+  static constexpr int NUMBER = 0;       // field 1, article number
+  static constexpr int DESCRIPTION = 1;  // field 2
+  static constexpr int UNIT_PRICE = 3;   // field 4, "EP"
+};
+
+// 78 bytes, 77 used: the block's name and its text.
+struct TextBlockRecord {
+  static constexpr int LENGTH = 78;
+  static constexpr std::array<FieldLayout, 2> FIELDS = {{{0, 5}, {5, 72}}};
+  static constexpr int NAME = 0;
+  static constexpr int TEXT = 1;
+};
+
+int recordLength(RecordKind kind);
+// The part of a record seen as one text: the header text in record 1, the text
+// the search scans in a data record. 255 bytes (77 for text blocks).
+int headerViewLength(RecordKind kind);
+std::span<const FieldLayout> fieldLayout(RecordKind kind);
+// ".ADR", ".ART" (also for ARTICLE_PICK), ".TBS".
+std::string_view recordExtension(RecordKind kind);
+
+// The header text of a record count: " 2", " 12" (a minus sign instead of the
+// blank for a negative value), no trailing blank.
+std::string headerText(std::int16_t lastRecord);
+// The decimal-text conversion: leading blanks skipped, an optional sign, then
+// digits and one decimal point up to the first other character; 0 without digits.
+double decimalTextValue(std::string_view text);
+// A headerView's count: its decimal-text value rounded to the nearest integer
+// (halves away from zero), held to the 16-bit range.
+std::int16_t headerValue(std::string_view headerView);
+
+// The current file of each kind, kept in memory for the program run. An empty
+// name stands for the kind's standard file of the configuration. ARTICLE and
+// ARTICLE_PICK share one entry.
+class CurrentRecordFiles {
+ public:
+  std::string& fileName(RecordKind kind);
+  std::int16_t& position(RecordKind kind);
+  // The kind's current name; an empty one is first set to the standard file.
+  const std::string& resolve(RecordKind kind, const Configuration& configuration);
+  // Name = baseName + the kind's extension; position = currentRecord.
+  void rememberFile(RecordKind kind, std::string_view baseName, std::int16_t currentRecord);
+
+ private:
+  struct Entry {
+    std::string name;
+    std::int16_t position = 0;
+  };
+  Entry& entry(RecordKind kind);
+  std::array<Entry, 3> entries_;  // addresses, articles, text blocks
+};
+
+// One open record file. The fields of the record last read (or about to be
+// written) are in `fields`, each exactly its stored width.
+class RecordFile {
+ public:
+  explicit RecordFile(Disk& disk) : disk_(disk) {}
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // Opens name for record access with the kind's layout; a missing file is made
+  // empty (no header: readHeader then gives 0). Closes a file already open first,
+  // without touching its header.
+  int open(RecordKind kind, std::string_view name);
+  // openRecordFile: the kind's current file (the standard file when none is set
+  // yet) is opened, currentRecord taken from the kind's position.
+  int open(RecordKind kind, CurrentRecordFiles& current, const Configuration& configuration);
+  bool isOpen() const { return handle_ != 0; }
+  const std::string& name() const { return name_; }
+  RecordKind kind() const { return kind_; }
+  // Bytes in the file (0 for a file just made by opening).
+  long fileLength() const;
+
+  int readHeader();
+  int writeHeader();
+  // writeHeader, then close. The file is closed even when the header fails.
+  int close();
+  // Closes without writing the header (for readers such as the block loader).
+  void closeReadOnly();
+
+  // Fills or stores all fields at once; n counts from 1.
+  int readRecord(std::int16_t n);
+  int writeRecord(std::int16_t n);
+  // The whole headerView of the record last read.
+  std::string headerView() const;
+
+  // For a file just opened that is empty: header " 2", blank standard record,
+  // lastRecord = currentRecord = 2.
+  int create();
+  // The fields become record lastRecord + 1 and the currentRecord; then the
+  // header. The record is written before the count is raised, so a failure
+  // counts nothing. FILE_TOO_LONG when the file holds MAX_RECORDS already.
+  int append();
+  // Data record k (3 .. lastRecord) goes: the last record moves into its place,
+  // lastRecord falls by one, the header is rewritten. currentRecord stays k, or
+  // becomes the new lastRecord when k was the last. The file never shrinks.
+  int deleteRecord(std::int16_t k);
+
+  void clearFields();
+  // Text left-justified, blank-filled and cut to the field's width.
+  void setField(std::size_t index, std::string_view value);
+
+  std::vector<std::string> fields;
+  std::int16_t lastRecord = 0;
+  std::int16_t currentRecord = 0;
+
+  // append() on a full file (32767 records): the count cannot grow.
+  static constexpr int FILE_TOO_LONG = dos::TOO_MANY_FILES;
+
+ private:
+  Disk& disk_;
+  int handle_ = 0;
+  std::string name_;
+  RecordKind kind_ = RecordKind::ADDRESS;
+  std::string record_;  // the bytes last read
+};
+
+}  // namespace zpa

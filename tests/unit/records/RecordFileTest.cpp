@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include "TestHost.h"
+#include "platform/Disk.h"
+#include "platform/DosError.h"
+#include "records/RecordFile.h"
+#include "shell/Configuration.h"
+
+namespace zpa {
+namespace {
+
+std::string blanks(std::size_t n) {
+  return std::string(n, ' ');
+}
+
+// The header record as the program writes it: text, then blanks to the length.
+std::string headerRecord(std::string_view text, std::size_t length = 256) {
+  std::string r(text);
+  r.resize(length, ' ');
+  return r;
+}
+
+// A text-block record: name and text blank-filled, byte 77 blank.
+std::string block(std::string_view name, std::string_view text) {
+  std::string r(name);
+  r.resize(5, ' ');
+  r += text;
+  r.resize(78, ' ');
+  return r;
+}
+
+class RecordFileTest : public ::testing::Test {
+ protected:
+  test::TempDir dir;
+  Disk disk{dir.path};
+  RecordFile file{disk};
+
+  // A text-block file with header " last" and data records named B3, B4, ...
+  void writeBlocks(const std::string& name, int last) {
+    std::string bytes = headerRecord(headerText(static_cast<std::int16_t>(last)), 78) + block("", "");
+    for (int n = 3; n <= last; ++n) bytes += block("B" + std::to_string(n), "Text " + std::to_string(n));
+    dir.write(name, bytes);
+  }
+  std::string recordOf(const std::string& name, int n, std::size_t length = 78) {
+    return dir.read(name).substr((n - 1) * length, length);
+  }
+};
+
+TEST_F(RecordFileTest, LayoutsCoverTheRecordsAsStored) {
+  struct Case {
+    RecordKind kind;
+    int length;
+    int used;  // bytes the fields cover, from 0
+    std::string_view extension;
+  };
+  for (const Case& c :
+       {Case{RecordKind::ADDRESS, 256, 256, ".ADR"}, Case{RecordKind::ARTICLE, 256, 255, ".ART"},
+        Case{RecordKind::ARTICLE_PICK, 256, 255, ".ART"}, Case{RecordKind::TEXT_BLOCK, 78, 77, ".TBS"}}) {
+    EXPECT_EQ(recordLength(c.kind), c.length);
+    EXPECT_EQ(headerViewLength(c.kind), c.length - 1);
+    EXPECT_EQ(recordExtension(c.kind), c.extension);
+    int next = 0;
+    for (const FieldLayout& f : fieldLayout(c.kind)) {
+      EXPECT_EQ(f.offset, next) << static_cast<int>(c.kind);
+      next = f.offset + f.width;
+    }
+    EXPECT_EQ(next, c.used);
+  }
+}
+
+TEST_F(RecordFileTest, HeaderTextAndValue) {
+  EXPECT_EQ(headerText(2), " 2");
+  EXPECT_EQ(headerText(12), " 12");
+  EXPECT_EQ(headerText(32767), " 32767");
+  EXPECT_EQ(headerText(-3), "-3");
+  struct Case {
+    std::string text;
+    int value;
+  };
+  for (const Case& c : {Case{" 12" + blanks(10), 12}, Case{"12", 12}, Case{"   7x", 7}, Case{"", 0},
+                        Case{blanks(255), 0}, Case{"abc", 0}, Case{" 2.5", 3}, Case{" 2.49", 2},
+                        Case{"-2.5", -3}, Case{"+4", 4}, Case{" 1 2", 1}, Case{" 99999", 32767}}) {
+    EXPECT_EQ(headerValue(c.text), c.value) << "[" << c.text << "]";
+  }
+}
+
+TEST_F(RecordFileTest, NewAddressAndTextBlockFiles) {
+  ASSERT_EQ(file.open(RecordKind::ADDRESS, "NEU.ADR"), dos::OK);
+  EXPECT_EQ(file.fileLength(), 0);
+  ASSERT_EQ(file.readHeader(), dos::OK);
+  EXPECT_EQ(file.lastRecord, 0);  // opening made an empty file without header
+  ASSERT_EQ(file.create(), dos::OK);
+  EXPECT_EQ(file.lastRecord, 2);
+  EXPECT_EQ(file.currentRecord, 2);
+  ASSERT_EQ(file.close(), dos::OK);
+  EXPECT_EQ(dir.read("NEU.ADR"), " 2" + blanks(254) + blanks(256));
+
+  ASSERT_EQ(file.open(RecordKind::TEXT_BLOCK, "NEU.TBS"), dos::OK);
+  ASSERT_EQ(file.create(), dos::OK);
+  ASSERT_EQ(file.close(), dos::OK);
+  EXPECT_EQ(dir.read("NEU.TBS"), " 2" + blanks(76) + blanks(78));
+}
+
+TEST_F(RecordFileTest, FieldsAreReadAndWrittenAtTheirPlaces) {
+  ASSERT_EQ(file.open(RecordKind::ARTICLE, "A.ART"), dos::OK);
+  ASSERT_EQ(file.create(), dos::OK);
+  file.clearFields();
+  file.setField(ArticleRecord::NUMBER, "4711");
+  file.setField(ArticleRecord::DESCRIPTION, std::string(50, 'x'));  // cut to 38
+  file.setField(ArticleRecord::UNIT_PRICE, "12.5");
+  file.setField(12, "Ende");
+  ASSERT_EQ(file.append(), dos::OK);
+  ASSERT_EQ(file.close(), dos::OK);
+
+  std::string expected = "4711    " + std::string(38, 'x') + blanks(13) + "12.5    ";
+  expected.resize(218, ' ');
+  expected += "Ende";
+  expected.resize(256, ' ');
+  const std::string bytes = dir.read("A.ART");
+  ASSERT_EQ(bytes.size(), 3u * 256);
+  EXPECT_EQ(bytes.substr(0, 256), headerRecord(" 3"));
+  EXPECT_EQ(bytes.substr(512), expected);
+
+  ASSERT_EQ(file.open(RecordKind::ARTICLE, "A.ART"), dos::OK);
+  ASSERT_EQ(file.readHeader(), dos::OK);
+  EXPECT_EQ(file.lastRecord, 3);
+  ASSERT_EQ(file.readRecord(3), dos::OK);
+  ASSERT_EQ(file.fields.size(), 13u);
+  EXPECT_EQ(file.fields[0], "4711    ");
+  EXPECT_EQ(file.fields[3], "12.5    ");
+  EXPECT_EQ(file.fields[12], "Ende" + blanks(33));
+  EXPECT_EQ(file.headerView(), expected.substr(0, 255));
+}
+
+TEST_F(RecordFileTest, AddressHeaderViewEndsBeforeTheLastByte) {
+  std::string record(256, 'a');
+  record[255] = 'Z';
+  dir.write("K.ADR", headerRecord(" 3") + blanks(256) + record);
+  ASSERT_EQ(file.open(RecordKind::ADDRESS, "K.ADR"), dos::OK);
+  ASSERT_EQ(file.readHeader(), dos::OK);
+  ASSERT_EQ(file.readRecord(3), dos::OK);
+  EXPECT_EQ(file.headerView(), std::string(255, 'a'));
+  EXPECT_EQ(file.fields[11], std::string(30, 'a') + "Z");
+}
+
+TEST_F(RecordFileTest, AppendWritesTheRecordThenTheHeader) {
+  writeBlocks("T.TBS", 7);
+  ASSERT_EQ(file.open(RecordKind::TEXT_BLOCK, "T.TBS"), dos::OK);
+  ASSERT_EQ(file.readHeader(), dos::OK);
+  EXPECT_EQ(file.lastRecord, 7);
+  file.clearFields();
+  file.setField(TextBlockRecord::NAME, "MfG");
+  file.setField(TextBlockRecord::TEXT, "Mit freundlichen Grüßen");
+  ASSERT_EQ(file.append(), dos::OK);
+  EXPECT_EQ(file.lastRecord, 8);
+  EXPECT_EQ(file.currentRecord, 8);
+  // The header is current at once, not only when the file is closed.
+  EXPECT_EQ(recordOf("T.TBS", 1), headerRecord(" 8", 78));
+  EXPECT_EQ(recordOf("T.TBS", 8), block("MfG", "Mit freundlichen Grüßen"));
+  file.closeReadOnly();
+}
+
+TEST_F(RecordFileTest, AppendOnAFullDiskCountsNothing) {
+  writeBlocks("T.TBS", 4);
+  ASSERT_EQ(file.open(RecordKind::TEXT_BLOCK, "T.TBS"), dos::OK);
+  ASSERT_EQ(file.readHeader(), dos::OK);
+  file.currentRecord = 4;
+  disk.setFullAfter(10);
+  EXPECT_EQ(file.append(), dos::DISK_FULL);
+  EXPECT_EQ(file.lastRecord, 4);
+  EXPECT_EQ(file.currentRecord, 4);
+  EXPECT_EQ(dir.read("T.TBS").size(), 4u * 78);
+  disk.setFullAfter(std::nullopt);
+  file.closeReadOnly();
+}
+
+TEST_F(RecordFileTest, AppendRefusesTheRecordAfter32767) {
+  writeBlocks("T.TBS", 2);
+  ASSERT_EQ(file.open(RecordKind::TEXT_BLOCK, "T.TBS"), dos::OK);
+  file.lastRecord = 32767;
+  EXPECT_EQ(file.append(), RecordFile::FILE_TOO_LONG);
+  EXPECT_EQ(file.lastRecord, 32767);
+  EXPECT_EQ(dir.read("T.TBS").size(), 2u * 78);
+  file.closeReadOnly();
+}
+
+TEST_F(RecordFileTest, DeleteMovesTheLastRecordIntoTheGap) {
+  writeBlocks("T.TBS", 9);
+  ASSERT_EQ(file.open(RecordKind::TEXT_BLOCK, "T.TBS"), dos::OK);
+  ASSERT_EQ(file.readHeader(), dos::OK);
+  file.currentRecord = 5;
+  ASSERT_EQ(file.deleteRecord(5), dos::OK);
+  EXPECT_EQ(file.lastRecord, 8);
+  EXPECT_EQ(file.currentRecord, 5);
+  EXPECT_EQ(recordOf("T.TBS", 1), headerRecord(" 8", 78));
+  EXPECT_EQ(recordOf("T.TBS", 5), block("B9", "Text 9"));
+  EXPECT_EQ(recordOf("T.TBS", 9), block("B9", "Text 9"));  // left beyond lastRecord
+  EXPECT_EQ(dir.read("T.TBS").size(), 9u * 78);
+
+  ASSERT_EQ(file.deleteRecord(8), dos::OK);  // the last one
+  EXPECT_EQ(file.lastRecord, 7);
+  EXPECT_EQ(file.currentRecord, 7);
+  EXPECT_EQ(recordOf("T.TBS", 1), headerRecord(" 7", 78));
+  EXPECT_EQ(file.deleteRecord(2), dos::BAD_RECORD_NUMBER);
+  EXPECT_EQ(file.deleteRecord(8), dos::BAD_RECORD_NUMBER);
+  file.closeReadOnly();
+}
+
+TEST_F(RecordFileTest, DeletingTheOnlyRecordEmptiesTheFile) {
+  writeBlocks("T.TBS", 3);
+  ASSERT_EQ(file.open(RecordKind::TEXT_BLOCK, "T.TBS"), dos::OK);
+  ASSERT_EQ(file.readHeader(), dos::OK);
+  ASSERT_EQ(file.deleteRecord(3), dos::OK);
+  EXPECT_EQ(file.lastRecord, 2);
+  EXPECT_EQ(file.currentRecord, 2);
+  EXPECT_EQ(recordOf("T.TBS", 1), headerRecord(" 2", 78));
+  file.closeReadOnly();
+}
+
+TEST_F(RecordFileTest, DeleteOnAWriteProtectedDiskChangesNothing) {
+  writeBlocks("T.TBS", 6);
+  const std::string before = dir.read("T.TBS");
+  ASSERT_EQ(file.open(RecordKind::TEXT_BLOCK, "T.TBS"), dos::OK);
+  ASSERT_EQ(file.readHeader(), dos::OK);
+  disk.setWriteProtected(true);
+  EXPECT_EQ(file.deleteRecord(4), dos::WRITE_PROTECTED);
+  EXPECT_EQ(file.lastRecord, 6);
+  EXPECT_EQ(file.close(), dos::WRITE_PROTECTED);
+  EXPECT_FALSE(file.isOpen());
+  EXPECT_EQ(dir.read("T.TBS"), before);
+}
+
+TEST_F(RecordFileTest, ChangeRewritesInPlaceAndCloseWritesTheHeader) {
+  writeBlocks("T.TBS", 4);
+  ASSERT_EQ(file.open(RecordKind::TEXT_BLOCK, "T.TBS"), dos::OK);
+  ASSERT_EQ(file.readHeader(), dos::OK);
+  ASSERT_EQ(file.readRecord(4), dos::OK);
+  file.setField(TextBlockRecord::TEXT, "neu");
+  ASSERT_EQ(file.writeRecord(4), dos::OK);
+  EXPECT_EQ(recordOf("T.TBS", 4), block("B4", "neu"));
+  file.lastRecord = 3;  // as if a record had gone; close() puts it down
+  ASSERT_EQ(file.close(), dos::OK);
+  EXPECT_EQ(recordOf("T.TBS", 1), headerRecord(" 3", 78));
+}
+
+TEST_F(RecordFileTest, ReadOnlyCloseLeavesTheHeaderAsItWas) {
+  // A header with more than the program writes (a trailing blank missing, text after it).
+  std::string header = " 3 xyz";
+  header.resize(78, '.');
+  dir.write("T.TBS", header + block("", "") + block("A", "a"));
+  ASSERT_EQ(file.open(RecordKind::TEXT_BLOCK, "T.TBS"), dos::OK);
+  ASSERT_EQ(file.readHeader(), dos::OK);
+  EXPECT_EQ(file.lastRecord, 3);
+  file.closeReadOnly();
+  EXPECT_EQ(recordOf("T.TBS", 1), header);
+}
+
+TEST_F(RecordFileTest, CurrentFilesStartAtTheStandardFiles) {
+  Configuration configuration;
+  configuration.standardAddressFile = "KUNDEN.ADR";
+  configuration.standardArticleFile = "ARTIKEL.ART";
+  configuration.standardTextBlockFile = "BAUSTEIN.TBS";
+  CurrentRecordFiles current;
+  EXPECT_EQ(current.fileName(RecordKind::ADDRESS), "");
+  EXPECT_EQ(current.resolve(RecordKind::ADDRESS, configuration), "KUNDEN.ADR");
+  EXPECT_EQ(current.resolve(RecordKind::ARTICLE_PICK, configuration), "ARTIKEL.ART");
+  EXPECT_EQ(current.resolve(RecordKind::TEXT_BLOCK, configuration), "BAUSTEIN.TBS");
+
+  current.rememberFile(RecordKind::ARTICLE_PICK, "LAGER", 7);
+  EXPECT_EQ(current.fileName(RecordKind::ARTICLE), "LAGER.ART");  // one entry for both article kinds
+  EXPECT_EQ(current.position(RecordKind::ARTICLE), 7);
+  EXPECT_EQ(current.resolve(RecordKind::ARTICLE, configuration), "LAGER.ART");
+  EXPECT_EQ(current.position(RecordKind::ADDRESS), 0);
+
+  writeBlocks("BAUSTEIN.TBS", 5);
+  current.position(RecordKind::TEXT_BLOCK) = 4;
+  ASSERT_EQ(file.open(RecordKind::TEXT_BLOCK, current, configuration), dos::OK);
+  EXPECT_EQ(file.name(), "BAUSTEIN.TBS");
+  EXPECT_EQ(file.currentRecord, 4);
+  file.closeReadOnly();
+}
+
+}  // namespace
+}  // namespace zpa
