@@ -158,10 +158,15 @@ double numberValue(std::string_view text) {
 
 std::string numberText(double value) {
   if (!std::isfinite(value)) value = 0;
-  std::array<char, 40> buffer{};
-  const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
-                                          std::chars_format::general, 16);
-  std::string digits(buffer.data(), error == std::errc() ? end : buffer.data());
+  // 15 digits when they give the value back, so 0.07 is .07 and not .07000000000000001.
+  std::string digits;
+  for (int precision : {15, 16}) {
+    std::array<char, 40> buffer{};
+    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
+                                            std::chars_format::general, precision);
+    digits.assign(buffer.data(), error == std::errc() ? end : buffer.data());
+    if (numberValue(digits) == std::fabs(value)) break;
+  }
   std::replace(digits.begin(), digits.end(), 'e', 'E');
   if (digits.size() > 1 && digits[0] == '0' && digits[1] == '.') digits.erase(0, 1);
   const bool negative = value < 0 && digits != "0";
