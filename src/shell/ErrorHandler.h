@@ -25,6 +25,7 @@ enum class Region {
   LOAD_RULER,
   SAVE_RULER,  // answerYes = 0
   SEND_PRINTER_CODE,
+  RECORD_FILE,  // record input and output of the record screens; the screen goes on
   OTHER,
 };
 

@@ -1,14 +1,16 @@
 #include "shell/Program.h"
 
+#include "editor/EditorAreaParts.h"
 #include "shell/ProgramParts.h"
 
 namespace zpa {
 
 namespace {
-MainMenuActions mainMenuActions(EditorArea& editor, ProgramShell& shell) {
+MainMenuActions mainMenuActions(RecordScreen& records, EditorArea& editor, ProgramShell& shell) {
   MainMenuActions actions;
-  // Addresses, articles and the configuration program are not built yet: the
-  // menu clears the screen and comes back.
+  // The configuration program is not built yet: the menu clears the screen and comes back.
+  actions.addresses = [&records] { records.maintainRecords(RecordKind::ADDRESS); };
+  actions.articles = [&records] { records.maintainRecords(RecordKind::ARTICLE); };
   actions.texts = [&editor] { editor.textMenu(); };
   actions.endProgram = [&shell] { shell.endProgram(); };
   return actions;
@@ -23,11 +25,16 @@ Program::Parts::Parts(Machine& pc)
       mask(fields, messages),
       menuBar(pc, messages),
       files(pc, messages, fields, errors, pages),
+      records(RecordScreenCollaborators{pc, messages, fields, mask, menuBar, files, errors, pages, configuration,
+                                        recordFiles}),
       datePrompt(pc, messages, fields),
       editor(EditorCollaborators{pc, messages, fields, mask, menuBar, files, errors, pages, configuration}),
       shell(pc, pages, messages, configuration),
-      mainMenu(pc, fields, pages, mainMenuActions(editor, shell)) {
+      mainMenu(pc, fields, pages, mainMenuActions(records, editor, shell)) {
   menuBar.setPrinterCodeSender([this](int n) { editor.sendPrinterCode(n); });
+  TextMenuHooks& textMenu = editor.parts().menu.hooks;
+  textMenu.addresses = [this] { records.maintainRecords(RecordKind::ADDRESS); };
+  textMenu.articles = [this] { records.maintainRecords(RecordKind::ARTICLE); };
 }
 
 Program::Program(Machine& pc) : pc_(pc), parts_(std::make_unique<Parts>(pc)) {}

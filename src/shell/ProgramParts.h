@@ -9,6 +9,8 @@
 #include "dialog/MenuBar.h"
 #include "dialog/MessageLine.h"
 #include "editor/EditorArea.h"
+#include "records/RecordFile.h"
+#include "records/RecordScreen.h"
 #include "shell/Configuration.h"
 #include "shell/DatePrompt.h"
 #include "shell/ErrorHandler.h"
@@ -38,6 +40,8 @@ struct Program::Parts {
   Mask mask;
   MenuBar menuBar;
   FileDialogs files;
+  CurrentRecordFiles recordFiles;
+  RecordScreen records;
   DatePrompt datePrompt;
   EditorArea editor;
   ProgramShell shell;

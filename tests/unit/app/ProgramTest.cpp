@@ -105,7 +105,7 @@ TEST_F(ProgramTest, EscOrZeroEndsTheProgramThroughEndProgram) {
 
 TEST_F(ProgramTest, ChoiceOutOfRangeIsRefusedAndLaterPassesRunOnPage3) {
   host.type("5").press(enter());
-  host.press(backspace()).type("1").press(enter());  // not built yet: the menu comes back
+  host.press(backspace()).type("1").press(enter()).press(esc());  // the address screen, left at once
   EXPECT_EQ(run(), RunEnded::Why::KEYS_EXHAUSTED);
   EXPECT_TRUE(screenShows("H A U P T M E N Ü"));
   EXPECT_FALSE(screenShows("Guten Tag!"));

@@ -1,0 +1,143 @@
+// F5 on the record screens: change to another data file of the open kind,
+// create one, or delete one.
+
+#include "dialog/MaskDefinitions.h"
+#include "platform/Cp437.h"
+#include "platform/DosError.h"
+#include "records/RecordScreen.h"
+
+namespace zpa {
+
+namespace {
+constexpr int MSG_FILE_READY = 37;
+constexpr int MSG_STANDARD_FILE = 52;
+constexpr int CHANGE = 1;
+constexpr int CREATE = 2;
+constexpr int REMOVE = 3;
+
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    if (upper(a[i]) != upper(b[i])) return false;
+  }
+  return true;
+}
+}  // namespace
+
+void RecordScreen::dataFileMenu() {
+  Console& console = pc_.console;
+  for (;;) {
+    console.color(7, 0);
+    menuBar_.clearBottomRows();
+    printAt(23, 1, "Datei    : Wechseln  ");
+    console.color(0, 7);
+    printAt(25, 62, " <ESC> ");
+    console.color(7, 0);
+    console.print(" Abbrechen");
+    int operation = CHANGE;
+    if (pickMode == 0) {
+      printAt(23, 22, cp437("Anlegen  Löschen"));
+      operation = menuBar_.selectMenuItem(masks::DATA_FILE_MENU);
+      if (operation == 0) return;
+    }
+    for (;;) {
+      const FileNameAnswer answer = files_.askFileName(recordExtension(kind), "");
+      if (answer.cancelled) break;
+      const std::string target = answer.baseName + std::string(recordExtension(kind));
+      files_.operationCompleted = 0;
+      switch (operation) {
+        case CHANGE:
+          changeDataFile(target);
+          break;
+        case CREATE:
+          createDataFile(target);
+          break;
+        case REMOVE:
+          deleteDataFile(target);
+          break;
+        default:
+          return;
+      }
+      if (files_.operationCompleted != 0) return;
+    }
+    if (pickMode != 0) return;
+  }
+}
+
+void RecordScreen::changeDataFile(const std::string& target) {
+  if (!files_.fileExists(target)) return;
+  // The header has been current since the last change.
+  file.closeReadOnly();
+  currentFiles_.fileName(kind) = target;
+  reopenScreen();
+  files_.operationCompleted = 1;
+  if (file.isOpen()) {
+    if (const int error = file.readHeader(); error != dos::OK) report(error);
+    // A file without a header of its own counts as empty, as when the screen opens.
+    if (file.lastRecord < STANDARD_RECORD) file.lastRecord = STANDARD_RECORD;
+  } else {
+    file.lastRecord = STANDARD_RECORD;
+  }
+  file.currentRecord = STANDARD_RECORD;
+  recordShown = 0;
+  if (kind == RecordKind::ADDRESS) clearAddressLines();
+  if (file.lastRecord == STANDARD_RECORD) clearRecordDisplay();
+  stepForward();
+}
+
+void RecordScreen::createDataFile(const std::string& target) {
+  if (!files_.prepareOutputFile(target)) return;
+  // prepareOutputFile leaves an existing file as it was; a new record file
+  // starts from nothing.
+  int handle = 0;
+  int error = pc_.disk.open(target, OpenMode::OUTPUT, handle);
+  if (error == dos::OK) error = pc_.disk.close(handle);
+  if (error != dos::OK) {
+    errors_.errorHandler(error, Region::CREATE_OUTPUT_FILE);
+    return;
+  }
+  file.closeReadOnly();
+  currentFiles_.fileName(kind) = target;
+  reopenScreen();
+  files_.operationCompleted = 1;
+  recordShown = 0;
+  if (kind == RecordKind::ADDRESS) clearAddressLines();
+  clearRecordDisplay();
+  if (!file.isOpen()) {
+    file.lastRecord = STANDARD_RECORD;
+    file.currentRecord = STANDARD_RECORD;
+    return;
+  }
+  if (error = file.create(); error != dos::OK) {
+    report(error);
+    return;
+  }
+  messages_.showMessage(MSG_FILE_READY);
+}
+
+void RecordScreen::deleteDataFile(const std::string& target) {
+  const std::string* standard = nullptr;
+  switch (kind) {
+    case RecordKind::ADDRESS:
+      standard = &configuration_.standardAddressFile;
+      break;
+    case RecordKind::ARTICLE:
+      standard = &configuration_.standardArticleFile;
+      break;
+    case RecordKind::TEXT_BLOCK:
+      standard = &configuration_.standardTextBlockFile;
+      break;
+    case RecordKind::ARTICLE_PICK:
+      break;
+  }
+  // The disk does not tell case apart, so neither does the guard: a standard
+  // file written in small letters in the configuration is protected as well.
+  if (standard != nullptr && sameName(target, *standard)) {
+    messages_.showMessage(MSG_STANDARD_FILE);
+    return;
+  }
+  files_.askAndDeleteFile(target);
+}
+
+}  // namespace zpa

@@ -1,0 +1,226 @@
+// The record screen's commands that change records or look for them: new
+// record, change, delete, standard values, search.
+
+#include <cmath>
+
+#include "platform/Cp437.h"
+#include "platform/DosError.h"
+#include "records/RecordScreen.h"
+
+namespace zpa {
+
+namespace {
+constexpr int MSG_OUT_OF_RANGE = 12;
+constexpr int MSG_SEARCH_ON = 16;
+constexpr int MSG_DELETED = 17;
+constexpr int MSG_DELETE_QUESTION = 18;
+constexpr int MSG_NO_RECORD = 19;
+constexpr int MSG_CHANGED = 20;
+constexpr int MSG_STANDARD_SAVED = 22;
+constexpr int MSG_SAVED = 24;
+constexpr int MSG_DISK_FULL = 33;
+constexpr int MSG_FILE_FULL = 56;
+constexpr int FREE_TEXT_MESSAGE = 0;
+constexpr int SEARCH_ROW = 23;
+constexpr int SEARCH_COLUMN = 15;
+constexpr int SEARCH_LENGTH = 20;
+}  // namespace
+
+void RecordScreen::resumeAfterFunctionKeys() {
+  do {
+    mask_.resumeMask();
+  } while (mask_.result == MASK_FUNCTION_KEY);
+}
+
+void RecordScreen::editShownValues() {
+  mask_.firstField = 1;
+  mask_.lastField = mask_.fieldCount;
+  mask_.currentField = 1;
+  resumeAfterFunctionKeys();
+}
+
+void RecordScreen::newRecord() {
+  if (file.lastRecord >= MAX_RECORDS) {
+    // Refused before anything is typed: the count cannot grow any more.
+    messages_.showMessage(MSG_FILE_FULL);
+    return;
+  }
+  showModeTitle("Neuen Datensatz eingeben");
+  const std::int16_t kept = file.currentRecord;
+  file.currentRecord = STANDARD_RECORD;
+  showRecord();
+  file.currentRecord = static_cast<std::int16_t>(file.lastRecord + 1);
+  showRecordNumber();
+  mask_.editMask();
+  if (mask_.result == MASK_FUNCTION_KEY) resumeAfterFunctionKeys();
+  if (mask_.result == MASK_ESCAPE) {
+    clearRecordDisplay();
+    if (kind == RecordKind::ADDRESS) clearAddressLines();
+    recordShown = 0;
+    file.currentRecord = kept;
+    return;
+  }
+  copyMaskToRecord();
+  const int error = file.isOpen() ? file.append() : dos::BAD_FILE_NUMBER;
+  if (error != dos::OK) {
+    recoverFromFailedAppend(error);
+    return;
+  }
+  afterShow();
+  messages_.showMessage(MSG_SAVED);
+}
+
+void RecordScreen::recoverFromFailedAppend(int code) {
+  errors_.errorHandler(code, Region::NEW_RECORD_DISK_FULL);
+  // The record is not counted: the header on the disk still holds the old
+  // number, and the file is opened again to count from it.
+  file.closeReadOnly();
+  if (const int error = file.open(kind, file.name()); error != dos::OK) {
+    report(error);
+  } else if (const int error = file.readHeader(); error != dos::OK) {
+    report(error);
+  }
+  if (file.lastRecord < STANDARD_RECORD) file.lastRecord = STANDARD_RECORD;
+  file.currentRecord = file.lastRecord;
+  if (code == dos::DISK_FULL) messages_.showMessage(MSG_DISK_FULL);
+  if (kind == RecordKind::ADDRESS) clearAddressLines();
+  recordShown = 0;
+}
+
+void RecordScreen::changeRecord() {
+  if (file.currentRecord < FIRST_DATA_RECORD || recordShown == 0) {
+    messages_.showMessage(MSG_NO_RECORD);
+    return;
+  }
+  showModeTitle("Datensatz verändern");
+  editShownValues();
+  if (mask_.result == MASK_ESCAPE) {
+    --file.currentRecord;
+    stepForward();
+  } else {
+    copyMaskToRecord();
+    if (const int error = file.writeRecord(file.currentRecord); error != dos::OK) {
+      report(error);
+      // The record on the disk is the old one; show what it holds.
+      --file.currentRecord;
+      stepForward();
+      return;
+    }
+    messages_.showMessage(MSG_CHANGED);
+  }
+  afterShow();
+}
+
+void RecordScreen::deleteCurrentRecord() {
+  if (file.currentRecord < FIRST_DATA_RECORD || recordShown == 0) {
+    messages_.showMessage(MSG_NO_RECORD);
+    return;
+  }
+  messages_.showMessage(MSG_DELETE_QUESTION);
+  if (messages_.answerYes == 0) return;
+  if (const int error = file.deleteRecord(file.currentRecord); error != dos::OK) {
+    report(error);
+    return;
+  }
+  if (kind == RecordKind::ADDRESS) clearAddressLines();
+  recordShown = 0;
+  clearRecordDisplay();
+  messages_.showMessage(MSG_DELETED);
+}
+
+void RecordScreen::editStandardValues() {
+  showModeTitle("Standardwerte eingeben");
+  if (kind == RecordKind::ADDRESS) clearAddressLines();
+  recordShown = 0;
+  const std::int16_t kept = file.currentRecord;
+  file.currentRecord = STANDARD_RECORD;
+  showRecord();
+  editShownValues();
+  if (mask_.result == MASK_ESCAPE) {
+    showRecord();
+  } else {
+    copyMaskToRecord();
+    if (const int error = file.isOpen() ? file.writeRecord(STANDARD_RECORD) : dos::BAD_FILE_NUMBER;
+        error != dos::OK) {
+      report(error);
+      showRecord();
+    } else {
+      messages_.showMessage(MSG_STANDARD_SAVED);
+    }
+  }
+  file.currentRecord = kept;
+}
+
+void RecordScreen::searchRecords() {
+  Console& console = pc_.console;
+  showModeTitle("Datensatz suchen");
+  console.color(7, 0);
+  printAt(SEARCH_ROW, 1, "Suchen nach : " + searchTerm);
+  const FieldDescriptor field{SEARCH_ROW, SEARCH_COLUMN, SEARCH_LENGTH, 0};
+  for (;;) {
+    fields_.editField(field);
+    if (fields_.fieldExit == EXIT_ESCAPE) return;
+    if (fields_.fieldExit == EXIT_NEXT) break;
+  }
+  if (fields_.fieldText.empty()) return;
+  searchTerm = fields_.fieldText;
+  if (searchCommand()) return;
+  searchText();
+}
+
+bool RecordScreen::searchCommand() {
+  if (searchTerm.size() < 2 || searchTerm[0] != '#') return false;
+  if (searchTerm[1] == 'a') {
+    file.currentRecord = STANDARD_RECORD;
+    stepForward();
+    return true;
+  }
+  if (searchTerm[1] == 'e') {
+    file.currentRecord = static_cast<std::int16_t>(file.lastRecord - 1);
+    stepForward();
+    return true;
+  }
+  const double n = std::round(decimalTextValue(std::string_view(searchTerm).substr(1)));
+  if (n < -32768 || n > 32767) {
+    messages_.showMessage(MSG_OUT_OF_RANGE);
+    return true;
+  }
+  if (n == 0) return false;
+  const int number = static_cast<int>(n);
+  if (number + 1 > file.lastRecord) {
+    file.currentRecord = file.lastRecord;
+    stepForward();
+  } else if (number < 0) {
+    file.currentRecord = FIRST_DATA_RECORD;
+    stepBackward();
+  } else {
+    file.currentRecord = static_cast<std::int16_t>(number + 1);
+    stepForward();
+  }
+  return true;
+}
+
+void RecordScreen::searchText() {
+  const std::int16_t last = file.lastRecord;
+  for (int n = FIRST_DATA_RECORD; n <= last && file.isOpen(); ++n) {
+    bool escape = false;
+    while (const auto key = pc_.keyboard.poll()) {
+      if (*key == Key::character(keys::ESC)) escape = true;
+    }
+    if (escape) return;
+    if (const int error = file.readRecord(static_cast<std::int16_t>(n)); error != dos::OK) {
+      report(error);
+      return;
+    }
+    if (file.headerView().find(searchTerm) == std::string::npos) continue;
+    file.currentRecord = static_cast<std::int16_t>(n);
+    showRecord();
+    afterShow();
+    messages_.showMessage(MSG_SEARCH_ON);
+    if (messages_.answerYes == 0) return;
+  }
+  messages_.setFreeText(cp437("Ich habe den Suchbegriff nicht (mehr) gefunden."));
+  messages_.showMessage(FREE_TEXT_MESSAGE);
+}
+
+}  // namespace zpa

@@ -1,0 +1,354 @@
+#include "records/RecordScreen.h"
+
+#include <span>
+
+#include "dialog/MaskDefinitions.h"
+#include "platform/Cp437.h"
+#include "platform/DosError.h"
+
+namespace zpa {
+
+namespace {
+constexpr int MSG_EMPTY_FILE = 43;
+constexpr int MSG_LAST_RECORD = 23;
+constexpr int MSG_FIRST_RECORD = 21;
+constexpr int FILE_NAME_WIDTH = 13;  // columns 66-78
+constexpr int NUMBER_WIDTH = 5;
+
+struct KindScreen {
+  int page;  // stored screen page, 0 for the selection window
+  int numberRow;
+  int numberColumn;
+  std::span<const std::int16_t> form;
+};
+
+KindScreen screenOf(RecordKind kind) {
+  switch (kind) {
+    case RecordKind::ADDRESS:
+      return {5, 4, 2, masks::ADDRESS_FORM};
+    case RecordKind::ARTICLE:
+      return {4, 4, 2, masks::ARTICLE_FORM};
+    case RecordKind::ARTICLE_PICK:
+      return {0, 16, 1, masks::ARTICLE_SELECTION_FORM};
+    case RecordKind::TEXT_BLOCK:
+      return {6, 14, 70, masks::TEXT_BLOCK_FORM};
+  }
+  return {5, 4, 2, masks::ADDRESS_FORM};
+}
+
+// The record fields behind the mask fields of the selection form: number,
+// description, unit price.
+constexpr std::array<std::size_t, 3> PICK_FIELDS = {ArticleRecord::NUMBER, ArticleRecord::DESCRIPTION,
+                                                    ArticleRecord::UNIT_PRICE};
+
+std::string trimmedRight(std::string_view text) {
+  const auto end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
+}
+
+std::string padded(std::string_view text, int width) {
+  std::string s(text.substr(0, static_cast<std::size_t>(width)));
+  s.resize(static_cast<std::size_t>(width), ' ');
+  return s;
+}
+}  // namespace
+
+RecordScreen::RecordScreen(const RecordScreenCollaborators& c)
+    : file(c.pc.disk),
+      pc_(c.pc),
+      messages_(c.messages),
+      fields_(c.fields),
+      mask_(c.mask),
+      menuBar_(c.menuBar),
+      files_(c.files),
+      errors_(c.errors),
+      pages_(c.pages),
+      configuration_(c.configuration),
+      currentFiles_(c.currentFiles) {}
+
+void RecordScreen::printAt(int row, int column, std::string_view cp437Text) {
+  pc_.console.locate(row, column);
+  pc_.console.print(cp437Text);
+}
+
+void RecordScreen::report(int code) {
+  errors_.errorHandler(code, Region::RECORD_FILE);
+}
+
+void RecordScreen::maintainRecords(RecordKind newKind) {
+  kind = newKind;
+  if (kind != RecordKind::ARTICLE_PICK) pickMode = 0;
+  openScreen();
+  if (pickMode != 0) return;
+  keyLoop();
+}
+
+void RecordScreen::reopenScreen() {
+  Console& console = pc_.console;
+  const KindScreen screen = screenOf(kind);
+  fileNamePlace_ = {2, 66};
+  numberPlace_ = {screen.numberRow, screen.numberColumn};
+  console.color(7, 0);
+  if (kind == RecordKind::ARTICLE_PICK) {
+    // The selection window over the lower half of the editor's screen.
+    fileNamePlace_ = {14, 66};
+    const std::string rule45(45, static_cast<char>(205));
+    const std::string rule32(32, static_cast<char>(205));
+    printAt(13, 1, cp437("╔") + rule45 + cp437("╦") + rule32 + cp437("╗"));
+    printAt(14, 1, cp437("║"));
+    console.color(0, 7);
+    printAt(14, 7, cp437("  A r t i k e l  -  A u s w a h l  "));
+    console.color(7, 0);
+    printAt(14, 47, cp437("║   Artikeldatei :"));
+    printAt(14, 80, cp437("║"));
+    printAt(15, 1, cp437("╚") + rule45 + cp437("╩") + rule32 + cp437("╝"));
+    console.color(1, 0);
+    printAt(16, 7,
+            cp437(" Mg Art.Nr.  Bezeichnung                            EP   ") + cp437(" DM        DM "));
+    console.color(7, 0);
+  } else {
+    pages_.restorePage(screen.page);
+  }
+  mask_.readMask(screen.form);
+  const int error = file.open(kind, currentFiles_, configuration_);
+  if (error != dos::OK) report(error);
+  showFileName();
+}
+
+void RecordScreen::showFileName() {
+  pc_.console.color(7, 0);
+  printAt(fileNamePlace_.row, fileNamePlace_.column, std::string(FILE_NAME_WIDTH, ' '));
+  printAt(fileNamePlace_.row, fileNamePlace_.column, file.name());
+}
+
+void RecordScreen::openScreen() {
+  const std::int16_t position = currentFiles_.position(kind);
+  reopenScreen();
+  drawLegend();
+  if (file.isOpen()) {
+    if (const int error = file.readHeader(); error != dos::OK) report(error);
+  }
+  if (file.isOpen() && file.lastRecord < STANDARD_RECORD) {
+    // A file that opening has just made is given its header and standard
+    // record; a damaged header counts as an empty file, so that a new record
+    // can never land on record 1 or 2.
+    if (file.fileLength() == 0) {
+      if (const int error = file.create(); error != dos::OK) report(error);
+    }
+    file.lastRecord = STANDARD_RECORD;
+  }
+  if (!file.isOpen()) file.lastRecord = STANDARD_RECORD;
+  file.currentRecord =
+      position < FIRST_DATA_RECORD || position > file.lastRecord ? STANDARD_RECORD : position - 1;
+  recordShown = 0;
+  stepForward();
+}
+
+void RecordScreen::keyLoop() {
+  for (;;) {
+    pc_.console.showCursor(false);
+    const Key key = pc_.keyboard.wait();
+    if (messages_.messageShown != 0) messages_.clearMessage();
+    if (key == Key::character(keys::ESC)) {
+      // Every change has written the header already.
+      file.closeReadOnly();
+      const std::string& name = file.name();
+      currentFiles_.rememberFile(kind, name.substr(0, name.find('.')), file.currentRecord);
+      return;
+    }
+    if (key == Key::character(keys::ENTER)) {
+      stepForward();
+      continue;
+    }
+    if (!key.isExtended()) continue;
+    switch (key.scan) {
+      case keys::SCAN_F1 + 2:  // F3
+        editStandardValues();
+        drawLegend();
+        break;
+      case keys::SCAN_F1 + 3:  // F4
+        newRecord();
+        drawLegend();
+        break;
+      case keys::SCAN_F1 + 4:  // F5
+        dataFileMenu();
+        drawLegend();
+        break;
+      case keys::SCAN_F1 + 5:  // F6
+        deleteCurrentRecord();
+        break;
+      case keys::SCAN_F1 + 6:  // F7
+        stepBackward();
+        break;
+      case keys::SCAN_F1 + 7:  // F8
+        changeRecord();
+        drawLegend();
+        break;
+      case keys::SCAN_F1 + 8:  // F9
+        stepForward();
+        break;
+      case keys::SCAN_F1 + 9:  // F10
+        searchRecords();
+        drawLegend();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void RecordScreen::drawLegend() {
+  struct Entry {
+    int row;
+    int column;
+    const char* key;
+    const char* label;
+    bool inPickMode;
+  };
+  static constexpr std::array<Entry, 9> LEGEND = {{
+      {24, 1, " F 9 ", "vorwärts", true},
+      {24, 17, " F 7 ", "rückwärts", true},
+      {24, 33, " F 5 ", "Datei", true},
+      {24, 48, " F 3 ", "Standardwerte", false},
+      {25, 1, " F10 ", "suchen", true},
+      {25, 17, " F 8 ", "ändern", false},
+      {25, 33, " F 6 ", "löschen", false},
+      {25, 48, " F 4 ", "neuer Satz", false},
+      {25, 69, "<ESC>", "Ende", true},
+  }};
+  Console& console = pc_.console;
+  console.color(7, 0);
+  menuBar_.clearBottomRows();
+  for (const Entry& e : LEGEND) {
+    if (pickMode != 0 && !e.inPickMode) continue;
+    console.color(0, 7);
+    printAt(e.row, e.column, e.key);
+    console.color(7, 0);
+    printAt(e.row, e.column + 6, cp437(e.label));
+  }
+}
+
+void RecordScreen::showModeTitle(std::string_view utf8Title) {
+  Console& console = pc_.console;
+  const std::string title = cp437(utf8Title);
+  console.color(7, 0);
+  menuBar_.clearBottomRows();
+  // round(39 - length / 2) with halves rounded up
+  const int column = 39 - static_cast<int>(title.size()) / 2;
+  console.color(0, 7);
+  printAt(25, column, " " + title + " ");
+  printAt(25, 62, " <ESC> ");
+  console.color(7, 0);
+  console.print(" Abbrechen");
+}
+
+bool RecordScreen::readRecord(std::int16_t n) {
+  if (!file.isOpen()) {
+    file.clearFields();
+    return true;
+  }
+  const int error = file.readRecord(n);
+  if (error != dos::OK) {
+    report(error);
+    return false;
+  }
+  return true;
+}
+
+void RecordScreen::copyRecordToMask() {
+  for (int i = 1; i <= mask_.fieldCount; ++i) {
+    const std::size_t field = kind == RecordKind::ARTICLE_PICK ? PICK_FIELDS[static_cast<std::size_t>(i - 1)]
+                                                               : static_cast<std::size_t>(i - 1);
+    mask_.maskValue[static_cast<std::size_t>(i)] = field < file.fields.size() ? file.fields[field] : "";
+    // What a record holds has passed its checks when it was stored.
+    mask_.maskIncomplete[static_cast<std::size_t>(i)] = 0;
+  }
+}
+
+void RecordScreen::copyMaskToRecord() {
+  file.clearFields();
+  for (int i = 1; i <= mask_.fieldCount; ++i) {
+    const std::size_t field = kind == RecordKind::ARTICLE_PICK ? PICK_FIELDS[static_cast<std::size_t>(i - 1)]
+                                                               : static_cast<std::size_t>(i - 1);
+    file.setField(field, mask_.maskValue[static_cast<std::size_t>(i)]);
+  }
+}
+
+void RecordScreen::clearRecordDisplay() {
+  Console& console = pc_.console;
+  console.color(7, 0);
+  for (int i = 1; i <= mask_.fieldCount; ++i) {
+    const FieldDescriptor& d = mask_.descriptors[static_cast<std::size_t>(i)];
+    printAt(d.row, d.column, std::string(static_cast<std::size_t>(d.length), ' '));
+  }
+  printAt(numberPlace_.row, numberPlace_.column, std::string(NUMBER_WIDTH, ' '));
+}
+
+void RecordScreen::showRecord() {
+  readRecord(file.currentRecord);
+  copyRecordToMask();
+  clearRecordDisplay();
+  for (int i = 1; i <= mask_.fieldCount; ++i) {
+    const FieldDescriptor& d = mask_.descriptors[static_cast<std::size_t>(i)];
+    printAt(d.row, d.column, padded(mask_.maskValue[static_cast<std::size_t>(i)], d.length));
+  }
+}
+
+void RecordScreen::showRecordNumber() {
+  pc_.console.color(7, 0);
+  printAt(numberPlace_.row, numberPlace_.column, " " + std::to_string(file.currentRecord - 2) + " ");
+}
+
+void RecordScreen::afterShow() {
+  if (kind == RecordKind::ADDRESS) refreshAddressLines();
+  recordShown = 1;
+}
+
+void RecordScreen::refreshAddressLines() {
+  const auto field = [this](std::size_t i) {
+    return i < file.fields.size()
+               ? padded(file.fields[i], AddressRecord::FIELDS[i].width)
+               : std::string(static_cast<std::size_t>(AddressRecord::FIELDS[i].width), ' ');
+  };
+  const std::string firstName = trimmedRight(field(1));
+  addressLines[0] = field(8);
+  addressLines[1] = field(0);
+  addressLines[2] = firstName.empty() ? field(2) : firstName + " " + field(2);
+  addressLines[3] = field(3);
+  addressLines[4] = field(4);
+  addressLines[5] = field(5) + " " + field(6) + " " + field(7);
+  addressLinesValid = 1;
+}
+
+void RecordScreen::clearAddressLines() {
+  for (std::string& line : addressLines) line.clear();
+  addressLinesValid = 0;
+}
+
+void RecordScreen::stepForward() {
+  if (file.lastRecord == STANDARD_RECORD) {
+    messages_.showMessage(MSG_EMPTY_FILE);
+    return;
+  }
+  if (file.lastRecord > file.currentRecord) ++file.currentRecord;
+  // Never past the last record, whatever position a caller set.
+  if (file.currentRecord > file.lastRecord) file.currentRecord = file.lastRecord;
+  showRecord();
+  afterShow();
+  if (file.currentRecord == file.lastRecord) messages_.showMessage(MSG_LAST_RECORD);
+}
+
+void RecordScreen::stepBackward() {
+  if (file.lastRecord == STANDARD_RECORD) {
+    messages_.showMessage(MSG_EMPTY_FILE);
+    return;
+  }
+  if (file.currentRecord > FIRST_DATA_RECORD) --file.currentRecord;
+  // Never back onto the standard values.
+  if (file.currentRecord < FIRST_DATA_RECORD) file.currentRecord = FIRST_DATA_RECORD;
+  showRecord();
+  afterShow();
+  if (file.currentRecord == FIRST_DATA_RECORD) messages_.showMessage(MSG_FIRST_RECORD);
+}
+
+}  // namespace zpa
