@@ -1,0 +1,28 @@
+#pragma once
+// Numbers as the calculator shows and writes them: the picture "#######.##"
+// (and "#######.####" on the calculator line), rounded as money is rounded.
+
+#include <string>
+#include <string_view>
+
+namespace zpa {
+
+// The magnitude of value rounded half away from zero to the given decimals,
+// as digits with a point: 14.035 -> "14.04", 0.5 -> "0.50" (decimals 2). The
+// value is read at 15 significant digits first, so a product held in binary
+// just below a half cent (14.034999...) rounds the way a person reckons it.
+std::string roundedDecimal(double value, int decimals);
+
+// value in a picture of `positions` digit places, a point and `decimals`
+// places: right-aligned with leading blanks, a "0" before the point below 1,
+// the minus sign right before the first digit and taking one of the places.
+// A value too wide for the picture is "%" followed by all its digits, so the
+// text is longer than the picture. A rounded zero carries no minus sign.
+// Infinity and NaN come out as "%" and stars.
+std::string formatPicture(double value, int positions, int decimals);
+
+// The number a text begins with, after leading blanks: an optional "-",
+// digits, at most one point; 0 when the text begins no number.
+double leadingNumber(std::string_view text);
+
+}  // namespace zpa
