@@ -16,8 +16,12 @@ std::string at(int column, std::string_view text) {
 std::string calculatorRow23(std::string_view value) {
   return std::string(" Rechnen :") + std::string(8, ' ') + "Wert = " + std::string(value);
 }
-const std::string ROW_24 = at(14, "Rechenart =     + - * /  (ohne <ENTER>)");
-const std::string ROW_25 = at(16, "Eingabe =") + std::string(31, ' ') + "<ESC> Rechnen abbrechen";
+std::string calculatorRow24() {
+  return at(14, "Rechenart =     + - * /  (ohne <ENTER>)");
+}
+std::string calculatorRow25() {
+  return at(16, "Eingabe =") + std::string(31, ' ') + "<ESC> Rechnen abbrechen";
+}
 
 class CalculatorLineTest : public CalculatorTest {
  protected:
@@ -73,8 +77,8 @@ TEST_F(CalculatorLineTest, ShowsItsLineAndTheValueInTheField) {
   press({alt('R')});
   edit();  // the keys run out in the value field
   EXPECT_EQ(row(23), calculatorRow23("5.0000      ") + std::string(43, ' '));  // the field left-aligns it
-  EXPECT_EQ(row(24), ROW_24 + std::string(80 - ROW_24.size(), ' '));
-  EXPECT_EQ(row(25), ROW_25 + std::string(80 - ROW_25.size(), ' '));
+  EXPECT_EQ(trimmed(row(24)), calculatorRow24());
+  EXPECT_EQ(trimmed(row(25)), calculatorRow25());
   EXPECT_EQ(console().attrAt(23, 26), 0x70);
   EXPECT_EQ(console().attrAt(25, 56), 0x70);
   EXPECT_EQ(console().attrAt(25, 60), 0x70);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -69,10 +70,15 @@ struct SumCase {
   int message;
 };
 
+void PrintTo(const SumCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
 class AltSTest : public CalculatorTest, public ::testing::WithParamInterface<SumCase> {};
 
 TEST_P(AltSTest, AddsUpTheColumnAboveTheCursor) {
   const SumCase& c = GetParam();
+  SCOPED_TRACE(c.what);
   openText({}, c.cursorLine, c.column);
   for (const TextLine& l : c.above) buffer().setLineText(l.first, l.second);
   editor().showWindow();
