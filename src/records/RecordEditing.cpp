@@ -1,6 +1,7 @@
 // The record screen's commands that change records or look for them: new
 // record, change, delete, standard values, search.
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Cp437.h"
@@ -176,7 +177,9 @@ bool RecordScreen::searchCommand() {
     return true;
   }
   if (searchTerm[1] == 'e') {
-    file.currentRecord = static_cast<std::int16_t>(file.lastRecord - 1);
+    // Not below the standard values, even in an empty file.
+    file.currentRecord =
+        std::max<std::int16_t>(static_cast<std::int16_t>(file.lastRecord - 1), STANDARD_RECORD);
     stepForward();
     return true;
   }

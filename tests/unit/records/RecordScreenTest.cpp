@@ -1,0 +1,407 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "../dialog/DialogFixture.h"
+#include "platform/DosError.h"
+#include "records/RecordScreen.h"
+
+namespace zpa::test {
+namespace {
+
+std::filesystem::path pagesDir() {
+  const char* dir = std::getenv("ZPA_PAGES_DIR");
+  return dir != nullptr ? std::filesystem::path(dir) : std::filesystem::path();
+}
+
+std::string padTo(std::string_view text, std::size_t width) {
+  std::string s(text.substr(0, width));
+  s.resize(width, ' ');
+  return s;
+}
+
+// A text-block record (CP437): name and text blank-filled, byte 77 blank.
+std::string block(std::string_view name, std::string_view text) {
+  return padTo(cp437(name), 5) + padTo(cp437(text), 73);
+}
+
+std::string header(int last, std::size_t length) {
+  return padTo(" " + std::to_string(last), length);
+}
+
+// An address record from its twelve fields (UTF-8).
+std::string address(const std::vector<std::string>& values) {
+  std::string r;
+  for (std::size_t i = 0; i < AddressRecord::FIELDS.size(); ++i) {
+    r += padTo(cp437(i < values.size() ? values[i] : ""),
+               static_cast<std::size_t>(AddressRecord::FIELDS[i].width));
+  }
+  return r;
+}
+
+class RecordScreenTest : public DialogTest {
+ protected:
+  CurrentRecordFiles current;
+  RecordScreen screen{RecordScreenCollaborators{rig.pc, rig.messages, rig.fields, rig.mask, rig.menuBar,
+                                                rig.files, rig.errors, rig.pages, rig.configuration,
+                                                current}};
+
+  void SetUp() override {
+    ASSERT_FALSE(pagesDir().empty()) << "ZPA_PAGES_DIR must name the compiled screens (ctest sets it)";
+    for (const char* name : {"START.ZPA", "MEM.ZPA"})
+      std::filesystem::copy_file(pagesDir() / name, dir.path / name);
+    ASSERT_EQ(rig.pages.loadImageFile("START.ZPA"), dos::OK);
+    ASSERT_EQ(rig.pages.loadImageFile("MEM.ZPA"), dos::OK);
+    rig.configuration.standardAddressFile = "KUNDEN.ADR";
+    rig.configuration.standardArticleFile = "ARTIKEL.ART";
+    rig.configuration.standardTextBlockFile = "BAUSTEIN.TBS";
+  }
+
+  // Blocks B3 .. B<last> in records 3 .. last, with texts "Text 3", ...
+  void writeBlocks(const std::string& name, int last) {
+    std::string bytes = header(last, 78) + block("", "");
+    for (int n = 3; n <= last; ++n) bytes += block("B" + std::to_string(n), "Text " + std::to_string(n));
+    dir.write(name, bytes);
+  }
+  std::string record(const std::string& name, int n, std::size_t length = 78) {
+    return dir.read(name).substr(static_cast<std::size_t>(n - 1) * length, length);
+  }
+  // Runs the screen of kind on the keys; true when it was left with Esc.
+  bool run(RecordKind kind, std::string_view keys) {
+    press(keys);
+    return returns([&] { screen.maintainRecords(kind); });
+  }
+  // The block shown on the text-block screen: name and text, without trailing blanks.
+  std::string shownBlock() { return rightTrimmed(text(14, 31, 35)) + "|" + rightTrimmed(text(18, 5, 76)); }
+};
+
+TEST_F(RecordScreenTest, BrowsingShowsRecordsWithTheirEndMessages) {
+  writeBlocks("BAUSTEIN.TBS", 9);
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, ""));
+  EXPECT_EQ(shownBlock(), "B3|Text 3");
+  EXPECT_EQ(text(2, 66, 78), "BAUSTEIN.TBS ");
+  EXPECT_EQ(text(24, 1, 14), " F 9  vorwärts");
+  EXPECT_EQ(text(25, 69, 78), "<ESC> Ende");
+  EXPECT_EQ(screen.recordShown, 1);
+
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F7>"));
+  EXPECT_EQ(shownBlock(), "B3|Text 3");
+  EXPECT_EQ(messageLine(), messageText(21));
+
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F9><Enter><F9><F7>"));
+  EXPECT_EQ(shownBlock(), "B5|Text 5");
+  EXPECT_EQ(messageLine(), "");
+
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F9><F9><F9><F9><F9><F9><F9>"));
+  EXPECT_EQ(shownBlock(), "B9|Text 9");
+  EXPECT_EQ(screen.file.currentRecord, 9);
+  EXPECT_EQ(messageLine(), messageText(23));
+}
+
+TEST_F(RecordScreenTest, AnEmptyFileRefusesEveryStep) {
+  dir.write("BAUSTEIN.TBS", header(2, 78) + block("", ""));
+  for (const char* keys :
+       {"", "<F9>", "<F7>", "<Enter>", "<F10>#a<Enter>", "<F10><C-End>#e<Enter>", "<F8>", "<F6>"}) {
+    EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, keys)) << keys;
+    const int expected =
+        std::string_view(keys).starts_with("<F8>") || std::string_view(keys).starts_with("<F6>") ? 19 : 43;
+    EXPECT_EQ(messageLine(), messageText(expected)) << keys;
+    EXPECT_EQ(screen.file.currentRecord, 2) << keys;
+    EXPECT_EQ(screen.recordShown, 0) << keys;
+  }
+  EXPECT_EQ(dir.read("BAUSTEIN.TBS"), header(2, 78) + block("", ""));
+}
+
+TEST_F(RecordScreenTest, SearchCommandsGoToRecordNumbers) {
+  writeBlocks("BAUSTEIN.TBS", 9);
+  struct Case {
+    const char* input;
+    int record;
+    int message;  // -1 none, 0 the free text
+  };
+  for (const Case& c :
+       {Case{"#2", 4, -1}, Case{"#99", 9, 23}, Case{"#32767", 9, 23}, Case{"#-5", 3, 21}, Case{"#a", 3, -1},
+        Case{"#e", 9, 23}, Case{"#40000", 3, 12}, Case{"#0", 3, 0}, Case{"#x", 3, 0}, Case{"#", 3, 0}}) {
+    EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, std::string("<F10><C-End>") + c.input + "<Enter>")) << c.input;
+    EXPECT_EQ(screen.file.currentRecord, c.record) << c.input;
+    const std::string expected = c.message < 0    ? ""
+                                 : c.message == 0 ? "Ich habe den Suchbegriff nicht (mehr) gefunden."
+                                                  : messageText(c.message);
+    EXPECT_EQ(messageLine(), expected) << c.input;
+    EXPECT_EQ(screen.searchTerm, c.input);
+  }
+}
+
+TEST_F(RecordScreenTest, TextSearchRunsOverTheWholeHeaderView) {
+  dir.write("BAUSTEIN.TBS", header(6, 78) + block("", "") + block("Haus", "Tor") +
+                                block("ABCDS", "trasse 1") + block("x", "Hauptstraße") + block("y", "Str"));
+  // Found across the field boundary in record 4; asked to go on: no.
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F10>Str<Enter>n<Enter>"));
+  EXPECT_EQ(screen.file.currentRecord, 4);
+  EXPECT_EQ(shownBlock(), "ABCDS|trasse 1");
+  // Going on: record 6 (case matters, so not "straße"), then nothing more; the screen keeps 6.
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F10><Enter>j<Enter>j<Enter>"));
+  EXPECT_EQ(screen.file.currentRecord, 6);
+  EXPECT_EQ(shownBlock(), "y|Str");
+  EXPECT_EQ(messageLine(), "Ich habe den Suchbegriff nicht (mehr) gefunden.");
+  // Nothing found at all: the record shown before stays.
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F9><F10><C-End>zzz<Enter>"));
+  EXPECT_EQ(screen.file.currentRecord, 4);
+  EXPECT_EQ(shownBlock(), "ABCDS|trasse 1");
+  // Esc in the search field, or an empty search, change nothing.
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F9><F10><Esc><F10><C-End><Enter>"));
+  EXPECT_EQ(screen.file.currentRecord, 4);
+  EXPECT_EQ(screen.searchTerm, "zzz");
+}
+
+TEST_F(RecordScreenTest, TheLastByteOfAnAddressIsNotSearched) {
+  std::string last =
+      address({"", "", "Berg", "", "Weg", "", "", "Ort", "", "", "", std::string(30, '-') + "Q"});
+  dir.write("KUNDEN.ADR", header(3, 256) + address({}) + last);
+  EXPECT_FALSE(run(RecordKind::ADDRESS, "<F10>Q<Enter>"));
+  EXPECT_EQ(messageLine(), "Ich habe den Suchbegriff nicht (mehr) gefunden.");
+  EXPECT_FALSE(run(RecordKind::ADDRESS, "<F10><C-End>-<Enter>"));
+  EXPECT_EQ(messageLine(), messageText(16));  // the question stays until answered
+}
+
+TEST_F(RecordScreenTest, NewRecordIsAppendedAndTheHeaderRewritten) {
+  writeBlocks("BAUSTEIN.TBS", 7);
+  EXPECT_TRUE(run(RecordKind::TEXT_BLOCK, "<F4>MfG<Enter>Mit freundlichen Grüßen<Enter>j<Enter><Esc>"));
+  EXPECT_EQ(record("BAUSTEIN.TBS", 1), header(8, 78));
+  EXPECT_EQ(record("BAUSTEIN.TBS", 8), block("MfG", "Mit freundlichen Grüßen"));
+  EXPECT_EQ(screen.file.currentRecord, 8);
+  EXPECT_EQ(current.position(RecordKind::TEXT_BLOCK), 8);
+  EXPECT_EQ(current.fileName(RecordKind::TEXT_BLOCK), "BAUSTEIN.TBS");
+
+  // The title and the new record's number while entering.
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F4>"));
+  EXPECT_EQ(text(25, 27, 52), " Neuen Datensatz eingeben ");
+  EXPECT_EQ(text(25, 62, 78), " <ESC>  Abbrechen");
+  EXPECT_EQ(text(14, 70, 74), " 7   ");
+}
+
+TEST_F(RecordScreenTest, AbandonedNewRecordLeavesNothingToChangeOrDelete) {
+  writeBlocks("BAUSTEIN.TBS", 5);
+  const std::string before = dir.read("BAUSTEIN.TBS");
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F9><F4>ab<Esc><F8>"));
+  EXPECT_EQ(messageLine(), messageText(19));
+  EXPECT_EQ(shownBlock(), "|");
+  EXPECT_EQ(screen.file.currentRecord, 4);
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F4><Esc><F6>"));
+  EXPECT_EQ(messageLine(), messageText(19));
+  EXPECT_EQ(dir.read("BAUSTEIN.TBS"), before);
+}
+
+TEST_F(RecordScreenTest, StandardValuesStartEveryNewRecord) {
+  writeBlocks("BAUSTEIN.TBS", 3);
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F3>Std<Enter>Vorgabe<Enter>j<Enter>"));
+  EXPECT_EQ(messageLine(), messageText(22));
+  EXPECT_EQ(record("BAUSTEIN.TBS", 2), block("Std", "Vorgabe"));
+  EXPECT_EQ(record("BAUSTEIN.TBS", 1), header(3, 78));
+  EXPECT_EQ(shownBlock(), "Std|Vorgabe");  // the screen keeps showing them
+  EXPECT_EQ(screen.file.currentRecord, 3);
+  EXPECT_EQ(screen.recordShown, 0);
+
+  // Taken over as they stand, one field changed.
+  EXPECT_TRUE(run(RecordKind::TEXT_BLOCK, "<F4><Enter><C-End>Eigen<Enter>j<Enter><Esc>"));
+  EXPECT_EQ(record("BAUSTEIN.TBS", 4), block("Std", "Eigen"));
+  EXPECT_EQ(record("BAUSTEIN.TBS", 1), header(4, 78));
+}
+
+TEST_F(RecordScreenTest, ChangeRewritesTheRecordInPlace) {
+  writeBlocks("BAUSTEIN.TBS", 5);
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F9><F8><C-End>neu<Enter><Enter>j<Enter>"));
+  EXPECT_EQ(messageLine(), messageText(20));
+  EXPECT_EQ(record("BAUSTEIN.TBS", 4), block("neu", "Text 4"));
+  EXPECT_EQ(record("BAUSTEIN.TBS", 1), header(5, 78));
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F8>"));
+  EXPECT_EQ(text(25, 30, 50), " Datensatz verändern ");
+  // Esc while changing shows the record as it is stored.
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F9><F8><C-End>xyz<Esc>"));
+  EXPECT_EQ(shownBlock(), "neu|Text 4");
+  EXPECT_EQ(screen.file.currentRecord, 4);
+  EXPECT_EQ(screen.recordShown, 1);
+  EXPECT_EQ(record("BAUSTEIN.TBS", 4), block("neu", "Text 4"));
+}
+
+TEST_F(RecordScreenTest, DeleteMovesTheLastRecordIntoTheGap) {
+  writeBlocks("BAUSTEIN.TBS", 9);
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F10>#3<Enter><F6>n<Enter>"));
+  EXPECT_EQ(record("BAUSTEIN.TBS", 1), header(9, 78));
+  EXPECT_EQ(shownBlock(), "B5|Text 5");
+
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F10><C-End>#3<Enter><F6>j<Enter>"));
+  EXPECT_EQ(messageLine(), messageText(17));
+  EXPECT_EQ(record("BAUSTEIN.TBS", 1), header(8, 78));
+  EXPECT_EQ(record("BAUSTEIN.TBS", 5), block("B9", "Text 9"));
+  EXPECT_EQ(dir.read("BAUSTEIN.TBS").size(), 9u * 78);
+  EXPECT_EQ(screen.file.currentRecord, 5);
+  EXPECT_EQ(screen.recordShown, 0);
+  EXPECT_EQ(shownBlock(), "|");
+
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F10><C-End>#3<Enter><F6>j<Enter><F9>"));
+  EXPECT_EQ(shownBlock(), "B6|Text 6");
+  EXPECT_EQ(record("BAUSTEIN.TBS", 1), header(7, 78));
+}
+
+TEST_F(RecordScreenTest, AddressLinesFollowTheAddressShown) {
+  dir.write("KUNDEN.ADR", header(4, 256) + address({}) +
+                              address({"Frau", "Anna", "Berg", "", "Am Hang 2", "D", "4711", "Musterstadt",
+                                       "Sehr geehrte Frau Berg,"}) +
+                              address({"Firma", "", "Berg", "Zusatz", "Weg 1", "A", "1234", "Wien"}));
+  EXPECT_FALSE(run(RecordKind::ADDRESS, ""));
+  ASSERT_EQ(screen.addressLinesValid, 1);
+  EXPECT_EQ(screen.addressLines[0], padTo("Sehr geehrte Frau Berg,", 40));
+  EXPECT_EQ(screen.addressLines[1], "Frau      ");
+  EXPECT_EQ(screen.addressLines[2], "Anna Berg" + std::string(16, ' '));
+  EXPECT_EQ(screen.addressLines[3], std::string(30, ' '));
+  EXPECT_EQ(screen.addressLines[4], padTo("Am Hang 2", 30));
+  EXPECT_EQ(screen.addressLines[5], "D  4711 " + padTo("Musterstadt", 24));
+
+  EXPECT_FALSE(run(RecordKind::ADDRESS, "<F9>"));
+  EXPECT_EQ(screen.addressLines[2], "Berg" + std::string(16, ' '));
+  EXPECT_EQ(screen.addressLines[3], padTo("Zusatz", 30));
+
+  // They outlive the screen, and go with an abandoned new record.
+  EXPECT_TRUE(run(RecordKind::ADDRESS, "<Esc>"));
+  EXPECT_EQ(screen.addressLinesValid, 1);
+  EXPECT_FALSE(run(RecordKind::ADDRESS, "<F4><Esc>"));
+  EXPECT_EQ(screen.addressLinesValid, 0);
+}
+
+TEST_F(RecordScreenTest, TheScreenReopensAtTheRecordLeft) {
+  writeBlocks("BAUSTEIN.TBS", 9);
+  EXPECT_TRUE(run(RecordKind::TEXT_BLOCK, "<F9><F9><Esc>"));
+  EXPECT_EQ(current.position(RecordKind::TEXT_BLOCK), 5);
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, ""));
+  EXPECT_EQ(shownBlock(), "B5|Text 5");
+  // The file lost records meanwhile: the first record again.
+  writeBlocks("BAUSTEIN.TBS", 4);
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, ""));
+  EXPECT_EQ(shownBlock(), "B3|Text 3");
+}
+
+TEST_F(RecordScreenTest, AFullDiskCountsNoNewRecord) {
+  writeBlocks("BAUSTEIN.TBS", 4);
+  rig.pc.disk.setFullAfter(40);
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F4>ab<Enter>cd<Enter>j<Enter>"));
+  rig.pc.disk.setFullAfter(std::nullopt);
+  EXPECT_EQ(messageLine(), messageText(33));
+  EXPECT_EQ(screen.file.lastRecord, 4);
+  EXPECT_EQ(screen.file.currentRecord, 4);
+  EXPECT_EQ(screen.recordShown, 0);
+  EXPECT_EQ(dir.read("BAUSTEIN.TBS").size(), 4u * 78);
+  EXPECT_EQ(record("BAUSTEIN.TBS", 1), header(4, 78));
+  // The screen goes on with the file opened again.
+  EXPECT_TRUE(run(RecordKind::TEXT_BLOCK, "<F4>ab<Enter>cd<Enter>j<Enter><Esc>"));
+  EXPECT_EQ(record("BAUSTEIN.TBS", 5), block("ab", "cd"));
+  EXPECT_EQ(record("BAUSTEIN.TBS", 1), header(5, 78));
+}
+
+TEST_F(RecordScreenTest, AWriteProtectedDiskIsReportedAndChangesNothing) {
+  writeBlocks("BAUSTEIN.TBS", 4);
+  const std::string before = dir.read("BAUSTEIN.TBS");
+  rig.pc.disk.setWriteProtected(true);
+  for (const char* keys : {"<F4>ab<Enter>cd<Enter>j<Enter>", "<F8><Enter><Enter>j<Enter>", "<F6>j<Enter>",
+                           "<F3>a<Enter>b<Enter><Enter>"}) {
+    EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, keys)) << keys;
+    EXPECT_EQ(messageLine(), messageText(31)) << keys;
+    EXPECT_EQ(screen.file.lastRecord, 4) << keys;
+  }
+  EXPECT_TRUE(run(RecordKind::TEXT_BLOCK, "<Esc>"));
+  rig.pc.disk.setWriteProtected(false);
+  EXPECT_EQ(dir.read("BAUSTEIN.TBS"), before);
+}
+
+TEST_F(RecordScreenTest, AMissingFileIsMadeAnEmptyRecordFile) {
+  EXPECT_FALSE(run(RecordKind::ADDRESS, ""));
+  EXPECT_EQ(messageLine(), messageText(43));
+  EXPECT_EQ(dir.read("KUNDEN.ADR"), header(2, 256) + std::string(256, ' '));
+  EXPECT_FALSE(run(RecordKind::ARTICLE, ""));
+  EXPECT_EQ(dir.read("ARTIKEL.ART").size(), 512u);
+  EXPECT_EQ(text(2, 66, 78), "ARTIKEL.ART  ");
+}
+
+class DataFileMenuTest : public RecordScreenTest {
+ protected:
+  void SetUp() override {
+    RecordScreenTest::SetUp();
+    writeBlocks("BAUSTEIN.TBS", 5);
+  }
+};
+
+TEST_F(DataFileMenuTest, ChangeMakesAnotherFileTheCurrentOne) {
+  writeBlocks("LAGER.TBS", 3);
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F9><F5>"));
+  EXPECT_EQ(text(23, 1, 37), "Datei    : Wechseln  Anlegen  Löschen");
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F9><F5><Enter>LAGER<Enter>"));
+  EXPECT_EQ(shownBlock(), "B3|Text 3");
+  EXPECT_EQ(messageLine(), messageText(23));
+  EXPECT_EQ(text(2, 66, 78), "LAGER.TBS    ");
+  EXPECT_EQ(current.fileName(RecordKind::TEXT_BLOCK), "LAGER.TBS");
+  EXPECT_EQ(text(24, 1, 14), " F 9  vorwärts");  // the legend is back
+  EXPECT_TRUE(run(RecordKind::TEXT_BLOCK, "<Esc>"));
+  EXPECT_EQ(current.fileName(RecordKind::TEXT_BLOCK), "LAGER.TBS");
+  EXPECT_EQ(current.position(RecordKind::TEXT_BLOCK), 3);
+}
+
+TEST_F(DataFileMenuTest, EscAndMissingFilesChangeNothing) {
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F9><F5><Enter>FEHLT<Enter>"));
+  EXPECT_EQ(messageLine(), messageText(30));
+  EXPECT_EQ(text(25, 1, 10), "Dateiname:");  // asked again
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F9><F5><Enter>FEHLT<Enter><Esc><Esc>"));
+  EXPECT_EQ(shownBlock(), "B4|Text 4");
+  EXPECT_EQ(screen.file.name(), "BAUSTEIN.TBS");
+  EXPECT_EQ(text(24, 1, 14), " F 9  vorwärts");
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "FEHLT.TBS"));
+}
+
+TEST_F(DataFileMenuTest, CreateEmptiesAnExistingFileAfterTheQuestion) {
+  writeBlocks("ALT.TBS", 6);
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F5><Right><Enter>ALT<Enter>n<Enter>"));
+  EXPECT_EQ(dir.read("ALT.TBS").size(), 6u * 78);
+  EXPECT_EQ(text(25, 1, 10), "Dateiname:");
+
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F5><Right><Enter>ALT<Enter>j<Enter>"));
+  EXPECT_EQ(messageLine(), messageText(37));
+  EXPECT_EQ(dir.read("ALT.TBS"), header(2, 78) + std::string(78, ' '));
+  EXPECT_EQ(current.fileName(RecordKind::TEXT_BLOCK), "ALT.TBS");
+  EXPECT_EQ(shownBlock(), "|");
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F9>"));
+  EXPECT_EQ(messageLine(), messageText(43));
+
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F5><Right><Enter>NEU<Enter>"));
+  EXPECT_EQ(dir.read("NEU.TBS"), header(2, 78) + std::string(78, ' '));
+}
+
+TEST_F(DataFileMenuTest, CreateRefusesTheOpenFile) {
+  const std::string before = dir.read("BAUSTEIN.TBS");
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F5><Right><Enter>BAUSTEIN<Enter>j<Enter>"));
+  EXPECT_EQ(messageLine(), messageText(50));
+  EXPECT_EQ(text(25, 1, 10), "Dateiname:");
+  EXPECT_EQ(dir.read("BAUSTEIN.TBS"), before);
+}
+
+TEST_F(DataFileMenuTest, DeleteGuardsTheStandardAndTheOpenFile) {
+  writeBlocks("ALT.TBS", 3);
+  current.fileName(RecordKind::TEXT_BLOCK) = "ALT.TBS";
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F5><Left><Enter>BAUSTEIN<Enter>"));
+  EXPECT_EQ(messageLine(), messageText(52));
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F5><Left><Enter>ALT<Enter>j<Enter>"));
+  EXPECT_EQ(messageLine(), messageText(38));
+  EXPECT_TRUE(std::filesystem::exists(dir.path / "ALT.TBS"));
+
+  // A standard name in small letters is guarded too: the disk does not tell them apart.
+  rig.configuration.standardTextBlockFile = "baustein.tbs";
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F5><Left><Enter>BAUSTEIN<Enter>"));
+  EXPECT_EQ(messageLine(), messageText(52));
+
+  writeBlocks("WEG.TBS", 3);
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F5><Left><Enter>WEG<Enter>j<Enter>"));
+  EXPECT_EQ(messageLine(), messageText(41));
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "WEG.TBS"));
+  EXPECT_EQ(screen.file.name(), "ALT.TBS");
+}
+
+}  // namespace
+}  // namespace zpa::test
