@@ -81,7 +81,6 @@ void RecordScreen::changeDataFile(const std::string& target) {
   }
   file.currentRecord = STANDARD_RECORD;
   recordShown = 0;
-  if (kind == RecordKind::ADDRESS) clearAddressLines();
   if (file.lastRecord == STANDARD_RECORD) clearRecordDisplay();
   stepForward();
 }
@@ -102,7 +101,6 @@ void RecordScreen::createDataFile(const std::string& target) {
   reopenScreen();
   files_.operationCompleted = 1;
   recordShown = 0;
-  if (kind == RecordKind::ADDRESS) clearAddressLines();
   clearRecordDisplay();
   if (!file.isOpen()) {
     file.lastRecord = STANDARD_RECORD;

@@ -262,7 +262,12 @@ TEST_F(RecordScreenTest, AddressLinesFollowTheAddressShown) {
   EXPECT_EQ(screen.addressLines[2], "Berg" + std::string(16, ' '));
   EXPECT_EQ(screen.addressLines[3], padTo("Zusatz", 30));
 
-  // They outlive the screen, and go with an abandoned new record.
+  // They outlive the screen and a change of file, and go with an abandoned new record.
+  dir.write("LEER.ADR", header(2, 256) + address({}));
+  EXPECT_FALSE(run(RecordKind::ADDRESS, "<F5><Enter>LEER<Enter>"));
+  EXPECT_EQ(messageLine(), messageText(43));
+  EXPECT_EQ(screen.addressLines[2], "Anna Berg" + std::string(16, ' '));
+  current.fileName(RecordKind::ADDRESS) = "KUNDEN.ADR";
   EXPECT_TRUE(run(RecordKind::ADDRESS, "<Esc>"));
   EXPECT_EQ(screen.addressLinesValid, 1);
   EXPECT_FALSE(run(RecordKind::ADDRESS, "<F4><Esc>"));
@@ -296,6 +301,14 @@ TEST_F(RecordScreenTest, AFullDiskCountsNoNewRecord) {
   EXPECT_TRUE(run(RecordKind::TEXT_BLOCK, "<F4>ab<Enter>cd<Enter>j<Enter><Esc>"));
   EXPECT_EQ(record("BAUSTEIN.TBS", 5), block("ab", "cd"));
   EXPECT_EQ(record("BAUSTEIN.TBS", 1), header(5, 78));
+}
+
+TEST_F(RecordScreenTest, AFileOf32767RecordsTakesNoNewOneBeforeAnythingIsTyped) {
+  dir.write("BAUSTEIN.TBS", header(32767, 78) + block("", "") + block("A", "a"));
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F4>"));
+  EXPECT_EQ(messageLine(), messageText(56));
+  EXPECT_EQ(text(24, 1, 14), " F 9  vorwärts");  // still the legend, no form to fill
+  EXPECT_EQ(record("BAUSTEIN.TBS", 1), header(32767, 78));
 }
 
 TEST_F(RecordScreenTest, AWriteProtectedDiskIsReportedAndChangesNothing) {
