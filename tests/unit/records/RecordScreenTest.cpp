@@ -166,7 +166,8 @@ TEST_F(RecordScreenTest, TheLastByteOfAnAddressIsNotSearched) {
 
 TEST_F(RecordScreenTest, NewRecordIsAppendedAndTheHeaderRewritten) {
   writeBlocks("BAUSTEIN.TBS", 7);
-  EXPECT_TRUE(run(RecordKind::TEXT_BLOCK, "<F4>MfG<Enter>Mit freundlichen Grüßen<Enter>j<Enter><Esc>"));
+  EXPECT_TRUE(
+      run(RecordKind::TEXT_BLOCK, "<F4>MfG<F9><Enter>Mit freundlichen Grüßen<F5><Enter>j<Enter><Esc>"));
   EXPECT_EQ(record("BAUSTEIN.TBS", 1), header(8, 78));
   EXPECT_EQ(record("BAUSTEIN.TBS", 8), block("MfG", "Mit freundlichen Grüßen"));
   EXPECT_EQ(screen.file.currentRecord, 8);
@@ -333,6 +334,25 @@ TEST_F(RecordScreenTest, AMissingFileIsMadeAnEmptyRecordFile) {
   EXPECT_FALSE(run(RecordKind::ARTICLE, ""));
   EXPECT_EQ(dir.read("ARTIKEL.ART").size(), 512u);
   EXPECT_EQ(text(2, 66, 78), "ARTIKEL.ART  ");
+}
+
+TEST_F(RecordScreenTest, PickModeDrawsTheSelectionWindowAndReturnsWithTheFileOpen) {
+  std::string article = padTo("4711", 8) + padTo("Tesafilm", 38) + padTo(cp437("Büro"), 13) + padTo("12.50", 8);
+  article.resize(256, ' ');
+  dir.write("ARTIKEL.ART", header(3, 256) + std::string(256, ' ') + article);
+  screen.pickMode = 1;
+  EXPECT_TRUE(run(RecordKind::ARTICLE_PICK, ""));
+  EXPECT_TRUE(screen.file.isOpen());
+  EXPECT_EQ(text(14, 7, 41), "  A r t i k e l  -  A u s w a h l  ");
+  EXPECT_EQ(text(14, 47, 78), "║   Artikeldatei : ARTIKEL.ART  ");
+  EXPECT_EQ(text(18, 11, 18), "4711    ");
+  EXPECT_EQ(rightTrimmed(text(18, 20, 57)), "Tesafilm");
+  EXPECT_EQ(text(18, 60, 67), "12.50   ");
+  EXPECT_EQ(messageLine(), messageText(23));
+  EXPECT_EQ(rightTrimmed(text(24, 1, 80)), " F 9  vorwärts   F 7  rückwärts  F 5  Datei");
+  EXPECT_EQ(rightTrimmed(text(25, 1, 80)), " F10  suchen" + std::string(56, ' ') + "<ESC> Ende");
+  EXPECT_EQ(rig.mask.fieldCount, 3);
+  screen.file.close();
 }
 
 class DataFileMenuTest : public RecordScreenTest {
