@@ -29,12 +29,15 @@ Program::Parts::Parts(Machine& pc)
                                         recordFiles}),
       datePrompt(pc, messages, fields),
       editor(EditorCollaborators{pc, messages, fields, mask, menuBar, files, errors, pages, configuration}),
+      calculator(CalculatorCollaborators{pc, messages, fields, menuBar, configuration, editor.parts().editor,
+                                         editor.parts().editorState, editor.parts().buffer}),
       shell(pc, pages, messages, configuration),
       mainMenu(pc, fields, pages, mainMenuActions(records, editor, shell)) {
   menuBar.setPrinterCodeSender([this](int n) { editor.sendPrinterCode(n); });
   TextMenuHooks& textMenu = editor.parts().menu.hooks;
   textMenu.addresses = [this] { records.maintainRecords(RecordKind::ADDRESS); };
   textMenu.articles = [this] { records.maintainRecords(RecordKind::ARTICLE); };
+  editor.parts().editor.hooks.altKeyFunctions = [this](std::uint8_t scan) { calculator.altKeyFunctions(scan); };
 }
 
 Program::Program(Machine& pc) : pc_(pc), parts_(std::make_unique<Parts>(pc)) {}

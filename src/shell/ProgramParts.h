@@ -3,6 +3,7 @@
 // handed the collaborators it uses by reference. Only Program.cpp and
 // StartUp.cpp see this.
 
+#include "calculator/Calculator.h"
 #include "dialog/FieldInput.h"
 #include "dialog/FileDialogs.h"
 #include "dialog/Mask.h"
@@ -44,6 +45,7 @@ struct Program::Parts {
   RecordScreen records;
   DatePrompt datePrompt;
   EditorArea editor;
+  Calculator calculator;
   ProgramShell shell;
   MainMenu mainMenu;
 };
