@@ -72,17 +72,11 @@ void RecordScreen::changeDataFile(const std::string& target) {
   currentFiles_.fileName(kind) = target;
   reopenScreen();
   files_.operationCompleted = 1;
-  if (file.isOpen()) {
-    if (const int error = file.readHeader(); error != dos::OK) report(error);
-    // A file without a header of its own counts as empty, as when the screen opens.
-    if (file.lastRecord < STANDARD_RECORD) file.lastRecord = STANDARD_RECORD;
-  } else {
-    file.lastRecord = STANDARD_RECORD;
-  }
+  countRecords();
   file.currentRecord = STANDARD_RECORD;
   recordShown = 0;
   if (file.lastRecord == STANDARD_RECORD) clearRecordDisplay();
-  stepForward();
+  if (file.isOpen()) stepForward();
 }
 
 void RecordScreen::createDataFile(const std::string& target) {

@@ -121,14 +121,14 @@ void RecordScreen::showFileName() {
   printAt(fileNamePlace_.row, fileNamePlace_.column, file.name());
 }
 
-void RecordScreen::openScreen() {
-  const std::int16_t position = currentFiles_.position(kind);
-  reopenScreen();
-  drawLegend();
-  if (file.isOpen()) {
-    if (const int error = file.readHeader(); error != dos::OK) report(error);
+void RecordScreen::countRecords() {
+  if (!file.isOpen()) {
+    // Its failure is on the message line; the screen shows an empty file.
+    file.lastRecord = STANDARD_RECORD;
+    return;
   }
-  if (file.isOpen() && file.lastRecord < STANDARD_RECORD) {
+  if (const int error = file.readHeader(); error != dos::OK) report(error);
+  if (file.lastRecord < STANDARD_RECORD) {
     // A file that opening has just made is given its header and standard
     // record; a damaged header counts as an empty file, so that a new record
     // can never land on record 1 or 2.
@@ -137,11 +137,17 @@ void RecordScreen::openScreen() {
     }
     file.lastRecord = STANDARD_RECORD;
   }
-  if (!file.isOpen()) file.lastRecord = STANDARD_RECORD;
+}
+
+void RecordScreen::openScreen() {
+  const std::int16_t position = currentFiles_.position(kind);
+  reopenScreen();
+  drawLegend();
+  countRecords();
   file.currentRecord =
       position < FIRST_DATA_RECORD || position > file.lastRecord ? STANDARD_RECORD : position - 1;
   recordShown = 0;
-  stepForward();
+  if (file.isOpen()) stepForward();
 }
 
 void RecordScreen::keyLoop() {

@@ -76,6 +76,8 @@ class RecordScreen {
     int column;
   };
   void openScreen();
+  // lastRecord from the open file's header, at least 2.
+  void countRecords();
   void keyLoop();
   void showFileName();
   void showRecord();

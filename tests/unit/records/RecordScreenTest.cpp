@@ -337,7 +337,8 @@ TEST_F(RecordScreenTest, AMissingFileIsMadeAnEmptyRecordFile) {
 }
 
 TEST_F(RecordScreenTest, PickModeDrawsTheSelectionWindowAndReturnsWithTheFileOpen) {
-  std::string article = padTo("4711", 8) + padTo("Tesafilm", 38) + padTo(cp437("Büro"), 13) + padTo("12.50", 8);
+  std::string article =
+      padTo("4711", 8) + padTo("Tesafilm", 38) + padTo(cp437("Büro"), 13) + padTo("12.50", 8);
   article.resize(256, ' ');
   dir.write("ARTIKEL.ART", header(3, 256) + std::string(256, ' ') + article);
   screen.pickMode = 1;
@@ -353,6 +354,17 @@ TEST_F(RecordScreenTest, PickModeDrawsTheSelectionWindowAndReturnsWithTheFileOpe
   EXPECT_EQ(rightTrimmed(text(25, 1, 80)), " F10  suchen" + std::string(56, ' ') + "<ESC> Ende");
   EXPECT_EQ(rig.mask.fieldCount, 3);
   screen.file.close();
+}
+
+TEST_F(RecordScreenTest, AFileThatCannotBeOpenedIsReportedAndTheScreenGoesOn) {
+  rig.pc.disk.setWriteProtected(true);  // the missing file cannot be made
+  EXPECT_FALSE(run(RecordKind::ADDRESS, ""));
+  EXPECT_EQ(messageLine(), messageText(31));
+  EXPECT_FALSE(screen.file.isOpen());
+  EXPECT_FALSE(run(RecordKind::ADDRESS, "<F9><F8>"));
+  EXPECT_EQ(messageLine(), messageText(19));
+  EXPECT_TRUE(run(RecordKind::ADDRESS, "<F9><Esc>"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "KUNDEN.ADR"));
 }
 
 class DataFileMenuTest : public RecordScreenTest {
