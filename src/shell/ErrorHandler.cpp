@@ -63,6 +63,7 @@ void ErrorHandler::errorHandler(int code, Region region) {
     case Region::LOAD_RULER:
     case Region::SEND_PRINTER_CODE:
     case Region::RECORD_FILE:
+    case Region::LOAD_TEXT_BLOCKS:
     case Region::OTHER:
       messages_.showMessage(messageNumber);
       return;

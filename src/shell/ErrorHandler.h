@@ -25,7 +25,8 @@ enum class Region {
   LOAD_RULER,
   SAVE_RULER,  // answerYes = 0
   SEND_PRINTER_CODE,
-  RECORD_FILE,  // record input and output of the record screens; the screen goes on
+  RECORD_FILE,       // record input and output of the record screens; the screen goes on
+  LOAD_TEXT_BLOCKS,  // the .TBS file is closed, loading ends; the blocks in memory stay
   OTHER,
 };
 

@@ -29,6 +29,8 @@ Program::Parts::Parts(Machine& pc)
                                         recordFiles}),
       datePrompt(pc, messages, fields),
       editor(EditorCollaborators{pc, messages, fields, mask, menuBar, files, errors, pages, configuration}),
+      textBlocks(TextBlockParts{pc, messages, menuBar, files, errors, pages, configuration, recordFiles,
+                                editor.parts().editor, editor.parts().editorState}),
       calculator(CalculatorCollaborators{pc, messages, fields, menuBar, configuration, editor.parts().editor,
                                          editor.parts().editorState, editor.parts().buffer}),
       shell(pc, pages, messages, configuration),
@@ -38,6 +40,9 @@ Program::Parts::Parts(Machine& pc)
   textMenu.addresses = [this] { records.maintainRecords(RecordKind::ADDRESS); };
   textMenu.articles = [this] { records.maintainRecords(RecordKind::ARTICLE); };
   editor.parts().editor.hooks.altKeyFunctions = [this](std::uint8_t scan) { calculator.altKeyFunctions(scan); };
+  textMenu.textBlocks = [this] { textBlocks.textBlockMenu(); };
+  editor.parts().editor.hooks.insertBlock = [this] { textBlocks.insertBlock(); };
+  textBlocks.maintainTextBlocks = [this] { records.maintainRecords(RecordKind::TEXT_BLOCK); };
 }
 
 Program::Program(Machine& pc) : pc_(pc), parts_(std::make_unique<Parts>(pc)) {}

@@ -10,6 +10,7 @@
 #include "dialog/MenuBar.h"
 #include "dialog/MessageLine.h"
 #include "editor/EditorArea.h"
+#include "editor/TextBlocks.h"
 #include "records/RecordFile.h"
 #include "records/RecordScreen.h"
 #include "shell/Configuration.h"
@@ -29,9 +30,8 @@ struct Program::Parts {
 
   // Start-up up to the ready message (StartUp.cpp).
   void startUp();
-  // Text blocks of the configured standard file; the text-block area does not
-  // exist yet, so this loads nothing.
-  void loadStandardTextBlocks() {}
+  // Text blocks of the configured standard file.
+  void loadStandardTextBlocks() { textBlocks.loadStandardTextBlocks(); }
 
   Configuration configuration;
   ScreenPageStore pages;
@@ -45,6 +45,7 @@ struct Program::Parts {
   RecordScreen records;
   DatePrompt datePrompt;
   EditorArea editor;
+  TextBlocks textBlocks;
   Calculator calculator;
   ProgramShell shell;
   MainMenu mainMenu;

@@ -168,27 +168,28 @@ TEST_F(ReplayBinary, WithoutTheLoaderTheStartFailsAndTheProgramEnds) {
 
 TEST_F(ReplayBinary, SnapshotsAreWholeScreens) {
   const RunResult r = run({"--date", "1990-05-01", "--attrs", script("<snap>")});
-  // Header, 25 rows, attrs line, 25 rows; twice (the snapshot and the end); and two events.
+  // Header, 25 rows, attrs line, 25 rows; twice (the snapshot and the end); and the end event.
+  // Beeps are left out, as in outline().
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (auto end = r.out.find('\n'); end != std::string::npos; end = r.out.find('\n', start = end + 1)) {
-    lines.push_back(r.out.substr(start, end - start));
+    if (r.out.compare(start, end - start, "! beep") != 0) lines.push_back(r.out.substr(start, end - start));
   }
-  ASSERT_EQ(lines.size(), 2u + 2u * 52u);
-  EXPECT_EQ(lines[1], "=== snap 1" + MENU_CURSOR);
+  ASSERT_EQ(lines.size(), 1u + 2u * 52u);
+  EXPECT_EQ(lines[0], "=== snap 1" + MENU_CURSOR);
   EXPECT_EQ(
-      lines[2], "╔" + [] {
+      lines[1], "╔" + [] {
         std::string rule;
         for (int i = 0; i < 78; ++i) rule += "═";
         return rule;
       }() + "╗");
   for (int row = 0; row < 25; ++row) {
     std::size_t characters = 0;
-    for (unsigned char c : lines[static_cast<std::size_t>(2 + row)]) characters += (c & 0xC0) != 0x80;
+    for (unsigned char c : lines[static_cast<std::size_t>(1 + row)]) characters += (c & 0xC0) != 0x80;
     EXPECT_EQ(characters, 80u) << "row " << row + 1;
-    EXPECT_EQ(lines[static_cast<std::size_t>(28 + row)].size(), 160u);
+    EXPECT_EQ(lines[static_cast<std::size_t>(27 + row)].size(), 160u);
   }
-  EXPECT_EQ(lines[27], "--- attrs");
+  EXPECT_EQ(lines[26], "--- attrs");
 }
 
 TEST_F(ReplayBinary, ScriptFromStandardInputAndOutputToAFile) {
