@@ -39,7 +39,9 @@ Program::Parts::Parts(Machine& pc)
   TextMenuHooks& textMenu = editor.parts().menu.hooks;
   textMenu.addresses = [this] { records.maintainRecords(RecordKind::ADDRESS); };
   textMenu.articles = [this] { records.maintainRecords(RecordKind::ARTICLE); };
-  editor.parts().editor.hooks.altKeyFunctions = [this](std::uint8_t scan) { calculator.altKeyFunctions(scan); };
+  editor.parts().editor.hooks.altKeyFunctions = [this](std::uint8_t scan) {
+    calculator.altKeyFunctions(scan);
+  };
   textMenu.textBlocks = [this] { textBlocks.textBlockMenu(); };
   editor.parts().editor.hooks.insertBlock = [this] { textBlocks.insertBlock(); };
   textBlocks.maintainTextBlocks = [this] { records.maintainRecords(RecordKind::TEXT_BLOCK); };
