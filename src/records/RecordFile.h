@@ -105,7 +105,8 @@ std::int16_t headerValue(std::string_view headerView);
 
 // The current file of each kind, kept in memory for the program run. An empty
 // name stands for the kind's standard file of the configuration. ARTICLE and
-// ARTICLE_PICK share one entry.
+// ARTICLE_PICK share one entry; the TEXT_BLOCK entry is the text blocks'
+// tbsFileName. A position is the record shown when the kind's screen was left.
 class CurrentRecordFiles {
  public:
   std::string& fileName(RecordKind kind);
