@@ -6,12 +6,13 @@
 namespace zpa {
 
 namespace {
-MainMenuActions mainMenuActions(RecordScreen& records, EditorArea& editor, ProgramShell& shell) {
+MainMenuActions mainMenuActions(RecordScreen& records, EditorArea& editor,
+                                ConfigurationProgram& configurationProgram, ProgramShell& shell) {
   MainMenuActions actions;
-  // The configuration program is not built yet: the menu clears the screen and comes back.
   actions.addresses = [&records] { records.maintainRecords(RecordKind::ADDRESS); };
   actions.articles = [&records] { records.maintainRecords(RecordKind::ARTICLE); };
   actions.texts = [&editor] { editor.textMenu(); };
+  actions.configuration = [&configurationProgram] { configurationProgram.runConfigurationProgram(); };
   actions.endProgram = [&shell] { shell.endProgram(); };
   return actions;
 }
@@ -33,8 +34,9 @@ Program::Parts::Parts(Machine& pc)
                                 editor.parts().editor, editor.parts().editorState}),
       calculator(CalculatorCollaborators{pc, messages, fields, menuBar, configuration, editor.parts().editor,
                                          editor.parts().editorState, editor.parts().buffer}),
+      configurationProgram(pc, messages, mask, files, errors, configuration),
       shell(pc, pages, messages, configuration),
-      mainMenu(pc, fields, pages, mainMenuActions(records, editor, shell)) {
+      mainMenu(pc, fields, pages, mainMenuActions(records, editor, configurationProgram, shell)) {
   menuBar.setPrinterCodeSender([this](int n) { editor.sendPrinterCode(n); });
   TextMenuHooks& textMenu = editor.parts().menu.hooks;
   textMenu.addresses = [this] { records.maintainRecords(RecordKind::ADDRESS); };

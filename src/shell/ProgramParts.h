@@ -4,6 +4,7 @@
 // StartUp.cpp see this.
 
 #include "calculator/Calculator.h"
+#include "config/ConfigurationProgram.h"
 #include "dialog/FieldInput.h"
 #include "dialog/FileDialogs.h"
 #include "dialog/Mask.h"
@@ -47,6 +48,7 @@ struct Program::Parts {
   EditorArea editor;
   TextBlocks textBlocks;
   Calculator calculator;
+  ConfigurationProgram configurationProgram;
   ProgramShell shell;
   MainMenu mainMenu;
 };
