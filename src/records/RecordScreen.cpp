@@ -1,5 +1,6 @@
 #include "records/RecordScreen.h"
 
+#include <algorithm>
 #include <span>
 
 #include "dialog/MaskDefinitions.h"
@@ -287,7 +288,9 @@ void RecordScreen::clearRecordDisplay() {
     const FieldDescriptor& d = mask_.descriptors[static_cast<std::size_t>(i)];
     printAt(d.row, d.column, std::string(static_cast<std::size_t>(d.length), ' '));
   }
-  printAt(numberPlace_.row, numberPlace_.column, std::string(NUMBER_WIDTH, ' '));
+  // Five blanks cover numbers up to 999; a longer one shown is blanked whole.
+  printAt(numberPlace_.row, numberPlace_.column, std::string(std::max(NUMBER_WIDTH, numberShown_), ' '));
+  numberShown_ = 0;
 }
 
 void RecordScreen::showRecord() {
@@ -302,7 +305,9 @@ void RecordScreen::showRecord() {
 
 void RecordScreen::showRecordNumber() {
   pc_.console.color(7, 0);
-  printAt(numberPlace_.row, numberPlace_.column, " " + std::to_string(file.currentRecord - 2) + " ");
+  const std::string number = " " + std::to_string(file.currentRecord - 2) + " ";
+  printAt(numberPlace_.row, numberPlace_.column, number);
+  numberShown_ = static_cast<int>(number.size());
 }
 
 void RecordScreen::afterShow() {

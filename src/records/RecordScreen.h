@@ -123,6 +123,7 @@ class RecordScreen {
   CurrentRecordFiles& currentFiles_;
   Place fileNamePlace_{2, 66};
   Place numberPlace_{4, 2};
+  int numberShown_ = 0;  // width of the record number on the screen
 };
 
 }  // namespace zpa

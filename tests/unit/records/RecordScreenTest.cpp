@@ -310,6 +310,13 @@ TEST_F(RecordScreenTest, AFileOf32767RecordsTakesNoNewOneBeforeAnythingIsTyped) 
   EXPECT_EQ(messageLine(), messageText(56));
   EXPECT_EQ(text(24, 1, 14), " F 9  vorwärts");  // still the legend, no form to fill
   EXPECT_EQ(record("BAUSTEIN.TBS", 1), header(32767, 78));
+
+  // The number of a new record in a big file is blanked whole when the entry is left.
+  dir.write("BAUSTEIN.TBS", header(12345, 78) + block("", "x"));
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F4>"));
+  EXPECT_EQ(text(14, 70, 76), " 12344 ");
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F4><Esc>"));
+  EXPECT_EQ(text(14, 70, 76), "       ");
 }
 
 TEST_F(RecordScreenTest, AWriteProtectedDiskIsReportedAndChangesNothing) {
