@@ -102,6 +102,12 @@ TEST_F(TextBlocksTest, AFileThatCannotBeOpenedGivesItsMessageAndKeepsTheBlocks) 
   blocks().loadBlocks();
   EXPECT_EQ(message(), "Die Diskette ist schreibgeschützt !");
   EXPECT_EQ(blocks().blockCount(), 3);
+  // A file that is there loads all the same: loading only reads.
+  dir.write("ANDERE.TBS", tbsFile({{"Gruß", "Mit den besten Grüßen"}}));
+  blocks().tbsFileName() = "ANDERE.TBS";
+  blocks().loadBlocks();
+  EXPECT_EQ(message(), "Ich habe die Datei geladen.");
+  EXPECT_EQ(names(), (std::vector<std::string>{"Gruß"}));
 }
 
 // ---------------------------------------------------------------- the list
