@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 
 #include "../dialog/DialogFixture.h"
 #include "platform/DosError.h"
@@ -372,6 +373,30 @@ TEST_F(RecordScreenTest, AFileThatCannotBeOpenedIsReportedAndTheScreenGoesOn) {
   EXPECT_EQ(messageLine(), messageText(19));
   EXPECT_TRUE(run(RecordKind::ADDRESS, "<F9><Esc>"));
   EXPECT_FALSE(std::filesystem::exists(dir.path / "KUNDEN.ADR"));
+}
+
+// Random walks over the screen's keys, fixed seeds: whatever the user does, the
+// program comes back, and the header on the disk always counts the records the
+// screen counts, with every counted record present in the file.
+TEST_F(RecordScreenTest, RandomKeysKeepTheFileConsistent) {
+  const std::vector<Key> keys =
+      parseKeys("<F3><F4><F5><F6><F7><F8><F9><F10><Enter><Esc><End><PgDn><Up>jnab#1<C-End>");
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    writeBlocks("BAUSTEIN.TBS", 6);
+    std::mt19937 random(seed);
+    for (int i = 0; i < 300; ++i) host.keys.push_back(keys[random() % keys.size()]);
+    while (!host.keys.empty()) {
+      returns([&] { screen.maintainRecords(RecordKind::TEXT_BLOCK); });
+      const std::string bytes = dir.read(screen.file.name());
+      ASSERT_GE(bytes.size(), 156u) << seed;
+      const int last = headerValue(bytes.substr(0, 77));
+      EXPECT_EQ(last, screen.file.lastRecord) << seed;
+      EXPECT_GE(last, 2) << seed;
+      EXPECT_GE(bytes.size(), static_cast<std::size_t>(last) * 78) << seed;
+    }
+    screen.file.closeReadOnly();
+    current = CurrentRecordFiles{};
+  }
 }
 
 class DataFileMenuTest : public RecordScreenTest {
