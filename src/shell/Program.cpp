@@ -34,6 +34,9 @@ Program::Parts::Parts(Machine& pc)
                                 editor.parts().editor, editor.parts().editorState}),
       calculator(CalculatorCollaborators{pc, messages, fields, menuBar, configuration, editor.parts().editor,
                                          editor.parts().editorState, editor.parts().buffer}),
+      recordData(RecordDataCollaborators{pc, messages, fields, mask, menuBar, errors, pages, records,
+                                         recordFiles, editor.parts().editor, editor.parts().window,
+                                         editor.parts().editorState, editor.parts().buffer}),
       configurationProgram(pc, messages, mask, files, errors, configuration),
       shell(pc, pages, messages, configuration),
       mainMenu(pc, fields, pages, mainMenuActions(records, editor, configurationProgram, shell)) {
@@ -47,6 +50,7 @@ Program::Parts::Parts(Machine& pc)
   textMenu.textBlocks = [this] { textBlocks.textBlockMenu(); };
   editor.parts().editor.hooks.insertBlock = [this] { textBlocks.insertBlock(); };
   textBlocks.maintainTextBlocks = [this] { records.maintainRecords(RecordKind::TEXT_BLOCK); };
+  recordData.connect(editor.parts().editor.hooks);
 }
 
 Program::Program(Machine& pc) : pc_(pc), parts_(std::make_unique<Parts>(pc)) {}

@@ -11,6 +11,7 @@
 #include "dialog/MenuBar.h"
 #include "dialog/MessageLine.h"
 #include "editor/EditorArea.h"
+#include "editor/RecordData.h"
 #include "editor/TextBlocks.h"
 #include "records/RecordFile.h"
 #include "records/RecordScreen.h"
@@ -48,6 +49,7 @@ struct Program::Parts {
   EditorArea editor;
   TextBlocks textBlocks;
   Calculator calculator;
+  RecordData recordData;
   ConfigurationProgram configurationProgram;
   ProgramShell shell;
   MainMenu mainMenu;
