@@ -20,6 +20,9 @@ namespace {
 using zpa::test::TempDir;
 namespace fs = std::filesystem;
 
+// The ready message: start-up is over and the main menu takes keys.
+const std::string READY = "Ich bin nun bereit";
+
 std::string quoted(const std::string& s) {
   std::string out = "'";
   for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -103,10 +106,11 @@ class Tmux {
     return tmux(std::string("capture-pane -p ") + (attributes ? "-e " : "") + "-t t");
   }
   std::string format(const std::string& f) const { return tmux("display -p -t t " + quoted(f)); }
-  // Waits up to ten seconds for text on the screen.
-  bool waitFor(const std::string& text) const {
+  // Waits up to ten seconds for text on the screen (with its colour codes
+  // when attributes is set).
+  bool waitFor(const std::string& text, bool attributes = false) const {
     for (int i = 0; i < 200; ++i) {
-      if (screen().find(text) != std::string::npos) return true;
+      if (screen(attributes).find(text) != std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
@@ -136,7 +140,7 @@ class ZpaprgInTmux : public ::testing::Test {
   }
   // Main menu, "3" for the texts, "Text" for the editor.
   void openEditor(const Tmux& t) const {
-    ASSERT_TRUE(t.waitFor("Ihre Wahl")) << t.screen();
+    ASSERT_TRUE(t.waitFor(READY)) << t.screen();
     t.keys("3 Enter");
     ASSERT_TRUE(t.waitFor("Textmenü")) << t.screen();
     t.keys("Enter");
@@ -195,7 +199,7 @@ TEST_F(ZpaprgInTmux, ExtendedKeysArrive) {
 TEST_F(ZpaprgInTmux, CtrlFunctionKeyReachesThePrinter) {
   const fs::path printed = dir.path / "printer.out";
   Tmux t(dir.path, 80, 25, "", "export ZPA_PRINTER=" + quoted(printed.string()) + "\n");
-  ASSERT_TRUE(t.waitFor("Ihre Wahl")) << t.screen();
+  ASSERT_TRUE(t.waitFor(READY)) << t.screen();
   t.keys("3 Enter");
   ASSERT_TRUE(t.waitFor("Textmenü")) << t.screen();
   t.keys("BTab");  // Shift+Tab: from "Text" round to "Drucken"
@@ -216,11 +220,10 @@ TEST_F(ZpaprgInTmux, ColoursShowAndAMonochromeTerminalIsTheMonochromeAdapter) {
        {Case{"xterm-256color", "\x1b[30m\x1b[47m <ESC> "}, Case{"xterm-mono", "\x1b[7m <ESC> "}}) {
     SCOPED_TRACE(c.term);
     Tmux t(dir.path, 80, 25, c.term);
-    ASSERT_TRUE(t.waitFor("Ihre Wahl")) << t.screen();
+    ASSERT_TRUE(t.waitFor(READY)) << t.screen();
     t.keys("3 Enter");
     ASSERT_TRUE(t.waitFor("Textmenü")) << t.screen();
-    const std::string s = t.screen(true);
-    EXPECT_NE(s.find(c.inverse), std::string::npos) << s;
+    EXPECT_TRUE(t.waitFor(c.inverse, true)) << t.screen(true);
   }
 }
 
@@ -234,7 +237,7 @@ TEST_F(ZpaprgInTmux, TermWithoutTerminfoFallsBackToXterm) {
 
 TEST_F(ZpaprgInTmux, NormalEndRestoresTheTerminal) {
   Tmux t(dir.path, 80, 25, "");
-  ASSERT_TRUE(t.waitFor("Ihre Wahl")) << t.screen();
+  ASSERT_TRUE(t.waitFor(READY)) << t.screen();
   EXPECT_EQ(t.format("#{alternate_on}"), "1\n");
   t.keys("3 Enter");
   ASSERT_TRUE(t.waitFor("Textmenü")) << t.screen();
@@ -290,7 +293,7 @@ TEST_F(ZpaprgInTmux, SmallTerminalWaitsForAResize) {
   EXPECT_NE(s.find("80 × 25"), std::string::npos) << s;
   EXPECT_NE(s.find("80 × 24"), std::string::npos) << s;
   t.tmux("resize-window -t t -x 80 -y 25");
-  EXPECT_TRUE(t.waitFor("Ihre Wahl")) << t.screen();
+  EXPECT_TRUE(t.waitFor(READY)) << t.screen();
   // Smaller again in the middle of the work, then back: nothing is lost.
   t.keys("3 Enter");
   ASSERT_TRUE(t.waitFor("Textmenü")) << t.screen();
