@@ -225,6 +225,19 @@ TEST_F(ArticleSelectionTest, SearchFindsTheArticleToTake) {
   EXPECT_EQ(line(0), articleLine("  2", THREE[2], "    3.20", "     6.40"));
 }
 
+TEST_F(ArticleSelectionTest, AnotherFileChosenWithF5StaysTheCurrentArticleFile) {
+  dir.write("ARTIKEL.ART", articleFile(THREE));
+  const Article stock = {"L-1", "Lagerware", "2.00"};
+  dir.write("LAGER.ART", articleFile({stock}));
+  EXPECT_TRUE(select("<F5>LAGER<Enter>4<Enter><Esc>"));
+  EXPECT_EQ(line(0), articleLine("  4", stock, "    2.00", "     8.00"));
+  EXPECT_EQ(current.fileName(RecordKind::ARTICLE), "LAGER.ART");
+  EXPECT_EQ(current.position(RecordKind::ARTICLE), 3);
+  EXPECT_FALSE(select(""));
+  EXPECT_EQ(rightTrimmed(text(14, 66, 78)), "LAGER.ART");
+  EXPECT_EQ(shownDescription(), "Lagerware");
+}
+
 TEST_F(ArticleSelectionTest, OnTheLastArticleItIsOfferedAgain) {
   dir.write("ARTIKEL.ART", articleFile({THREE[0]}));
   EXPECT_FALSE(select("1<Enter>"));
