@@ -1,12 +1,8 @@
 #include "records/ArticleSelection.h"
 
-#include <array>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-
 #include "platform/Cp437.h"
 #include "platform/DosError.h"
+#include "shell/NumberPattern.h"
 
 namespace zpa {
 
@@ -29,58 +25,12 @@ constexpr std::size_t NUMBER_VALUE = 1;
 constexpr std::size_t DESCRIPTION_VALUE = 2;
 constexpr std::size_t PRICE_VALUE = 3;
 
-constexpr int SIGNIFICANT_DIGITS = 15;  // what a double holds for certain
-
-void addOne(std::string& digits) {
-  for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-    if (*it != '9') {
-      ++*it;
-      return;
-    }
-    *it = '0';
-  }
-  digits.insert(digits.begin(), '1');
-}
-
-// magnitude rounded half away from zero to `decimals` places, as digits with
-// a point. The value is taken at 15 significant digits first, so that a
-// product such as 3 x 12.345 (37.03499999... in binary) rounds as reckoned.
-std::string roundedMagnitude(double magnitude, int decimals) {
-  std::array<char, 48> text{};
-  std::snprintf(text.data(), text.size(), "%.*e", SIGNIFICANT_DIGITS - 1, magnitude);
-  const std::string scientific(text.data());
-  const std::size_t e = scientific.find('e');
-  std::string significant;
-  for (std::size_t i = 0; i < e; ++i)
-    if (scientific[i] != '.') significant.push_back(scientific[i]);
-  const int exponent = std::atoi(scientific.c_str() + e + 1);
-
-  // The first `keep` significant digits form the value times 10^decimals.
-  const int keep = exponent + 1 + decimals;
-  std::string scaled;
-  if (keep >= static_cast<int>(significant.size())) {
-    scaled = significant + std::string(static_cast<std::size_t>(keep) - significant.size(), '0');
-  } else if (keep >= 0) {
-    scaled = significant.substr(0, static_cast<std::size_t>(keep));
-    if (significant[static_cast<std::size_t>(keep)] >= '5') addOne(scaled);
-  }
-  const std::size_t first = scaled.find_first_not_of('0');
-  scaled.erase(0, first == std::string::npos ? scaled.size() : first);
-  const auto minimum = static_cast<std::size_t>(decimals) + 1;
-  if (scaled.size() < minimum) scaled.insert(0, minimum - scaled.size(), '0');
-  if (decimals > 0) scaled.insert(scaled.size() - static_cast<std::size_t>(decimals), 1, '.');
-  return scaled;
-}
 }  // namespace
 
 std::string formatPattern(double value, std::string_view pattern) {
   const std::size_t point = pattern.find('.');
-  const int decimals = point == std::string_view::npos ? 0 : static_cast<int>(pattern.size() - point - 1);
-  if (!std::isfinite(value)) return "%" + std::string(pattern.size(), '*');
-  std::string text = roundedMagnitude(std::fabs(value), decimals);
-  if (value < 0 && text.find_first_not_of("0.") != std::string::npos) text.insert(0, 1, '-');
-  if (text.size() > pattern.size()) return "%" + text;
-  return std::string(pattern.size() - text.size(), ' ') + text;
+  if (point == std::string_view::npos) return formatPicture(value, static_cast<int>(pattern.size()), 0);
+  return formatPicture(value, static_cast<int>(point), static_cast<int>(pattern.size() - point - 1));
 }
 
 ArticleSelection::ArticleSelection(const ArticleSelectionCollaborators& c)

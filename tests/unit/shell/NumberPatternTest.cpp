@@ -3,7 +3,7 @@
 #include <limits>
 #include <string>
 
-#include "calculator/NumberPattern.h"
+#include "shell/NumberPattern.h"
 
 namespace zpa {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
-// Numbers as the calculator shows and writes them: the picture "#######.##"
-// (and "#######.####" on the calculator line), rounded as money is rounded.
+// Numbers in pictures of "#" and a point, as the calculator and the article
+// lines write them ("#######.##", "###"), rounded as money is rounded.
 
 #include <string>
 #include <string_view>
@@ -13,8 +13,8 @@ namespace zpa {
 // just below a half cent (14.034999...) rounds the way a person reckons it.
 std::string roundedDecimal(double value, int decimals);
 
-// value in a picture of `positions` digit places, a point and `decimals`
-// places: right-aligned with leading blanks, a "0" before the point below 1,
+// value in a picture of `positions` digit places and, when decimals > 0, a
+// point and `decimals` places: right-aligned with leading blanks, a "0" before the point below 1,
 // the minus sign right before the first digit and taking one of the places.
 // A value too wide for the picture is "%" followed by all its digits, so the
 // text is longer than the picture. A rounded zero carries no minus sign.
