@@ -80,6 +80,7 @@ void RecordScreen::changeDataFile(const std::string& target) {
 }
 
 void RecordScreen::createDataFile(const std::string& target) {
+  const bool existed = pc_.disk.exists(target) == dos::OK;
   if (!files_.prepareOutputFile(target)) return;
   // prepareOutputFile leaves an existing file as it was; a new record file
   // starts from nothing.
@@ -90,22 +91,27 @@ void RecordScreen::createDataFile(const std::string& target) {
     errors_.errorHandler(error, Region::CREATE_OUTPUT_FILE);
     return;
   }
+  // The new file gets its header and standard record before the open file is
+  // given up: one that cannot be made whole never becomes the current file.
+  {
+    RecordFile made(pc_.disk);
+    error = made.open(kind, target);
+    if (error == dos::OK) error = made.create();
+  }
+  if (error != dos::OK) {
+    errors_.errorHandler(error, Region::CREATE_OUTPUT_FILE);
+    discardHalfMadeFile(target, existed);
+    return;
+  }
   file.closeReadOnly();
   currentFiles_.fileName(kind) = target;
   reopenScreen();
   files_.operationCompleted = 1;
   recordShown = 0;
   clearRecordDisplay();
-  if (!file.isOpen()) {
-    file.lastRecord = STANDARD_RECORD;
-    file.currentRecord = STANDARD_RECORD;
-    return;
-  }
-  if (error = file.create(); error != dos::OK) {
-    report(error);
-    return;
-  }
-  messages_.showMessage(MSG_FILE_READY);
+  countRecords();
+  file.currentRecord = STANDARD_RECORD;
+  if (file.isOpen()) messages_.showMessage(MSG_FILE_READY);
 }
 
 void RecordScreen::deleteDataFile(const std::string& target) {

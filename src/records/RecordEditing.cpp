@@ -76,12 +76,10 @@ void RecordScreen::recoverFromFailedAppend(int code) {
   // The record is not counted: the header on the disk still holds the old
   // number, and the file is opened again to count from it.
   file.closeReadOnly();
-  if (const int error = file.open(kind, file.name()); error != dos::OK) {
-    report(error);
-  } else if (const int error = file.readHeader(); error != dos::OK) {
-    report(error);
-  }
-  if (file.lastRecord < STANDARD_RECORD) file.lastRecord = STANDARD_RECORD;
+  if (const int error = file.open(kind, file.name()); error != dos::OK) report(error);
+  // Counted as on opening the screen: a file that had to be made again gets
+  // its header and standard record before anything is appended to it.
+  countRecords();
   file.currentRecord = file.lastRecord;
   if (code == dos::DISK_FULL) messages_.showMessage(MSG_DISK_FULL);
   if (kind == RecordKind::ADDRESS) clearAddressLines();
@@ -121,6 +119,10 @@ void RecordScreen::deleteCurrentRecord() {
   if (messages_.answerYes == 0) return;
   if (const int error = file.deleteRecord(file.currentRecord); error != dos::OK) {
     report(error);
+    // Record k is unchanged, or, when it could not be put back, a copy of the
+    // last record: either way the screen shows what the file holds.
+    showRecord();
+    afterShow();
     return;
   }
   if (kind == RecordKind::ADDRESS) clearAddressLines();

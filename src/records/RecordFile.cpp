@@ -1,5 +1,6 @@
 #include "records/RecordFile.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "shell/Configuration.h"
@@ -147,9 +148,13 @@ int RecordFile::open(RecordKind kind, std::string_view name) {
   lastRecord = 0;
   clearFields();
   record_.assign(static_cast<std::size_t>(recordLength(kind)), ' ');
+  madeByOpening_ = disk_.exists(name) == dos::FILE_NOT_FOUND;
   int handle = 0;
   const int error = disk_.open(name, OpenMode::RANDOM, handle, recordLength(kind));
-  if (error != dos::OK) return error;
+  if (error != dos::OK) {
+    madeByOpening_ = false;
+    return error;
+  }
   handle_ = handle;
   return dos::OK;
 }
@@ -164,9 +169,34 @@ long RecordFile::fileLength() const {
   return isOpen() ? disk_.length(handle_) : 0;
 }
 
+int RecordFile::readBytes(long n, std::string& bytes) {
+  const int error = disk_.getRecord(handle_, n, bytes);
+  if (error != dos::OK) return error;
+  // The disk gives zero bytes past the end; a record file holds only characters.
+  const long length = recordLength(kind_);
+  const long inFile = std::clamp(disk_.length(handle_) - (n - 1) * length, 0L, length);
+  std::fill(bytes.begin() + inFile, bytes.end(), ' ');
+  return dos::OK;
+}
+
+int RecordFile::putBytes(long n, std::string_view bytes) {
+  const long length = recordLength(kind_);
+  // A record written past the end would leave zero bytes before it: whatever
+  // lies between (the rest of a short last record, missing records) is blanked
+  // first, one record at a time.
+  for (long end = disk_.length(handle_); end < (n - 1) * length; end = disk_.length(handle_)) {
+    const long gap = end / length + 1;
+    std::string filler;
+    int error = readBytes(gap, filler);
+    if (error == dos::OK) error = disk_.putRecord(handle_, gap, filler);
+    if (error != dos::OK) return error;
+  }
+  return disk_.putRecord(handle_, n, bytes);
+}
+
 int RecordFile::readHeader() {
   std::string bytes;
-  const int error = disk_.getRecord(handle_, HEADER_RECORD, bytes);
+  const int error = readBytes(HEADER_RECORD, bytes);
   if (error != dos::OK) return error;
   lastRecord =
       headerValue(std::string_view(bytes).substr(0, static_cast<std::size_t>(headerViewLength(kind_))));
@@ -175,7 +205,7 @@ int RecordFile::readHeader() {
 
 int RecordFile::writeHeader() {
   // The rest of the record, the byte after the headerView included, is blank.
-  return disk_.putRecord(handle_, HEADER_RECORD, headerText(lastRecord));
+  return putBytes(HEADER_RECORD, headerText(lastRecord));
 }
 
 int RecordFile::close() {
@@ -192,7 +222,7 @@ void RecordFile::closeReadOnly() {
 
 int RecordFile::readRecord(std::int16_t n) {
   std::string bytes;
-  const int error = disk_.getRecord(handle_, n, bytes);
+  const int error = readBytes(n, bytes);
   if (error != dos::OK) return error;
   record_ = std::move(bytes);
   const auto layout = fieldLayout(kind_);
@@ -213,7 +243,7 @@ int RecordFile::writeRecord(std::int16_t n) {
     value.resize(width, ' ');
     bytes.replace(static_cast<std::size_t>(layout[i].offset), width, value);
   }
-  return disk_.putRecord(handle_, n, bytes);
+  return putBytes(n, bytes);
 }
 
 std::string RecordFile::headerView() const {
@@ -248,11 +278,13 @@ int RecordFile::append() {
 
 int RecordFile::deleteRecord(std::int16_t k) {
   if (k < FIRST_DATA_RECORD || k > lastRecord) return dos::BAD_RECORD_NUMBER;
+  std::string gone;  // record k as stored, for putting back
   if (k != lastRecord) {
     // Read into a copy: the fields may still hold what the caller shows.
     std::vector<std::string> keptFields = fields;
     std::string keptRecord = record_;
-    int error = readRecord(lastRecord);
+    int error = readBytes(k, gone);
+    if (error == dos::OK) error = readRecord(lastRecord);
     if (error == dos::OK) error = writeRecord(k);
     fields = std::move(keptFields);
     record_ = std::move(keptRecord);
@@ -262,7 +294,11 @@ int RecordFile::deleteRecord(std::int16_t k) {
   lastRecord = static_cast<std::int16_t>(oldLast - 1);
   const int error = writeHeader();
   if (error != dos::OK) {
+    // The header on the disk still counts record k, so k gets its own bytes
+    // back. Should that fail too, k holds a copy of the last record; the
+    // caller shows what k holds.
     lastRecord = oldLast;
+    if (!gone.empty()) putBytes(k, gone);
     return error;
   }
   currentRecord = k == oldLast ? lastRecord : k;

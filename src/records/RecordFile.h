@@ -142,6 +142,8 @@ class RecordFile {
   // yet) is opened, currentRecord taken from the kind's position.
   int open(RecordKind kind, CurrentRecordFiles& current, const Configuration& configuration);
   bool isOpen() const { return handle_ != 0; }
+  // The file did not exist before the last open() and opening made it.
+  bool madeByOpening() const { return madeByOpening_; }
   const std::string& name() const { return name_; }
   RecordKind kind() const { return kind_; }
   // Bytes in the file (0 for a file just made by opening).
@@ -154,7 +156,9 @@ class RecordFile {
   // Closes without writing the header (for readers such as the block loader).
   void closeReadOnly();
 
-  // Fills or stores all fields at once; n counts from 1.
+  // Fills or stores all fields at once; n counts from 1. What lies past the
+  // end of the file reads as blanks. Records between the end of the file and
+  // n are written blank first, so the file never gets a gap of zero bytes.
   int readRecord(std::int16_t n);
   int writeRecord(std::int16_t n);
   // The whole headerView of the record last read.
@@ -170,6 +174,9 @@ class RecordFile {
   // Data record k (3 .. lastRecord) goes: the last record moves into its place,
   // lastRecord falls by one, the header is rewritten. currentRecord stays k, or
   // becomes the new lastRecord when k was the last. The file never shrinks.
+  // When the header cannot be written, record k gets its own bytes back and the
+  // count stays; if even that fails, record k holds a copy of the last record
+  // (counted twice, nothing else lost) and deleting k again completes the job.
   int deleteRecord(std::int16_t k);
 
   void clearFields();
@@ -188,7 +195,12 @@ class RecordFile {
   int handle_ = 0;
   std::string name_;
   RecordKind kind_ = RecordKind::ADDRESS;
+  bool madeByOpening_ = false;
   std::string record_;  // the bytes last read
+
+  // Record n's bytes, blanks for what lies past the end of the file.
+  int readBytes(long n, std::string& bytes);
+  int putBytes(long n, std::string_view bytes);
 };
 
 }  // namespace zpa

@@ -134,10 +134,25 @@ void RecordScreen::countRecords() {
     // record; a damaged header counts as an empty file, so that a new record
     // can never land on record 1 or 2.
     if (file.fileLength() == 0) {
-      if (const int error = file.create(); error != dos::OK) report(error);
+      if (const int error = file.create(); error != dos::OK) {
+        report(error);
+        // Half made, the file would count a standard record it lacks: it goes
+        // back to what it was and the screen goes on without a file.
+        file.closeReadOnly();
+        discardHalfMadeFile(file.name(), !file.madeByOpening());
+      }
     }
     file.lastRecord = STANDARD_RECORD;
   }
+}
+
+void RecordScreen::discardHalfMadeFile(const std::string& name, bool existedBefore) {
+  if (!existedBefore) {
+    pc_.disk.remove(name);
+    return;
+  }
+  int handle = 0;
+  if (pc_.disk.open(name, OpenMode::OUTPUT, handle) == dos::OK) pc_.disk.close(handle);
 }
 
 void RecordScreen::openScreen() {
@@ -266,9 +281,9 @@ void RecordScreen::copyRecordToMask() {
   for (int i = 1; i <= mask_.fieldCount; ++i) {
     const std::size_t field = kind == RecordKind::ARTICLE_PICK ? PICK_FIELDS[static_cast<std::size_t>(i - 1)]
                                                                : static_cast<std::size_t>(i - 1);
+    // maskIncomplete stays as the last entry left it: changing a record or the
+    // standard values goes on from those flags.
     mask_.maskValue[static_cast<std::size_t>(i)] = field < file.fields.size() ? file.fields[field] : "";
-    // What a record holds has passed its checks when it was stored.
-    mask_.maskIncomplete[static_cast<std::size_t>(i)] = 0;
   }
 }
 

@@ -76,8 +76,12 @@ class RecordScreen {
     int column;
   };
   void openScreen();
-  // lastRecord from the open file's header, at least 2.
+  // lastRecord from the open file's header, at least 2. An empty file gets its
+  // header and standard record; when that fails it is not kept open.
   void countRecords();
+  // After a failed creation: a file made for it is removed, one that was there
+  // before is left empty.
+  void discardHalfMadeFile(const std::string& name, bool existedBefore);
   void keyLoop();
   void showFileName();
   void showRecord();

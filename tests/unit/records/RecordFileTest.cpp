@@ -20,6 +20,11 @@ std::string headerRecord(std::string_view text, std::size_t length = 256) {
   return r;
 }
 
+std::string padded(std::string text, std::size_t length) {
+  text.resize(length, ' ');
+  return text;
+}
+
 // A text-block record: name and text blank-filled, byte 77 blank.
 std::string block(std::string_view name, std::string_view text) {
   std::string r(name);
@@ -141,6 +146,43 @@ TEST_F(RecordFileTest, AddressHeaderViewEndsBeforeTheLastByte) {
   ASSERT_EQ(file.readRecord(3), dos::OK);
   EXPECT_EQ(file.headerView(), std::string(255, 'a'));
   EXPECT_EQ(file.fields[11], std::string(30, 'a') + "Z");
+}
+
+TEST_F(RecordFileTest, BytesPastTheEndOfTheFileReadAsBlanks) {
+  // A file cut off after its header (no standard record), and one whose last
+  // record is cut short: what is missing reads as blanks, never as zero bytes.
+  dir.write("H.ADR", headerRecord(" 2"));
+  ASSERT_EQ(file.open(RecordKind::ADDRESS, "H.ADR"), dos::OK);
+  ASSERT_EQ(file.readRecord(2), dos::OK);
+  for (std::size_t i = 0; i < AddressRecord::FIELDS.size(); ++i)
+    EXPECT_EQ(file.fields[i], blanks(static_cast<std::size_t>(AddressRecord::FIELDS[i].width))) << i;
+  EXPECT_EQ(file.headerView(), blanks(255));
+  file.closeReadOnly();
+  EXPECT_EQ(dir.read("H.ADR"), headerRecord(" 2"));
+
+  dir.write("T.TBS", headerRecord(" 3", 78) + block("", "") + "B3   Te");
+  ASSERT_EQ(file.open(RecordKind::TEXT_BLOCK, "T.TBS"), dos::OK);
+  ASSERT_EQ(file.readRecord(3), dos::OK);
+  EXPECT_EQ(file.fields[0], "B3   ");
+  EXPECT_EQ(file.fields[1], "Te" + blanks(70));
+  file.closeReadOnly();
+}
+
+TEST_F(RecordFileTest, RecordsWrittenPastTheEndLeaveNoZeroBytesBefore) {
+  // Appending to a file that lacks its standard record (or ends inside a record)
+  // fills what lies between with blanks.
+  for (const std::string& start : {headerRecord(" 2", 78), headerRecord(" 2", 78) + "Std"}) {
+    dir.write("T.TBS", start);
+    ASSERT_EQ(file.open(RecordKind::TEXT_BLOCK, "T.TBS"), dos::OK);
+    ASSERT_EQ(file.readHeader(), dos::OK);
+    file.clearFields();
+    file.setField(TextBlockRecord::NAME, "A");
+    ASSERT_EQ(file.append(), dos::OK);
+    file.closeReadOnly();
+    const std::string bytes = dir.read("T.TBS");
+    EXPECT_EQ(bytes.find('\0'), std::string::npos) << start.size();
+    EXPECT_EQ(bytes.substr(78), padded(start.substr(78), 78) + block("A", ""));
+  }
 }
 
 TEST_F(RecordFileTest, AppendWritesTheRecordThenTheHeader) {

@@ -305,6 +305,76 @@ TEST_F(RecordScreenTest, AFullDiskCountsNoNewRecord) {
   EXPECT_EQ(record("BAUSTEIN.TBS", 1), header(5, 78));
 }
 
+TEST_F(RecordScreenTest, ADeleteThatFailsAtTheHeaderLeavesTheScreenShowingTheFile) {
+  // The disk takes the moved record but not the header: the count stays, and
+  // the screen shows what record 5 holds now, so nothing shown is untrue.
+  writeBlocks("BAUSTEIN.TBS", 9);
+  rig.pc.disk.setFullAfter(78);
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F10>#3<Enter><F6>j<Enter>"));
+  rig.pc.disk.setFullAfter(std::nullopt);
+  EXPECT_EQ(messageLine(), messageText(33));
+  EXPECT_EQ(screen.file.lastRecord, 9);
+  EXPECT_EQ(record("BAUSTEIN.TBS", 1), header(9, 78));
+  EXPECT_EQ(screen.file.currentRecord, 5);
+  EXPECT_EQ(screen.recordShown, 1);
+  const std::string held = record("BAUSTEIN.TBS", 5);
+  EXPECT_EQ(shownBlock(), rightTrimmed(held.substr(0, 5)) + "|" + rightTrimmed(held.substr(5, 72)));
+  // Every record but the one being deleted is still in the file.
+  for (int n = 3; n <= 9; ++n) {
+    if (n != 5) {
+      EXPECT_EQ(record("BAUSTEIN.TBS", n), block("B" + std::to_string(n), "Text " + std::to_string(n)));
+    }
+  }
+  // Deleting again, with room on the disk, finishes the job.
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F10><C-End>#3<Enter><F6>j<Enter>"));
+  EXPECT_EQ(record("BAUSTEIN.TBS", 1), header(8, 78));
+  EXPECT_EQ(record("BAUSTEIN.TBS", 5), block("B9", "Text 9"));
+}
+
+TEST_F(RecordScreenTest, AMissingFileThatCannotBeMadeWholeIsNotLeftHalfMade) {
+  // The header fits on the disk, the standard record does not.
+  struct Case {
+    bool existed;  // an empty file was there before
+  };
+  for (const Case c : {Case{false}, Case{true}}) {
+    std::filesystem::remove(dir.path / "KUNDEN.ADR");
+    if (c.existed) dir.write("KUNDEN.ADR", "");
+    rig.pc.disk.setFullAfter(300);
+    EXPECT_FALSE(run(RecordKind::ADDRESS, "")) << c.existed;
+    rig.pc.disk.setFullAfter(std::nullopt);
+    EXPECT_EQ(messageLine(), messageText(33)) << c.existed;
+    EXPECT_FALSE(screen.file.isOpen()) << c.existed;
+    EXPECT_EQ(std::filesystem::exists(dir.path / "KUNDEN.ADR"), c.existed);
+    if (c.existed) {
+      EXPECT_EQ(dir.read("KUNDEN.ADR"), "");
+    }
+    // With room again the file is made whole when the screen is opened.
+    EXPECT_FALSE(run(RecordKind::ADDRESS, "<F4>Herrn<Enter>")) << c.existed;
+    EXPECT_EQ(text(5, 28, 37), "Herrn     ") << c.existed;
+    EXPECT_EQ(dir.read("KUNDEN.ADR"), header(2, 256) + std::string(256, ' ')) << c.existed;
+  }
+}
+
+TEST_F(RecordScreenTest, ChangeAndStandardValuesKeepTheFlagsOfTheLastEntry) {
+  // Esc in the first field of a new record leaves fields 2 to 12 incomplete;
+  // changing a record or the standard values goes on from those flags.
+  dir.write("KUNDEN.ADR", header(3, 256) + address({}) +
+                              address({"Frau", "Anna", "Berg", "", "Weg 1", "D", "4711", "Ort"}));
+  EXPECT_FALSE(run(RecordKind::ADDRESS, "<F4><Esc><F9><F8><End>"));
+  EXPECT_EQ(messageLine(), messageText(6));
+  EXPECT_EQ(rig.mask.currentField, 2);
+  EXPECT_FALSE(run(RecordKind::ADDRESS, "<F4><Esc><F3><PgDn>"));
+  EXPECT_EQ(messageLine(), messageText(6));
+  EXPECT_EQ(rig.mask.currentField, 2);
+  EXPECT_EQ(record("KUNDEN.ADR", 2, 256), address({}));  // nothing saved
+  // Fields passed with their checks count as complete.
+  std::string keys = "<F8>";
+  for (int i = 0; i < 11; ++i) keys += "<Enter>";
+  for (int i = 0; i < 11; ++i) keys += "<Up>";
+  EXPECT_FALSE(run(RecordKind::ADDRESS, keys + "<End>"));
+  EXPECT_EQ(rig.mask.currentField, 12);
+}
+
 TEST_F(RecordScreenTest, AFileOf32767RecordsTakesNoNewOneBeforeAnythingIsTyped) {
   dir.write("BAUSTEIN.TBS", header(32767, 78) + block("", "") + block("A", "a"));
   EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F4>"));
@@ -449,6 +519,39 @@ TEST_F(DataFileMenuTest, CreateEmptiesAnExistingFileAfterTheQuestion) {
 
   EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F5><Right><Enter>NEU<Enter>"));
   EXPECT_EQ(dir.read("NEU.TBS"), header(2, 78) + std::string(78, ' '));
+}
+
+TEST_F(DataFileMenuTest, ACreateThatFailsKeepsTheOpenFile) {
+  // The disk takes the header but not the standard record. A new file goes
+  // again, an overwritten one stays empty; the open file stays the current one.
+  writeBlocks("ALT.TBS", 6);
+  struct Case {
+    const char* keys;
+    const char* name;
+    bool kept;
+  };
+  for (const Case& c : {Case{"<F9><F5><Right><Enter>VOLL<Enter>", "VOLL.TBS", false},
+                        Case{"<F9><F5><Right><Enter>ALT<Enter>j<Enter>", "ALT.TBS", true}}) {
+    rig.pc.disk.setFullAfter(100);
+    EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, c.keys)) << c.name;
+    rig.pc.disk.setFullAfter(std::nullopt);
+    EXPECT_EQ(messageLine(), messageText(33)) << c.name;
+    EXPECT_EQ(text(25, 1, 10), "Dateiname:") << c.name;  // asked again
+    EXPECT_EQ(std::filesystem::exists(dir.path / c.name), c.kept) << c.name;
+    if (c.kept) {
+      EXPECT_EQ(dir.read(c.name), "") << c.name;
+    }
+    EXPECT_EQ(screen.file.name(), "BAUSTEIN.TBS") << c.name;
+    EXPECT_TRUE(screen.file.isOpen()) << c.name;
+    EXPECT_EQ(shownBlock(), "B4|Text 4") << c.name;
+    EXPECT_EQ(text(2, 66, 78), "BAUSTEIN.TBS ") << c.name;
+  }
+  rig.pc.disk.setFullAfter(100);
+  EXPECT_TRUE(run(RecordKind::TEXT_BLOCK, "<F9><F5><Right><Enter>VOLL<Enter><Esc><Esc><F9><Esc>"));
+  rig.pc.disk.setFullAfter(std::nullopt);
+  EXPECT_EQ(current.fileName(RecordKind::TEXT_BLOCK), "BAUSTEIN.TBS");
+  EXPECT_EQ(current.position(RecordKind::TEXT_BLOCK), 5);
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "VOLL.TBS"));
 }
 
 TEST_F(DataFileMenuTest, CreateRefusesTheOpenFile) {
