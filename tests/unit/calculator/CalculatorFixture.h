@@ -11,62 +11,26 @@
 #include <utility>
 #include <vector>
 
-#include "TestHost.h"
+#include "../editor/EditorFixture.h"
 #include "calculator/Calculator.h"
-#include "dialog/FieldInput.h"
-#include "dialog/FileDialogs.h"
-#include "dialog/Mask.h"
-#include "dialog/MenuBar.h"
-#include "dialog/MessageLine.h"
-#include "editor/EditorAreaParts.h"
-#include "shell/Configuration.h"
-#include "shell/ErrorHandler.h"
-#include "shell/ScreenPageStore.h"
 
 namespace zpa::test {
 
-struct CalculatorRig {
+// The editor rig with the calculator on its Alt-letter keys.
+struct CalculatorRig : EditorRig {
   CalculatorRig(Host& host, const MachineOptions& options)
-      : pc(host, options),
-        pages(pc),
-        messages(pc, configuration),
-        errors(pc, messages),
-        fields(pc, messages, pages),
-        mask(fields, messages),
-        menuBar(pc, messages),
-        files(pc, messages, fields, errors, pages),
-        area(EditorCollaborators{pc, messages, fields, mask, menuBar, files, errors, pages, configuration}),
-        parts(area.parts()),
+      : EditorRig(host, options),
         calculator(CalculatorCollaborators{pc, messages, fields, menuBar, configuration, parts.editor,
                                            parts.editorState, parts.buffer}) {
-    pages.detectDisplay();
-    pages.pageStoreSegment = PAGE_STORE_SEGMENT;
-    messages.loadMessages();
-    area.setUpEditor();
     parts.editor.hooks.altKeyFunctions = [this](std::uint8_t scan) { calculator.altKeyFunctions(scan); };
   }
 
-  Machine pc;
-  Configuration configuration;
-  ScreenPageStore pages;
-  MessageLine messages;
-  ErrorHandler errors;
-  FieldEditor fields;
-  Mask mask;
-  MenuBar menuBar;
-  FileDialogs files;
-  EditorArea area;
-  EditorArea::State& parts;
   Calculator calculator;
 };
 
 inline Key alt(char letter) {
   return Key::extended(keys::altLetterScan(letter));
 }
-inline Key ch(char c) {
-  return Key::character(static_cast<std::uint8_t>(c));
-}
-
 // A text line: buffer line number and its characters from column 1.
 using TextLine = std::pair<int, std::string>;
 
@@ -154,14 +118,7 @@ class CalculatorTest : public ::testing::Test {
 inline std::string resultLine(std::string_view cells10, int startColumn) {
   std::string text(static_cast<std::size_t>(startColumn - 1), ' ');
   text += cells10;
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
-// A row's text without the blanks at its end.
-inline std::string trimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
+  return trimmed(text);
 }
 
 }  // namespace zpa::test
