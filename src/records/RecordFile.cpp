@@ -1,6 +1,7 @@
 #include "records/RecordFile.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "shell/Configuration.h"
@@ -56,30 +57,29 @@ std::string headerText(std::int16_t lastRecord) {
 }
 
 double decimalTextValue(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
+  std::size_t i = text.find_first_not_of(' ');
+  if (i == std::string_view::npos) return 0;
   bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  double value = 0;
-  double scale = 0;  // 0 before the point, then the place value of the next digit
+  if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
+  // The digits and the one point as they stand, converted in one go, so that
+  // "19.99" is the double nearest 19.99 and not a sum of rounded place values.
+  std::string number;
+  bool digits = false;
+  bool point = false;
   for (; i < text.size(); ++i) {
     const char c = text[i];
     if (c >= '0' && c <= '9') {
-      if (scale == 0) {
-        value = value * 10 + (c - '0');
-      } else {
-        value += (c - '0') * scale;
-        scale /= 10;
-      }
-    } else if (c == '.' && scale == 0) {
-      scale = 0.1;
+      digits = true;
+    } else if (c == '.' && !point) {
+      point = true;
     } else {
       break;
     }
+    number.push_back(c);
   }
+  if (!digits) return 0;
+  double value = 0;
+  std::from_chars(number.data(), number.data() + number.size(), value);
   return negative ? -value : value;
 }
 
