@@ -15,7 +15,7 @@
 namespace zpa {
 
 // Actions that other parts of the program own. Whatever is not set does
-// nothing, so keys of areas that are not built yet are harmless.
+// nothing, so an editor built on its own (as the tests build it) stays harmless.
 struct EditorHooks {
   std::function<void()> nextTabStop;                  // Tab
   std::function<void()> previousTabStop;              // Shift+Tab
