@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "shell/NumberPattern.h"
+#include "base/NumberPattern.h"
 #include "platform/Cp437.h"
 #include "platform/Key.h"
 

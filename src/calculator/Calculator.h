@@ -14,7 +14,7 @@
 #include "editor/EditorState.h"
 #include "editor/TextBuffer.h"
 #include "platform/Machine.h"
-#include "shell/Configuration.h"
+#include "base/Configuration.h"
 
 namespace zpa {
 

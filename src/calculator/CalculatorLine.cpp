@@ -2,7 +2,7 @@
 // which belong to the editor header the rest of the time.
 
 #include "calculator/Calculator.h"
-#include "shell/NumberPattern.h"
+#include "base/NumberPattern.h"
 #include "platform/Key.h"
 
 namespace zpa {

@@ -9,8 +9,8 @@
 #include "dialog/Mask.h"
 #include "dialog/MessageLine.h"
 #include "platform/Machine.h"
-#include "shell/Configuration.h"
-#include "shell/ErrorHandler.h"
+#include "base/Configuration.h"
+#include "dialog/ErrorHandler.h"
 
 namespace zpa {
 

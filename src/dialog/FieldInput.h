@@ -7,7 +7,7 @@
 
 #include "dialog/MessageLine.h"
 #include "platform/Machine.h"
-#include "shell/ScreenPageStore.h"
+#include "platform/ScreenPageStore.h"
 
 namespace zpa {
 

@@ -8,8 +8,8 @@
 #include "dialog/FieldInput.h"
 #include "dialog/MessageLine.h"
 #include "platform/Machine.h"
-#include "shell/ErrorHandler.h"
-#include "shell/ScreenPageStore.h"
+#include "dialog/ErrorHandler.h"
+#include "platform/ScreenPageStore.h"
 
 namespace zpa {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/Machine.h"
-#include "shell/Configuration.h"
+#include "base/Configuration.h"
 
 namespace zpa {
 

@@ -10,7 +10,7 @@
 #include "editor/EditorState.h"
 #include "editor/TextBuffer.h"
 #include "platform/Machine.h"
-#include "shell/ScreenPageStore.h"
+#include "platform/ScreenPageStore.h"
 
 namespace zpa {
 

@@ -10,9 +10,9 @@
 #include "dialog/MenuBar.h"
 #include "dialog/MessageLine.h"
 #include "platform/Machine.h"
-#include "shell/Configuration.h"
-#include "shell/ErrorHandler.h"
-#include "shell/ScreenPageStore.h"
+#include "base/Configuration.h"
+#include "dialog/ErrorHandler.h"
+#include "platform/ScreenPageStore.h"
 
 namespace zpa {
 

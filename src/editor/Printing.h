@@ -8,7 +8,7 @@
 #include "editor/TextBuffer.h"
 #include "platform/Machine.h"
 #include "printer/PrinterSetup.h"
-#include "shell/ErrorHandler.h"
+#include "dialog/ErrorHandler.h"
 
 namespace zpa {
 

@@ -17,8 +17,8 @@
 #include "records/ArticleSelection.h"
 #include "records/RecordFile.h"
 #include "records/RecordScreen.h"
-#include "shell/ErrorHandler.h"
-#include "shell/ScreenPageStore.h"
+#include "dialog/ErrorHandler.h"
+#include "platform/ScreenPageStore.h"
 
 namespace zpa {
 

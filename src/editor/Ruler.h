@@ -11,7 +11,7 @@
 #include "dialog/MessageLine.h"
 #include "editor/EditorState.h"
 #include "platform/Machine.h"
-#include "shell/ErrorHandler.h"
+#include "dialog/ErrorHandler.h"
 
 namespace zpa {
 

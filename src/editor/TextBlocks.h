@@ -16,9 +16,9 @@
 #include "editor/EditorState.h"
 #include "platform/Machine.h"
 #include "records/RecordFile.h"
-#include "shell/Configuration.h"
-#include "shell/ErrorHandler.h"
-#include "shell/ScreenPageStore.h"
+#include "base/Configuration.h"
+#include "dialog/ErrorHandler.h"
+#include "platform/ScreenPageStore.h"
 
 namespace zpa {
 

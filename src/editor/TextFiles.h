@@ -13,7 +13,7 @@
 #include "editor/Ruler.h"
 #include "editor/TextBuffer.h"
 #include "platform/Machine.h"
-#include "shell/ErrorHandler.h"
+#include "dialog/ErrorHandler.h"
 
 namespace zpa {
 

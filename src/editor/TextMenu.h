@@ -15,7 +15,7 @@
 #include "editor/Ruler.h"
 #include "editor/TextFiles.h"
 #include "platform/Machine.h"
-#include "shell/ScreenPageStore.h"
+#include "platform/ScreenPageStore.h"
 
 namespace zpa {
 

@@ -4,7 +4,7 @@
 
 #include "platform/Cp437.h"
 #include "platform/DosError.h"
-#include "shell/Configuration.h"
+#include "base/Configuration.h"
 
 namespace zpa {
 

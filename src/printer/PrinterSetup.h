@@ -9,7 +9,7 @@
 
 #include "dialog/MessageLine.h"
 #include "platform/Machine.h"
-#include "shell/ErrorHandler.h"
+#include "dialog/ErrorHandler.h"
 
 namespace zpa {
 

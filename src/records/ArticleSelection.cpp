@@ -2,7 +2,7 @@
 
 #include "platform/Cp437.h"
 #include "platform/DosError.h"
-#include "shell/NumberPattern.h"
+#include "base/NumberPattern.h"
 
 namespace zpa {
 

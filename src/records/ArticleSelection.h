@@ -13,7 +13,7 @@
 #include "platform/Machine.h"
 #include "records/RecordFile.h"
 #include "records/RecordScreen.h"
-#include "shell/ErrorHandler.h"
+#include "dialog/ErrorHandler.h"
 
 namespace zpa {
 

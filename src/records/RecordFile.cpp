@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "shell/Configuration.h"
+#include "base/Configuration.h"
 
 namespace zpa {
 

@@ -20,9 +20,9 @@
 #include "dialog/MessageLine.h"
 #include "platform/Machine.h"
 #include "records/RecordFile.h"
-#include "shell/Configuration.h"
-#include "shell/ErrorHandler.h"
-#include "shell/ScreenPageStore.h"
+#include "base/Configuration.h"
+#include "dialog/ErrorHandler.h"
+#include "platform/ScreenPageStore.h"
 
 namespace zpa {
 

@@ -5,7 +5,7 @@
 
 #include "dialog/FieldInput.h"
 #include "dialog/MessageLine.h"
-#include "shell/ScreenPageStore.h"
+#include "platform/ScreenPageStore.h"
 
 namespace zpa {
 

@@ -6,8 +6,8 @@
 
 #include "dialog/MessageLine.h"
 #include "platform/Machine.h"
-#include "shell/Configuration.h"
-#include "shell/ScreenPageStore.h"
+#include "base/Configuration.h"
+#include "platform/ScreenPageStore.h"
 
 namespace zpa {
 

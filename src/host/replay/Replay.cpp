@@ -1,7 +1,7 @@
 #include "host/replay/Replay.h"
 
 #include "host/replay/ReplayHost.h"
-#include "shell/Program.h"
+#include "app/Program.h"
 
 namespace zpa::replay {
 

@@ -14,7 +14,7 @@
 #include "host/terminal/Tty.h"
 #include "platform/Console.h"
 #include "platform/Host.h"
-#include "printer/PrinterTarget.h"
+#include "host/printout/PrinterTarget.h"
 
 namespace zpa::terminal {
 

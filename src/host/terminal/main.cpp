@@ -13,7 +13,7 @@
 #include "host/terminal/TerminalHost.h"
 #include "platform/Cp437.h"
 #include "platform/Machine.h"
-#include "shell/Program.h"
+#include "app/Program.h"
 
 namespace {
 

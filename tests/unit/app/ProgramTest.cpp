@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "TestHost.h"
-#include "shell/Program.h"
+#include "app/Program.h"
 
 namespace zpa::test {
 namespace {

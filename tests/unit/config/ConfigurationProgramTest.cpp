@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "../dialog/DialogFixture.h"
+#include "DialogFixture.h"
 #include "config/ConfigurationProgram.h"
 
 namespace zpa::test {

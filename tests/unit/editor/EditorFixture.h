@@ -17,9 +17,9 @@
 #include "dialog/MenuBar.h"
 #include "dialog/MessageLine.h"
 #include "editor/EditorAreaParts.h"
-#include "shell/Configuration.h"
-#include "shell/ErrorHandler.h"
-#include "shell/ScreenPageStore.h"
+#include "base/Configuration.h"
+#include "dialog/ErrorHandler.h"
+#include "platform/ScreenPageStore.h"
 
 namespace zpa::test {
 

@@ -18,9 +18,9 @@
 #include "platform/Cp437.h"
 #include "platform/Machine.h"
 #include "printer/PrinterSetup.h"
-#include "shell/Configuration.h"
-#include "shell/ErrorHandler.h"
-#include "shell/ScreenPageStore.h"
+#include "base/Configuration.h"
+#include "dialog/ErrorHandler.h"
+#include "platform/ScreenPageStore.h"
 
 namespace zpa::test {
 

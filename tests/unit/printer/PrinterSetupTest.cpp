@@ -4,8 +4,8 @@
 #include "dialog/MessageLine.h"
 #include "platform/Machine.h"
 #include "printer/PrinterSetup.h"
-#include "shell/Configuration.h"
-#include "shell/ErrorHandler.h"
+#include "base/Configuration.h"
+#include "dialog/ErrorHandler.h"
 
 namespace zpa {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "../dialog/DialogFixture.h"
+#include "DialogFixture.h"
 #include "platform/DosError.h"
 #include "records/ArticleSelection.h"
 

@@ -4,7 +4,7 @@
 #include "platform/Disk.h"
 #include "platform/DosError.h"
 #include "records/RecordFile.h"
-#include "shell/Configuration.h"
+#include "base/Configuration.h"
 
 namespace zpa {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "../dialog/DialogFixture.h"
+#include "DialogFixture.h"
 #include "platform/DosError.h"
 #include "records/RecordScreen.h"
 

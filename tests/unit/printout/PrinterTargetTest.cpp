@@ -10,7 +10,7 @@
 
 #include "TestHost.h"
 #include "platform/DosError.h"
-#include "printer/PrinterTarget.h"
+#include "host/printout/PrinterTarget.h"
 
 namespace zpa {
 namespace {

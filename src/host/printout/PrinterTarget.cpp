@@ -1,4 +1,4 @@
-#include "printer/PrinterTarget.h"
+#include "host/printout/PrinterTarget.h"
 
 #include <fcntl.h>
 #include <poll.h>

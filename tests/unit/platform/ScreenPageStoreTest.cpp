@@ -4,7 +4,7 @@
 
 #include "ShellFixture.h"
 #include "platform/DosError.h"
-#include "shell/ScreenPageStore.h"
+#include "platform/ScreenPageStore.h"
 
 namespace zpa::test {
 namespace {

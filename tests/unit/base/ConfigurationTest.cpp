@@ -4,7 +4,7 @@
 
 #include "ShellFixture.h"
 #include "platform/DosError.h"
-#include "shell/Configuration.h"
+#include "base/Configuration.h"
 
 namespace zpa::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/NumberPattern.h"
+#include "base/NumberPattern.h"
 
 #include <array>
 #include <charconv>

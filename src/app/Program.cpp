@@ -1,7 +1,7 @@
-#include "shell/Program.h"
+#include "app/Program.h"
 
 #include "editor/EditorAreaParts.h"
-#include "shell/ProgramParts.h"
+#include "app/ProgramParts.h"
 
 namespace zpa {
 

@@ -1,4 +1,4 @@
-#include "shell/ErrorHandler.h"
+#include "dialog/ErrorHandler.h"
 
 #include "platform/DosError.h"
 

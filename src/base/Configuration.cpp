@@ -1,4 +1,4 @@
-#include "shell/Configuration.h"
+#include "base/Configuration.h"
 
 #include <algorithm>
 #include <array>

@@ -15,13 +15,13 @@
 #include "editor/TextBlocks.h"
 #include "records/RecordFile.h"
 #include "records/RecordScreen.h"
-#include "shell/Configuration.h"
+#include "base/Configuration.h"
 #include "shell/DatePrompt.h"
-#include "shell/ErrorHandler.h"
+#include "dialog/ErrorHandler.h"
 #include "shell/MainMenu.h"
-#include "shell/Program.h"
+#include "app/Program.h"
 #include "shell/ProgramShell.h"
-#include "shell/ScreenPageStore.h"
+#include "platform/ScreenPageStore.h"
 
 namespace zpa {
 

@@ -3,7 +3,7 @@
 #include <limits>
 #include <string>
 
-#include "shell/NumberPattern.h"
+#include "base/NumberPattern.h"
 
 namespace zpa {
 namespace {

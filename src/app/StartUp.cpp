@@ -1,7 +1,7 @@
 // Start-up of the whole program: the shell's sequence with the loaders of the
 // other areas plugged in.
 
-#include "shell/ProgramParts.h"
+#include "app/ProgramParts.h"
 
 namespace zpa {
 

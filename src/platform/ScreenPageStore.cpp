@@ -1,4 +1,4 @@
-#include "shell/ScreenPageStore.h"
+#include "platform/ScreenPageStore.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 
 #include "ShellFixture.h"
 #include "platform/DosError.h"
-#include "shell/ErrorHandler.h"
+#include "dialog/ErrorHandler.h"
 
 namespace zpa::test {
 namespace {
