@@ -8,17 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "dialog/FieldInput.h"
-#include "dialog/FileDialogs.h"
-#include "dialog/Mask.h"
-#include "dialog/MenuBar.h"
-#include "dialog/MessageLine.h"
-#include "editor/EditorAreaParts.h"
+#include "app/ProgramOwners.h"
 #include "platform/Host.h"
 #include "platform/Machine.h"
-#include "base/Configuration.h"
-#include "dialog/ErrorHandler.h"
-#include "platform/ScreenPageStore.h"
 
 namespace zpa {
 namespace {
@@ -40,36 +32,19 @@ class BenchHost : public Host {
 };
 
 struct Rig {
-  explicit Rig(BenchHost& host)
-      : pc(host, MachineOptions{}),
-        pages(pc),
-        messages(pc, configuration),
-        errors(pc, messages),
-        fields(pc, messages, pages),
-        mask(fields, messages),
-        menuBar(pc, messages),
-        files(pc, messages, fields, errors, pages),
-        area(EditorCollaborators{pc, messages, fields, mask, menuBar, files, errors, pages, configuration}) {
-    pages.detectDisplay();
-    pages.pageStoreSegment = PAGE_STORE_SEGMENT;
-    messages.loadMessages();
-    area.setUpEditor();
-    EditorArea::State& s = area.parts();
-    s.editor.cursorHome();
-    s.editor.clearText();
-    s.ruler.applyRuler();
-    s.editor.drawEditorHeader();
+  explicit Rig(BenchHost& host) : pc(host, MachineOptions{}), owners(pc) {
+    DialogCore& d = owners.dialogs;
+    d.pages.detectDisplay();
+    d.pages.pageStoreSegment = PAGE_STORE_SEGMENT;
+    d.messages.loadMessages();
+    owners.setUpEditor();
+    owners.editor.cursorHome();
+    owners.editor.clearText();
+    owners.ruler.applyRuler();
+    owners.editor.drawEditorHeader();
   }
   Machine pc;
-  Configuration configuration;
-  ScreenPageStore pages;
-  MessageLine messages;
-  ErrorHandler errors;
-  FieldEditor fields;
-  Mask mask;
-  MenuBar menuBar;
-  FileDialogs files;
-  EditorArea area;
+  ProgramOwners owners;
 };
 
 // One round of about a hundred keys; repeated, the cursor wanders over the
@@ -121,7 +96,7 @@ void BM_EditorKeys(benchmark::State& bench) {
   while (host.keys.size() < KEYS) host.keys.insert(host.keys.end(), one.begin(), one.end());
   host.keys.resize(KEYS);
   Rig rig(host);
-  Editor& editor = rig.area.parts().editor;
+  Editor& editor = rig.owners.editor;
   for (auto _ : bench) {
     host.next = 0;
     editor.editText();  // returns on the Esc after the last key

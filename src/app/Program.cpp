@@ -1,71 +1,117 @@
 #include "app/Program.h"
 
-#include "editor/EditorAreaParts.h"
-#include "app/ProgramParts.h"
+#include "app/ProgramOwners.h"
+#include "editor/EmergencySave.h"
 
 namespace zpa {
 
 namespace {
-MainMenuActions mainMenuActions(RecordScreen& records, EditorArea& editor,
-                                ConfigurationProgram& configurationProgram, ProgramShell& shell) {
+constexpr int WINDOW_TOP_ROW = 2;
+constexpr int WINDOW_HEIGHT = 18;
+
+MainMenuActions mainMenuActions(ProgramOwners& o) {
   MainMenuActions actions;
-  actions.addresses = [&records] { records.maintainRecords(RecordKind::ADDRESS); };
-  actions.articles = [&records] { records.maintainRecords(RecordKind::ARTICLE); };
-  actions.texts = [&editor] { editor.textMenu(); };
-  actions.configuration = [&configurationProgram] { configurationProgram.runConfigurationProgram(); };
-  actions.endProgram = [&shell] { shell.endProgram(); };
+  actions.addresses = [&o] { o.records.maintainRecords(RecordKind::ADDRESS); };
+  actions.articles = [&o] { o.records.maintainRecords(RecordKind::ARTICLE); };
+  actions.texts = [&o] { o.textMenu.textMenu(); };
+  actions.configuration = [&o] { o.configurationProgram.runConfigurationProgram(); };
+  actions.endProgram = [&o] { o.shell.endProgram(); };
   return actions;
 }
 }  // namespace
 
-Program::Parts::Parts(Machine& pc)
-    : pages(pc),
-      messages(pc, configuration),
-      errors(pc, messages),
-      fields(pc, messages, pages),
-      mask(fields, messages),
-      menuBar(pc, messages),
-      files(pc, messages, fields, errors, pages),
-      records(RecordScreenCollaborators{pc, messages, fields, mask, menuBar, files, errors, pages,
-                                        configuration, recordFiles}),
-      datePrompt(pc, messages, fields),
-      editor(EditorCollaborators{pc, messages, fields, mask, menuBar, files, errors, pages, configuration}),
-      textBlocks(TextBlockParts{pc, messages, menuBar, files, errors, pages, configuration, recordFiles,
-                                editor.parts().editor, editor.parts().editorState}),
-      calculator(CalculatorCollaborators{pc, messages, fields, menuBar, configuration, editor.parts().editor,
-                                         editor.parts().editorState, editor.parts().buffer}),
-      recordData(RecordDataCollaborators{pc, messages, fields, mask, menuBar, errors, pages, records,
-                                         recordFiles, editor.parts().editor, editor.parts().window,
-                                         editor.parts().editorState, editor.parts().buffer}),
-      configurationProgram(pc, messages, mask, files, errors, configuration),
-      shell(pc, pages, messages, configuration),
-      mainMenu(pc, fields, pages, mainMenuActions(records, editor, configurationProgram, shell)) {
-  menuBar.setPrinterCodeSender([this](int n) { editor.sendPrinterCode(n); });
-  TextMenuHooks& textMenu = editor.parts().menu.hooks;
-  textMenu.addresses = [this] { records.maintainRecords(RecordKind::ADDRESS); };
-  textMenu.articles = [this] { records.maintainRecords(RecordKind::ARTICLE); };
-  editor.parts().editor.hooks.altKeyFunctions = [this](std::uint8_t scan) {
-    calculator.altKeyFunctions(scan);
-  };
-  textMenu.textBlocks = [this] { textBlocks.textBlockMenu(); };
-  editor.parts().editor.hooks.insertBlock = [this] { textBlocks.insertBlock(); };
+ProgramOwners::ProgramOwners(Machine& pc)
+    : dialogs(pc),
+      records(RecordScreenContext{dialogs.context(), recordFiles}),
+      datePrompt(pc, dialogs.messages, dialogs.fields),
+      buffer(pc.memory),
+      editor(pc, dialogs.pages, dialogs.messages, buffer, window, editorState),
+      ruler(pc, dialogs.messages, dialogs.errors, dialogs.files, editorState),
+      printer(pc, dialogs.messages, dialogs.errors),
+      printing(pc, dialogs.messages, dialogs.errors, buffer, printer),
+      textFiles(pc, dialogs.messages, dialogs.errors, dialogs.files, buffer, editorState, ruler, printing,
+                EditorCalls{[this] { editor.clearText(); }, [this] { editor.showWindow(); }}),
+      textMenu(TextMenuContext{dialogs.context(), editor, editorState, buffer, ruler, textFiles, printing}),
+      textBlocks(TextBlocksContext{dialogs.context(), recordFiles, editor, editorState}),
+      calculator(CalculatorContext{dialogs.context(), editor, editorState, buffer}),
+      recordInsertion(RecordInsertionContext{dialogs.context(), records, recordFiles, editor, window,
+                                             editorState, buffer}),
+      configurationProgram(pc, dialogs.messages, dialogs.mask, dialogs.files, dialogs.errors,
+                           dialogs.configuration),
+      shell(pc, dialogs.pages, dialogs.messages, dialogs.configuration),
+      mainMenu(pc, dialogs.fields, dialogs.pages, mainMenuActions(*this)) {
+  dialogs.menuBar.setPrinterCodeSender([this](int n) { printer.sendPrinterCode(n); });
+
+  EditorHooks& keys = editor.hooks;
+  keys.nextTabStop = [this] { ruler.nextTabStop(); };
+  keys.previousTabStop = [this] { ruler.previousTabStop(); };
+  keys.rulerCommand = [this](std::uint8_t scan) { ruler.rulerCommand(scan); };
+  keys.showRuler = [this] { ruler.showRuler(); };
+  keys.altKeyFunctions = [this](std::uint8_t scan) { calculator.altKeyFunctions(scan); };
+  keys.insertBlock = [this] { textBlocks.insertBlock(); };
+  recordInsertion.connect(keys);
+
+  TextMenuHooks& items = textMenu.hooks;
+  items.addresses = [this] { records.maintainRecords(RecordKind::ADDRESS); };
+  items.articles = [this] { records.maintainRecords(RecordKind::ARTICLE); };
+  items.textBlocks = [this] { textBlocks.textBlockMenu(); };
   textBlocks.maintainTextBlocks = [this] { records.maintainRecords(RecordKind::TEXT_BLOCK); };
-  recordData.connect(editor.parts().editor.hooks);
 }
 
-Program::Program(Machine& pc) : pc_(pc), parts_(std::make_unique<Parts>(pc)) {}
+void ProgramOwners::startUp() {
+  StartUpLoaders loaders;
+  loaders.setUpEditor = [this] { setUpEditor(); };
+  loaders.loadPrinterSetup = [this] { printer.loadPrinterSetup(); };
+  loaders.loadStandardRuler = [this] { ruler.loadStandardRuler(); };
+  loaders.loadStandardTextBlocks = [this] { textBlocks.loadStandardTextBlocks(); };
+  loaders.dateNeeded = [this] { return datePrompt.needed(); };
+  loaders.askTodaysDate = [this] { datePrompt.askTodaysDate(); };
+  shell.startUp(loaders);
+}
+
+void ProgramOwners::setUpEditor() {
+  buffer.setSegment(dialogs.pages.textSegment());
+  window.topRow = WINDOW_TOP_ROW;
+  window.height = WINDOW_HEIGHT;
+  editor.setWindowGeometry();
+  buffer.blankLine(LINE_STORE);  // its content before the first F5 is ours to choose
+  ruler.resetRuler();
+  editorReady = true;
+}
+
+bool ProgramOwners::textChanged() const {
+  return editorReady && textMenu.active() && (editorState.textChanged == 1 || editor.active());
+}
+
+void ProgramOwners::emergencySave() {
+  // Before start-up finished there is no text; outside the text menu the text
+  // was given up (the user left it and answered the question).
+  if (!editorReady || rescued || !textMenu.active()) return;
+  try {
+    if (editor.active()) editor.storeWindowForEmergency();
+    const std::string bytes = textFileBytes(buffer, ruler.text());
+    const bool edited = editor.active() && bytes != textMenu.textAtEditStart();
+    if (editorState.textChanged != 1 && !edited) return;
+    std::string name;
+    if (writeEmergencyFile(dialogs.pc.disk, bytes, name) == 0) rescued = true;
+  } catch (...) {
+    // The run is ending anyway; a failed rescue must not turn into a crash.
+  }
+}
+
+Program::Program(Machine& pc) : owners_(std::make_unique<ProgramOwners>(pc)) {}
 
 Program::~Program() = default;
 
 void Program::run() {
-  parts_->startUp();
-  parts_->mainMenu.runMainMenu();
+  owners_->startUp();
+  owners_->mainMenu.runMainMenu();
   // The menu ends the program itself; should it ever come back, end here.
-  parts_->shell.endProgram();
+  owners_->shell.endProgram();
 }
 
 void Program::emergencySave() {
-  parts_->editor.emergencySave();
+  owners_->emergencySave();
 }
 
 }  // namespace zpa

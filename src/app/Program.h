@@ -1,12 +1,14 @@
 #pragma once
-// The whole office program on one emulated PC: builds every subsystem's owner
-// once, in order, and runs start-up and the main menu.
+// The whole office program on one emulated PC: builds every owner of its state
+// once (ProgramOwners.h), then runs start-up and the main menu.
 
 #include <memory>
 
 #include "platform/Machine.h"
 
 namespace zpa {
+
+struct ProgramOwners;
 
 class Program {
  public:
@@ -24,11 +26,10 @@ class Program {
   // new NOTFALL.TXT (NOTFALL1.TXT, ... when that exists). Safe to call at any time.
   void emergencySave();
 
-  struct Parts;
+  ProgramOwners& owners() { return *owners_; }
 
  private:
-  Machine& pc_;
-  std::unique_ptr<Parts> parts_;
+  std::unique_ptr<ProgramOwners> owners_;
 };
 
 }  // namespace zpa

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "dialog/DialogCore.h"
 #include "dialog/FieldInput.h"
 #include "dialog/MenuBar.h"
 #include "dialog/MessageLine.h"
@@ -24,12 +25,7 @@ inline constexpr double HIGHEST_RESULT = 9999999.99;
 // What a division by zero gives: just too large, so the range check refuses it.
 inline constexpr double DIVISION_BY_ZERO_RESULT = 10000000;
 
-struct CalculatorCollaborators {
-  Machine& pc;
-  MessageLine& messages;
-  FieldEditor& fields;
-  MenuBar& menuBar;
-  const Configuration& configuration;
+struct CalculatorContext : DialogContext {
   Editor& editor;
   EditorState& state;  // the editor's cursor
   const TextBuffer& buffer;
@@ -37,7 +33,7 @@ struct CalculatorCollaborators {
 
 class Calculator {
  public:
-  explicit Calculator(CalculatorCollaborators collaborators) : c_(collaborators) {}
+  explicit Calculator(CalculatorContext collaborators) : c_(collaborators) {}
 
   // The editor calls this for every Alt+letter key (scan codes 16-50).
   void altKeyFunctions(std::uint8_t scan);
@@ -70,7 +66,7 @@ class Calculator {
   // The operator key for the calculator line, or 0 for Esc.
   std::uint8_t readOperator();
 
-  CalculatorCollaborators c_;
+  CalculatorContext c_;
 };
 
 }  // namespace zpa

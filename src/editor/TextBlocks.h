@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "dialog/DialogCore.h"
 #include "dialog/FileDialogs.h"
 #include "dialog/MenuBar.h"
 #include "dialog/MessageLine.h"
@@ -24,14 +25,7 @@ namespace zpa {
 
 inline constexpr int MAX_BLOCKS = 200;
 
-struct TextBlockParts {
-  Machine& pc;
-  MessageLine& messages;
-  MenuBar& menuBar;
-  FileDialogs& files;
-  ErrorHandler& errors;
-  ScreenPageStore& pages;
-  const Configuration& configuration;
+struct TextBlocksContext : DialogContext {
   CurrentRecordFiles& recordFiles;  // tbsFileName is its TEXT_BLOCK entry
   Editor& editor;
   EditorState& state;
@@ -39,7 +33,7 @@ struct TextBlockParts {
 
 class TextBlocks {
  public:
-  explicit TextBlocks(TextBlockParts parts) : p_(parts) {}
+  explicit TextBlocks(TextBlocksContext context) : p_(context) {}
 
   // maintainRecords for TEXT_BLOCK without pickMode, on tbsFileName; the
   // records area installs it. Unset, "TBS-Verwaltung" does nothing.
@@ -74,7 +68,7 @@ class TextBlocks {
   // The number (1 .. blockCount) of the first block with this name, or 0.
   int findBlock(const std::string& name) const;
 
-  TextBlockParts p_;
+  TextBlocksContext p_;
   std::array<std::string, MAX_BLOCKS> names_{};
   std::array<std::string, MAX_BLOCKS> texts_{};
   int blockCount_ = 0;

@@ -9,7 +9,7 @@
 #include "dialog/FileDialogs.h"
 #include "dialog/MessageLine.h"
 #include "editor/EditorState.h"
-#include "editor/Printing.h"
+#include "editor/TextOutput.h"
 #include "editor/Ruler.h"
 #include "editor/TextBuffer.h"
 #include "platform/Machine.h"
@@ -26,7 +26,7 @@ struct EditorCalls {
 class TextFiles {
  public:
   TextFiles(Machine& pc, MessageLine& messages, ErrorHandler& errors, FileDialogs& files, TextBuffer& buffer,
-            EditorState& state, Ruler& ruler, Printing& printing, EditorCalls editor)
+            EditorState& state, Ruler& ruler, TextOutput& printing, EditorCalls editor)
       : pc_(pc),
         messages_(messages),
         errors_(errors),
@@ -54,7 +54,7 @@ class TextFiles {
   TextBuffer& buffer_;
   EditorState& state_;
   Ruler& ruler_;
-  Printing& printing_;
+  TextOutput& printing_;
   EditorCalls editor_;
 };
 

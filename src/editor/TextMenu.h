@@ -7,11 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "dialog/DialogCore.h"
 #include "dialog/FileDialogs.h"
 #include "dialog/MenuBar.h"
 #include "dialog/MessageLine.h"
 #include "editor/Editor.h"
-#include "editor/Printing.h"
+#include "editor/TextOutput.h"
 #include "editor/Ruler.h"
 #include "editor/TextFiles.h"
 #include "platform/Machine.h"
@@ -33,23 +34,18 @@ struct FileChoice {
   std::string baseName;       // without extension
 };
 
-struct TextMenuParts {
-  Machine& pc;
-  MessageLine& messages;
-  MenuBar& menuBar;
-  FileDialogs& files;
-  ScreenPageStore& pages;
+struct TextMenuContext : DialogContext {
   Editor& editor;
   EditorState& state;
   TextBuffer& buffer;
   Ruler& ruler;
   TextFiles& textFiles;
-  Printing& printing;
+  TextOutput& printing;
 };
 
 class TextMenu {
  public:
-  explicit TextMenu(TextMenuParts parts) : p_(parts) {}
+  explicit TextMenu(TextMenuContext context) : p_(context) {}
 
   TextMenuHooks hooks;
 
@@ -80,7 +76,7 @@ class TextMenu {
   bool askName(std::string_view extension, std::string_view defaultName, std::string& baseName);
   void recordArea(const std::function<void()>& area);
 
-  TextMenuParts p_;
+  TextMenuContext p_;
   bool active_ = false;
   std::string textAtEditStart_;
 };

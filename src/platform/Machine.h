@@ -10,7 +10,7 @@
 #include "platform/Host.h"
 #include "platform/Keyboard.h"
 #include "platform/Memory.h"
-#include "platform/Printer.h"
+#include "platform/PrinterPort.h"
 
 namespace zpa {
 
@@ -41,7 +41,7 @@ class Machine {
   Speaker speaker;
   Disk disk;
   DosDate date;
-  Printer printer;
+  PrinterPort printer;
 
  private:
   static Memory& prepared(Memory& memory, const MachineOptions& options);

@@ -33,7 +33,7 @@ std::string formatPattern(double value, std::string_view pattern) {
   return formatPicture(value, static_cast<int>(point), static_cast<int>(pattern.size() - point - 1));
 }
 
-ArticleSelection::ArticleSelection(const ArticleSelectionCollaborators& c)
+ArticleSelection::ArticleSelection(const ArticleSelectionContext& c)
     : pc_(c.pc),
       messages_(c.messages),
       fields_(c.fields),

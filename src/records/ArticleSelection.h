@@ -26,12 +26,7 @@ struct TextCursor {
   std::function<void()> lineDown;
 };
 
-struct ArticleSelectionCollaborators {
-  Machine& pc;
-  MessageLine& messages;
-  FieldEditor& fields;
-  Mask& mask;
-  ErrorHandler& errors;
+struct ArticleSelectionContext : DialogContext {
   RecordScreen& records;
   CurrentRecordFiles& currentFiles;
   TextCursor cursor;
@@ -50,7 +45,7 @@ inline constexpr double HIGHEST_TOTAL = 999999.99;
 
 class ArticleSelection {
  public:
-  explicit ArticleSelection(const ArticleSelectionCollaborators& c);
+  explicit ArticleSelection(const ArticleSelectionContext& c);
 
   // The editor has made room: its cursor is on row 12 or above, its window
   // ends at row 12 and rows 14-19 are blank. Returns on Esc with the article

@@ -54,7 +54,7 @@ std::string padded(std::string_view text, int width) {
 }
 }  // namespace
 
-RecordScreen::RecordScreen(const RecordScreenCollaborators& c)
+RecordScreen::RecordScreen(const RecordScreenContext& c)
     : file(c.pc.disk),
       pc_(c.pc),
       messages_(c.messages),

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "dialog/DialogCore.h"
 #include "dialog/FieldInput.h"
 #include "dialog/FileDialogs.h"
 #include "dialog/Mask.h"
@@ -26,16 +27,7 @@
 
 namespace zpa {
 
-struct RecordScreenCollaborators {
-  Machine& pc;
-  MessageLine& messages;
-  FieldEditor& fields;
-  Mask& mask;
-  MenuBar& menuBar;
-  FileDialogs& files;
-  ErrorHandler& errors;
-  ScreenPageStore& pages;
-  const Configuration& configuration;
+struct RecordScreenContext : DialogContext {
   CurrentRecordFiles& currentFiles;
 };
 
@@ -43,7 +35,7 @@ inline constexpr int ADDRESS_LINE_COUNT = 6;
 
 class RecordScreen {
  public:
-  explicit RecordScreen(const RecordScreenCollaborators& c);
+  explicit RecordScreen(const RecordScreenContext& c);
 
   // Runs the screen of kind until Esc and returns with the kind's current file
   // and position remembered. For ARTICLE_PICK with pickMode set it draws the

@@ -11,15 +11,8 @@
 #include <vector>
 
 #include "TestHost.h"
-#include "dialog/FieldInput.h"
-#include "dialog/FileDialogs.h"
-#include "dialog/Mask.h"
-#include "dialog/MenuBar.h"
-#include "dialog/MessageLine.h"
+#include "dialog/DialogCore.h"
 #include "platform/Machine.h"
-#include "base/Configuration.h"
-#include "dialog/ErrorHandler.h"
-#include "platform/ScreenPageStore.h"
 
 namespace zpa::test {
 
@@ -30,33 +23,33 @@ inline MachineOptions rigOptions(const std::filesystem::path& directory, bool mo
   return options;
 }
 
-// Every owner of the dialogue core, wired as the program wires them.
+// Start-up's share of the dialogue core: the display detected, the page store
+// in place, the cursor shape set and the message table loaded.
+inline void startDialogs(DialogCore& core) {
+  core.pages.detectDisplay();
+  core.pages.pageStoreSegment = PAGE_STORE_SEGMENT;
+  core.pc.console.setCursorShape(core.pages.normalCursor.start, core.pages.normalCursor.end);
+  core.messages.loadMessages();
+}
+
+// The dialogue core as the program builds it, on a PC of its own.
 struct DialogRig {
   DialogRig(TestHost& host, const std::filesystem::path& directory, bool mono = false)
-      : pc(host, rigOptions(directory, mono)),
-        pages(pc),
-        messages(pc, configuration),
-        errors(pc, messages),
-        fields(pc, messages, pages),
-        mask(fields, messages),
-        menuBar(pc, messages),
-        files(pc, messages, fields, errors, pages) {
-    pages.detectDisplay();
-    pages.pageStoreSegment = PAGE_STORE_SEGMENT;
-    pc.console.setCursorShape(pages.normalCursor.start, pages.normalCursor.end);
-    messages.loadMessages();
+      : pc(host, rigOptions(directory, mono)), core(pc) {
+    startDialogs(core);
     configuration.messageAttribute = 1;
   }
 
   Machine pc;
-  Configuration configuration;
-  ScreenPageStore pages;
-  MessageLine messages;
-  ErrorHandler errors;
-  FieldEditor fields;
-  Mask mask;
-  MenuBar menuBar;
-  FileDialogs files;
+  DialogCore core;
+  Configuration& configuration = core.configuration;
+  ScreenPageStore& pages = core.pages;
+  MessageLine& messages = core.messages;
+  ErrorHandler& errors = core.errors;
+  FieldEditor& fields = core.fields;
+  Mask& mask = core.mask;
+  MenuBar& menuBar = core.menuBar;
+  FileDialogs& files = core.files;
 };
 
 // Keys in a readable notation: characters stand for themselves (UTF-8), and
@@ -142,11 +135,6 @@ inline bool returns(const std::function<void()>& work) {
   }
 }
 
-inline std::string rightTrimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
 class DialogTest : public ::testing::Test {
  protected:
   TestHost host;
@@ -166,9 +154,9 @@ class DialogTest : public ::testing::Test {
   }
   std::string text(int row, int from, int to) { return screenText(console(), row, from, to); }
   // What the message line shows, without trailing blanks (UTF-8).
-  std::string messageLine() { return rightTrimmed(text(MESSAGE_ROW, MESSAGE_COLUMN, 77)); }
+  std::string messageLine() { return trimmed(text(MESSAGE_ROW, MESSAGE_COLUMN, 77)); }
   // A table message as the line shows it.
-  std::string messageText(int n) { return rightTrimmed(toUtf8(rig.messages.message(n).text)); }
+  std::string messageText(int n) { return trimmed(toUtf8(rig.messages.message(n).text)); }
   int beeps() const {
     int n = 0;
     for (const auto& e : host.events) n += e == "beep" ? 1 : 0;

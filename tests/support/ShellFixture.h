@@ -65,10 +65,4 @@ class ShellTest : public ::testing::Test {
   std::string row(int r) { return screenRow(machine().console, r); }
 };
 
-// A row's text without the blanks at its end.
-inline std::string trimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
 }  // namespace zpa::test

@@ -160,4 +160,10 @@ inline std::filesystem::path TempDir::mkdtempPath(char* pattern) {
   if (made == nullptr) throw std::runtime_error("cannot create a temporary data directory");
   return std::filesystem::path(made);
 }
+// A row's text without the blanks at its end.
+inline std::string trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 }  // namespace zpa::test

@@ -27,7 +27,7 @@ std::string clipped(const std::string& utf8, int width) {
 }
 }  // namespace
 
-TerminalHost::TerminalHost(Tty& tty, TerminalCodes codes, PrinterTarget printer,
+TerminalHost::TerminalHost(Tty& tty, TerminalCodes codes, PrintDestination printer,
                            const TerminalSettings& settings)
     : tty_(tty),
       codes_(std::move(codes)),

@@ -1,6 +1,6 @@
 #pragma once
 // The office program's PC in a terminal: keys from the terminal, video memory
-// drawn on it, the printer's bytes to the PrinterTarget, signals and a lost
+// drawn on it, the printer's bytes to the PrintDestination, signals and a lost
 // terminal as the end of the run.
 
 #include <chrono>
@@ -14,7 +14,7 @@
 #include "host/terminal/Tty.h"
 #include "platform/Console.h"
 #include "platform/Host.h"
-#include "host/printout/PrinterTarget.h"
+#include "host/printout/PrintDestination.h"
 
 namespace zpa::terminal {
 
@@ -26,7 +26,7 @@ struct TerminalSettings {
 
 class TerminalHost : public Host {
  public:
-  TerminalHost(Tty& tty, TerminalCodes codes, PrinterTarget printer, const TerminalSettings& settings);
+  TerminalHost(Tty& tty, TerminalCodes codes, PrintDestination printer, const TerminalSettings& settings);
   ~TerminalHost() override;
 
   // Raw mode, the alternate screen, keypad codes; asks a small terminal to grow.
@@ -69,7 +69,7 @@ class TerminalHost : public Host {
   FrameWriter writer_;
   std::unique_ptr<CursesScreen> curses_;
   KeyParser parser_;
-  PrinterTarget printer_;
+  PrintDestination printer_;
   const Console* console_ = nullptr;
   TtySize size_;
   bool small_ = false;

@@ -118,8 +118,8 @@ int main(int argc, char** argv) {
   }
   // A missing data directory is the program's own start failure: it finds no
   // screen images there and shows its failure screen.
-  zpa::PrinterTarget printer = zpa::PrinterTarget::fromEnvironment(cl.directory);
-  if (printer.kind() == zpa::PrinterTarget::Kind::INVALID) {
+  zpa::PrintDestination printer = zpa::PrintDestination::fromEnvironment(cl.directory);
+  if (printer.kind() == zpa::PrintDestination::Kind::INVALID) {
     std::cerr << "zpaprg: " << printer.problem() << "\n";
     return EXIT_USAGE;
   }

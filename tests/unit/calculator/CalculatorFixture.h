@@ -11,22 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "../editor/EditorFixture.h"
+#include "ProgramRig.h"
 #include "calculator/Calculator.h"
 
 namespace zpa::test {
 
-// The editor rig with the calculator on its Alt-letter keys.
-struct CalculatorRig : EditorRig {
-  CalculatorRig(Host& host, const MachineOptions& options)
-      : EditorRig(host, options),
-        calculator(CalculatorCollaborators{pc, messages, fields, menuBar, configuration, parts.editor,
-                                           parts.editorState, parts.buffer}) {
-    parts.editor.hooks.altKeyFunctions = [this](std::uint8_t scan) { calculator.altKeyFunctions(scan); };
-  }
-
-  Calculator calculator;
-};
+using CalculatorRig = ProgramRig;
 
 inline Key alt(char letter) {
   return Key::extended(keys::altLetterScan(letter));
@@ -52,10 +42,10 @@ class CalculatorTest : public ::testing::Test {
     }
     return *rig_;
   }
-  Calculator& calculator() { return rig().calculator; }
-  Editor& editor() { return rig().parts.editor; }
-  EditorState& state() { return rig().parts.editorState; }
-  TextBuffer& buffer() { return rig().parts.buffer; }
+  Calculator& calculator() { return rig().owners.calculator; }
+  Editor& editor() { return rig().owners.editor; }
+  EditorState& state() { return rig().owners.editorState; }
+  TextBuffer& buffer() { return rig().owners.buffer; }
   Console& console() { return rig().pc.console; }
 
   // The screen as the text menu leaves it for the editor, with these lines in
@@ -66,7 +56,7 @@ class CalculatorTest : public ::testing::Test {
     r.pc.console.clearScreen();
     editor().cursorHome();
     editor().clearText();
-    r.parts.ruler.applyRuler();
+    r.owners.ruler.applyRuler();
     for (const TextLine& l : lines) buffer().setLineText(l.first, cp437(l.second));
     state().topLine = topLine;
     state().currentLine = line;

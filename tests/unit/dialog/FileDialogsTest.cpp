@@ -109,11 +109,11 @@ TEST_F(FileNameTest, PatternFromTheEnteredWildcards) {
   dir.write("BUCH.TXT", "");
   dir.write("BAUM.TAB", "");
   EXPECT_FALSE(returns([&] { ask("B*<F9>"); }));
-  EXPECT_EQ(rightTrimmed(text(1, 1, 80)), "BRIEF   .TXT BUCH    .TXT");
+  EXPECT_EQ(trimmed(text(1, 1, 80)), "BRIEF   .TXT BUCH    .TXT");
   host.keys.clear();
   // Without wildcards the entered text does not narrow the list.
   EXPECT_FALSE(returns([&] { ask("<C-End>BUCH<F9>"); }));
-  EXPECT_EQ(rightTrimmed(text(1, 1, 80)), "ANGEBOT .TXT BRIEF   .TXT BUCH    .TXT");
+  EXPECT_EQ(trimmed(text(1, 1, 80)), "ANGEBOT .TXT BRIEF   .TXT BUCH    .TXT");
 }
 
 TEST_F(FileNameTest, EscapeInTheListReturnsToTheField) {
@@ -121,7 +121,7 @@ TEST_F(FileNameTest, EscapeInTheListReturnsToTheField) {
   const FileNameAnswer answer = ask("X<F9><Esc><C-Right>Y<Enter>");
   EXPECT_FALSE(answer.cancelled);
   EXPECT_EQ(answer.baseName, "XY");
-  EXPECT_EQ(rightTrimmed(text(25, 1, 11)), "Dateiname:");
+  EXPECT_EQ(trimmed(text(25, 1, 11)), "Dateiname:");
 }
 
 TEST_F(FileNameTest, NoFilesToListCancelsWithMessage25) {

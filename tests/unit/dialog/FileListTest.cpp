@@ -34,8 +34,8 @@ TEST_F(FileListTest, LayoutSixSlotsOfThirteenColumnsAndTheLegend) {
   EXPECT_FALSE(returns([&] { rig.files.pickFromFileList("*.TXT"); }));
   EXPECT_EQ(text(1, 1, 80),
             "A       .TXT B       .TXT C       .TXT D       .TXT E       .TXT F       .TXT   ");
-  EXPECT_EQ(rightTrimmed(text(2, 1, 80)), "G       .TXT H       .TXT");
-  EXPECT_EQ(rightTrimmed(text(3, 1, 80)), "");
+  EXPECT_EQ(trimmed(text(2, 1, 80)), "G       .TXT H       .TXT");
+  EXPECT_EQ(trimmed(text(3, 1, 80)), "");
   EXPECT_EQ(text(25, 1, 80),
             "Auswählen mit Pfeiltasten und Bestätigen mit <ENTER>          <ESC>  Abbrechen  ");
   EXPECT_EQ(console().attrAt(25, 1), 0x0F);
@@ -108,7 +108,7 @@ TEST_F(FileListTest, ThreeOutputs) {
 TEST_F(FileListTest, NamesNoNameFieldCouldTakeAreLeftOut) {
   files({"langername.txt", "A.TXT", "ÄRGER.TXT"});
   EXPECT_FALSE(returns([&] { rig.files.pickFromFileList("*.TXT"); }));
-  EXPECT_EQ(rightTrimmed(text(1, 1, 80)), "A       .TXT");
+  EXPECT_EQ(trimmed(text(1, 1, 80)), "A       .TXT");
 }
 
 TEST_F(FileListTest, ScreenComesBackAfterEscapeAndAfterAChoice) {
@@ -164,9 +164,9 @@ TEST_F(FileListTest, LongListIsPagedAndNeverWritesPastRow24) {
   }
   press("<PgDn>");
   EXPECT_FALSE(returns([&] { rig.files.pickFromFileList("*.TXT"); }));
-  EXPECT_EQ(rightTrimmed(text(1, 1, 80)),
+  EXPECT_EQ(trimmed(text(1, 1, 80)),
             "F145    .TXT F146    .TXT F147    .TXT F148    .TXT F149    .TXT F150    .TXT");
-  EXPECT_EQ(rightTrimmed(text(2, 1, 80)), "");
+  EXPECT_EQ(trimmed(text(2, 1, 80)), "");
   EXPECT_EQ(text(25, 53, 61), "Seite 2/2");
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The editor area on a headless PC: the dialogue parts it stands on, built and
+// The editor area on a headless PC: the whole program built as it builds itself,
 // started as the program does, and helpers to type keys and to read the
 // window, the text buffer and the sounds.
 
@@ -11,51 +11,11 @@
 #include <vector>
 
 #include "TestHost.h"
-#include "dialog/FieldInput.h"
-#include "dialog/FileDialogs.h"
-#include "dialog/Mask.h"
-#include "dialog/MenuBar.h"
-#include "dialog/MessageLine.h"
-#include "editor/EditorAreaParts.h"
-#include "base/Configuration.h"
-#include "dialog/ErrorHandler.h"
-#include "platform/ScreenPageStore.h"
+#include "ProgramRig.h"
 
 namespace zpa::test {
 
-// Everything the editor area needs, constructed in the program's order, with
-// start-up's share done: display detected, messages loaded, editor set up.
-struct EditorRig {
-  EditorRig(Host& host, const MachineOptions& options)
-      : pc(host, options),
-        pages(pc),
-        messages(pc, configuration),
-        errors(pc, messages),
-        fields(pc, messages, pages),
-        mask(fields, messages),
-        menuBar(pc, messages),
-        files(pc, messages, fields, errors, pages),
-        area(EditorCollaborators{pc, messages, fields, mask, menuBar, files, errors, pages, configuration}),
-        parts(area.parts()) {
-    pages.detectDisplay();
-    pages.pageStoreSegment = PAGE_STORE_SEGMENT;
-    messages.loadMessages();
-    menuBar.setPrinterCodeSender([this](int n) { area.sendPrinterCode(n); });
-    area.setUpEditor();
-  }
-
-  Machine pc;
-  Configuration configuration;
-  ScreenPageStore pages;
-  MessageLine messages;
-  ErrorHandler errors;
-  FieldEditor fields;
-  Mask mask;
-  MenuBar menuBar;
-  FileDialogs files;
-  EditorArea area;
-  EditorArea::State& parts;
-};
+using EditorRig = ProgramRig;
 
 inline Key altF(int n) {
   return Key::extended(static_cast<std::uint8_t>(keys::SCAN_ALT_F1 + n - 1));
@@ -81,10 +41,10 @@ class EditorTest : public ::testing::Test {
     }
     return *rig_;
   }
-  Editor& editor() { return rig().parts.editor; }
-  EditorState& state() { return rig().parts.editorState; }
-  EditorWindow& window() { return rig().parts.window; }
-  TextBuffer& buffer() { return rig().parts.buffer; }
+  Editor& editor() { return rig().owners.editor; }
+  EditorState& state() { return rig().owners.editorState; }
+  EditorWindow& window() { return rig().owners.window; }
+  TextBuffer& buffer() { return rig().owners.buffer; }
   Console& console() { return rig().pc.console; }
 
   // The screen as entering the text menu and choosing "Text" leaves it: an
@@ -96,7 +56,7 @@ class EditorTest : public ::testing::Test {
     state().textChanged = 0;
     editor().cursorHome();
     editor().clearText();
-    r.parts.ruler.applyRuler();
+    r.owners.ruler.applyRuler();
     r.menuBar.clearBottomRows();
     editor().drawEditorHeader();
   }
@@ -126,7 +86,7 @@ class EditorTest : public ::testing::Test {
   // Runs the text menu until it is left or the keys run out.
   bool runTextMenu() {
     try {
-      rig().area.textMenu();
+      rig().owners.textMenu.textMenu();
       return true;
     } catch (const RunEnded& ended) {
       EXPECT_EQ(ended.why, RunEnded::Why::KEYS_EXHAUSTED);
@@ -168,12 +128,6 @@ class EditorTest : public ::testing::Test {
 // A text of distinct lines: line k reads "Zeile k".
 inline void fillLines(TextBuffer& buffer, int from, int to) {
   for (int k = from; k <= to; ++k) buffer.setLineText(k, "Zeile " + std::to_string(k));
-}
-
-// A row's text without the blanks at its end.
-inline std::string trimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
 }
 
 }  // namespace zpa::test

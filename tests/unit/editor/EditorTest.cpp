@@ -561,7 +561,7 @@ TEST_F(EditorTest, AltF2ClearsTheTextOnlyWhenConfirmed) {
   EXPECT_EQ(state().cursorRow, 2);
   EXPECT_EQ(line(LINE_STORE), "gemerkt");
   EXPECT_EQ(trimmed(cells(21, 12, 77)), "");  // clearText takes the question away
-  EXPECT_EQ(row(1), toUtf8(rig().parts.ruler.text()));
+  EXPECT_EQ(row(1), toUtf8(rig().owners.ruler.text()));
 }
 
 TEST_F(EditorTest, NextKeyClearsAMessageAndIsThenProcessed) {
@@ -649,6 +649,7 @@ TEST_F(EditorTest, KeysOfOtherAreasReachTheirHooks) {
 }
 
 TEST_F(EditorTest, UnassignedKeysChangeNothing) {
+  rig().owners.editor.hooks = EditorHooks{};  // the editor without the other areas
   openEmptyText();
   fillLines(buffer(), 0, 17);
   editor().showWindow();
@@ -677,7 +678,7 @@ TEST_F(EditorTest, AltFunctionKeysWriteTheRulerAgain) {
   console().print(std::string(80, '#'));
   press({altF(1)});
   ASSERT_FALSE(edit());
-  EXPECT_EQ(row(1), toUtf8(rig().parts.ruler.text()));
+  EXPECT_EQ(row(1), toUtf8(rig().owners.ruler.text()));
   EXPECT_EQ(console().attrAt(1, 40), 7);
 }
 

@@ -31,7 +31,7 @@ class EmergencySaveTest : public EditorTest {
     std::sort(names.begin(), names.end());
     return names;
   }
-  std::string ruler() { return rig().parts.ruler.text() + "\r\n"; }
+  std::string ruler() { return rig().owners.ruler.text() + "\r\n"; }
 };
 
 TEST_F(EmergencySaveTest, WritesBesideExistingFilesAndNeverOverThem) {
@@ -54,7 +54,7 @@ TEST_F(EmergencySaveTest, AFailedWriteIsReportedNotThrown) {
   press({enter()});
   type("verloren");
   ASSERT_FALSE(runTextMenu());
-  rig().area.emergencySave();  // quietly nothing: no message, no key wanted
+  rig().owners.emergencySave();  // quietly nothing: no message, no key wanted
   EXPECT_TRUE(files().empty());
   EXPECT_EQ(trimmed(cells(21, 12, 77)), "");
 }
@@ -65,15 +65,15 @@ TEST_F(EmergencySaveTest, TextTypedInTheEditorIsRescued) {
   press(Key::extended(SCAN_DOWN), 30);
   type("Mit freundlichen Grüßen");
   ASSERT_FALSE(runTextMenu());  // the terminal goes away in the editor
-  EXPECT_TRUE(rig().area.textChanged());
-  rig().area.emergencySave();
+  EXPECT_TRUE(rig().owners.textChanged());
+  rig().owners.emergencySave();
   EXPECT_EQ(files(), std::vector<std::string>{"NOTFALL.TXT"});
   std::string expected = ruler() + cp437("Sehr geehrte Frau Muster,") + "\r\n";
   for (int k = 1; k < 30; ++k) expected += "\r\n";
   expected += std::string(25, ' ') + cp437("Mit freundlichen Grüßen") + "\r\n\x1A";
   EXPECT_EQ(dir.read("NOTFALL.TXT"), expected);
 
-  rig().area.emergencySave();  // once is enough
+  rig().owners.emergencySave();  // once is enough
   EXPECT_EQ(files().size(), 1u);
 }
 
@@ -104,7 +104,7 @@ TEST_F(EmergencySaveTest, WhereTheRunEndsDecidesWhetherThereIsAnythingToRescue) 
       std::filesystem::remove(entry.path());
     for (Key k : c.keys) host.press(k);
     if (!c.keys.empty()) runTextMenu();
-    rig().area.emergencySave();
+    rig().owners.emergencySave();
     const bool written = std::filesystem::exists(dir.path / "NOTFALL.TXT");
     EXPECT_EQ(written, c.rescued);
     if (written) {
@@ -114,7 +114,7 @@ TEST_F(EmergencySaveTest, WhereTheRunEndsDecidesWhetherThereIsAnythingToRescue) 
 }
 
 TEST_F(EmergencySaveTest, AScreenOverTheWindowDoesNotEndUpInTheText) {
-  rig().parts.editor.hooks.addressScreen = [this] {
+  rig().owners.editor.hooks.addressScreen = [this] {
     console().clearScreen();
     console().print("Adressen");
     console().locate(2, 1);
@@ -125,7 +125,7 @@ TEST_F(EmergencySaveTest, AScreenOverTheWindowDoesNotEndUpInTheText) {
   type("Brief");
   press({fkey(1)});
   ASSERT_FALSE(runTextMenu());
-  rig().area.emergencySave();
+  rig().owners.emergencySave();
   EXPECT_EQ(dir.read("NOTFALL.TXT"), ruler() + "Brief\r\n\x1A");
 }
 
@@ -133,7 +133,7 @@ TEST_F(EmergencySaveTest, TheRescuedFileLoadsBackAsText) {
   press({enter()});
   type("gerettet");
   ASSERT_FALSE(runTextMenu());
-  rig().area.emergencySave();
+  rig().owners.emergencySave();
 
   rig_.reset();
   press(Key::extended(SCAN_RIGHT), 1);

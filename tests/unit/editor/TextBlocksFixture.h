@@ -1,6 +1,6 @@
 #pragma once
-// The text-block area over the editor rig, wired into the editor (F10) and the
-// text menu (item 6) as the program wires it, and .TBS files made to order.
+// The text-block area of the program rig, wired into the editor (F10) and the
+// text menu (item 6), and .TBS files made to order.
 
 #include <memory>
 #include <string>
@@ -43,20 +43,9 @@ inline BlockList numberedBlocks(int n) {
 
 class TextBlocksTest : public EditorTest {
  protected:
-  CurrentRecordFiles recordFiles;
-  std::unique_ptr<TextBlocks> blocks_;
-
-  TextBlocks& blocks() {
-    if (!blocks_) {
-      EditorRig& r = rig();
-      blocks_ = std::make_unique<TextBlocks>(TextBlockParts{r.pc, r.messages, r.menuBar, r.files, r.errors,
-                                                            r.pages, r.configuration, recordFiles,
-                                                            r.parts.editor, r.parts.editorState});
-      r.parts.editor.hooks.insertBlock = [this] { blocks_->insertBlock(); };
-      r.parts.menu.hooks.textBlocks = [this] { blocks_->textBlockMenu(); };
-    }
-    return *blocks_;
-  }
+  TextBlocks& blocks() { return rig().owners.textBlocks; }
+  // A program started afresh, with no block file loaded.
+  void startWithoutBlocks() { rig_.reset(); }
 
   // Writes the file and loads it as the current block file.
   void load(const std::string& name, const std::string& bytes) {

@@ -353,13 +353,13 @@ TEST_F(InsertBlockTest, HashListsTheBlocksAndDisappears) {
   EXPECT_EQ(trimmed(row(2)), "");
   EXPECT_EQ(console().attrAt(2, 20), 0x07);
   EXPECT_EQ(state().cursorColumn, 20);
-  EXPECT_EQ(row(1), toUtf8(rig().parts.ruler.text()));
+  EXPECT_EQ(row(1), toUtf8(rig().owners.ruler.text()));
   EXPECT_EQ(cells(23, 2, 5), "Text");
 }
 
 TEST_F(InsertBlockTest, NoBlocksLoadedGivesMessage47) {
-  blocks_.reset();
-  blocks();
+  startWithoutBlocks();
+  openEmptyText();
   typeAndInsert(5, "MfG");
   EXPECT_EQ(message(), "Sie haben keine Textbaustein-Datei geladen.");
   EXPECT_EQ(trimmed(row(2)), "    MfG");
@@ -471,8 +471,7 @@ TEST_F(TextBlockMenuTest, ListFromTheMenu) {
 }
 
 TEST_F(TextBlockMenuTest, ListWithoutBlocksStaysInTheBar) {
-  blocks_.reset();
-  blocks();
+  startWithoutBlocks();
   openItem(2);
   EXPECT_FALSE(runTextMenu());
   EXPECT_EQ(message(), "Sie haben keine Textbaustein-Datei geladen.");
@@ -495,6 +494,7 @@ TEST_F(TextBlockMenuTest, MaintenanceRunsOnAClearScreenAndReloadsTheFile) {
 }
 
 TEST_F(TextBlockMenuTest, WithoutTheMaintenanceTheItemStaysInTheBar) {
+  blocks().maintainTextBlocks = nullptr;
   openItem(3);
   EXPECT_FALSE(runTextMenu());
   EXPECT_EQ(trimmed(row(24)), "T B S    : Datei laden   Liste   TBS-Verwaltung");

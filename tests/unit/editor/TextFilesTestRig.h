@@ -11,13 +11,13 @@
 #include "dialog/FileDialogs.h"
 #include "dialog/MessageLine.h"
 #include "editor/EditorState.h"
-#include "editor/Printing.h"
+#include "editor/TextOutput.h"
 #include "editor/Ruler.h"
 #include "editor/TextBuffer.h"
 #include "editor/TextFiles.h"
 #include "platform/Cp437.h"
 #include "platform/Machine.h"
-#include "printer/PrinterSetup.h"
+#include "printer/PrinterControl.h"
 #include "base/Configuration.h"
 #include "dialog/ErrorHandler.h"
 #include "platform/ScreenPageStore.h"
@@ -73,8 +73,8 @@ struct TextIoRig {
   TextBuffer buffer{pc.memory};
   EditorState state;
   Ruler rulerOwner{pc, messages, errors, files, state};
-  PrinterSettings printer{pc, messages, errors};
-  Printing printing{pc, messages, errors, buffer, printer};
+  PrinterControl printer{pc, messages, errors};
+  TextOutput printing{pc, messages, errors, buffer, printer};
   int clears = 0;
   TextFiles textFiles{pc,         messages, errors,
                       files,      buffer,   state,

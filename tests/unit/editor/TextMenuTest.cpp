@@ -18,7 +18,7 @@ class TextMenuTest : public EditorTest {
     press({enter()});
   }
   std::string message() { return trimmed(cells(21, 12, 77)); }
-  std::string rulerLine() { return rig().parts.ruler.text() + "\r\n"; }
+  std::string rulerLine() { return rig().owners.ruler.text() + "\r\n"; }
 };
 
 TEST_F(TextMenuTest, EntryDrawsTheMenuScreenOverAnEmptyText) {
@@ -26,7 +26,7 @@ TEST_F(TextMenuTest, EntryDrawsTheMenuScreenOverAnEmptyText) {
   console().print("alter Bildschirm");
   buffer().setLineText(5, "alter Text");
   ASSERT_FALSE(runTextMenu());
-  EXPECT_EQ(row(1), toUtf8(rig().parts.ruler.text()));
+  EXPECT_EQ(row(1), toUtf8(rig().owners.ruler.text()));
   for (int r = 2; r <= 19; ++r) EXPECT_EQ(trimmed(row(r)), "") << r;
   EXPECT_EQ(buffer().lastUsedLine(), -1);
   std::string rule;
@@ -56,7 +56,7 @@ TEST_F(TextMenuTest, EscAtOnceLeavesWithoutAQuestion) {
   press({esc()});
   EXPECT_TRUE(runTextMenu());
   EXPECT_EQ(message(), "");
-  EXPECT_FALSE(rig().parts.menu.active());
+  EXPECT_FALSE(rig().owners.textMenu.active());
 }
 
 TEST_F(TextMenuTest, EveryVisitOfTheEditorMakesLeavingAsk) {
@@ -118,7 +118,7 @@ TEST_F(TextMenuTest, SavedTextLeavesWithoutAQuestion) {
   press({enter(), esc()});
   EXPECT_TRUE(runTextMenu());
   EXPECT_EQ(dir.read("BRIEF.TXT"), rulerLine() + "Hallo\r\n\x1A");
-  EXPECT_EQ(rig().parts.textFiles.textFileName, "BRIEF.TXT");
+  EXPECT_EQ(rig().owners.textFiles.textFileName, "BRIEF.TXT");
 }
 
 TEST_F(TextMenuTest, EscInTheNameGoesBackToTheBarAndThenToTheMenu) {
@@ -200,10 +200,11 @@ TEST_F(TextMenuTest, RulerFilesGoThroughTheSameSubMenu) {
   press({enter()});
   ASSERT_FALSE(runTextMenu());
   EXPECT_EQ(dir.read("LINEAL.TAB"), rulerLine() + "\x1A");
-  EXPECT_EQ(rig().parts.ruler.tabFileName, "LINEAL.TAB");
+  EXPECT_EQ(rig().owners.ruler.tabFileName, "LINEAL.TAB");
 }
 
 TEST_F(TextMenuTest, ItemsOfAreasNotBuiltComeBack) {
+  rig().owners.textMenu.hooks = TextMenuHooks{};  // the text menu without the other areas
   choose(3);  // "Adressen"
   choose(4);  // "Artikel"
   choose(5);  // "Textbausteine"
@@ -213,7 +214,7 @@ TEST_F(TextMenuTest, ItemsOfAreasNotBuiltComeBack) {
 }
 
 TEST_F(TextMenuTest, RecordAreasRunOverASavedScreen) {
-  rig().parts.menu.hooks.addresses = [this] {
+  rig().owners.textMenu.hooks.addresses = [this] {
     console().clearScreen();
     console().print("Adressen");
   };
@@ -223,7 +224,7 @@ TEST_F(TextMenuTest, RecordAreasRunOverASavedScreen) {
   choose(3);
   ASSERT_FALSE(runTextMenu());
   EXPECT_EQ(trimmed(row(2)), "Brief");
-  EXPECT_EQ(trimmed(row(1)), trimmed(toUtf8(rig().parts.ruler.text())));
+  EXPECT_EQ(trimmed(row(1)), trimmed(toUtf8(rig().owners.ruler.text())));
 }
 
 TEST_F(TextMenuTest, PrintingGetsTheWholeText) {
@@ -239,7 +240,7 @@ TEST_F(TextMenuTest, PrintingGetsTheWholeText) {
 
 TEST_F(TextMenuTest, ControlStringsOnlyWithDruckenHighlighted) {
   dir.write("DRUCKER.ZPA", "889,152\r\n1,\r\n2,\r\n27,69,\r\n4,\r\n5,\r\n6,\r\n7,\r\n8,\r\n\x1A");
-  rig().area.loadPrinterSetup();
+  rig().owners.printer.loadPrinterSetup();
   const Key ctrlF5 = Key::extended(SCAN_CTRL_F1 + 4);
   press({ctrlF5});  // on "Text": nothing
   press(RIGHT, 6);

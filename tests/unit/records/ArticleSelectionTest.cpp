@@ -50,13 +50,11 @@ const std::vector<Article> THREE = {
 class ArticleSelectionTest : public DialogTest {
  protected:
   CurrentRecordFiles current;
-  RecordScreen records{RecordScreenCollaborators{rig.pc, rig.messages, rig.fields, rig.mask, rig.menuBar,
-                                                 rig.files, rig.errors, rig.pages, rig.configuration,
-                                                 current}};
+  RecordScreen records{RecordScreenContext{rig.core.context(), current}};
   std::vector<std::string> lines = std::vector<std::string>(68, std::string(80, '.'));
   int cursorLine = 0;
-  ArticleSelection selection{ArticleSelectionCollaborators{
-      rig.pc, rig.messages, rig.fields, rig.mask, rig.errors, records, current,
+  ArticleSelection selection{ArticleSelectionContext{
+      rig.core.context(), records, current,
       TextCursor{[this](int column, std::string_view text) {
                    for (std::size_t i = 0; i < text.size(); ++i) {
                      const int c = column + static_cast<int>(i);
@@ -77,7 +75,7 @@ class ArticleSelectionTest : public DialogTest {
     return returns([&] { selection.selectArticles(); });
   }
   // The description shown in the window.
-  std::string shownDescription() { return rightTrimmed(text(18, 20, 57)); }
+  std::string shownDescription() { return trimmed(text(18, 20, 57)); }
   std::string line(int k) { return toUtf8(lines[static_cast<std::size_t>(k)]); }
 };
 
@@ -161,9 +159,9 @@ TEST_F(ArticleSelectionTest, TheWindowShowsItsFrameLegendAndPrompt) {
         for (int i = 0; i < 32; ++i) s += "═";
         return s + "╗";
       }());
-  EXPECT_EQ(rightTrimmed(text(14, 47, 80)), "║   Artikeldatei : ARTIKEL.ART   ║");
-  EXPECT_EQ(rightTrimmed(text(23, 1, 80)), "Übernahme in den Text durch Eingabe einer Menge.");
-  EXPECT_EQ(rightTrimmed(text(24, 1, 80)), " F 9  vorwärts   F 7  rückwärts  F 5  Datei");
+  EXPECT_EQ(trimmed(text(14, 47, 80)), "║   Artikeldatei : ARTIKEL.ART   ║");
+  EXPECT_EQ(trimmed(text(23, 1, 80)), "Übernahme in den Text durch Eingabe einer Menge.");
+  EXPECT_EQ(trimmed(text(24, 1, 80)), " F 9  vorwärts   F 7  rückwärts  F 5  Datei");
   EXPECT_EQ(text(18, 11, 18), "10001   ");
   EXPECT_EQ(shownDescription(), "Briefpapier");
   EXPECT_EQ(text(18, 60, 67), "12.50   ");
@@ -206,7 +204,7 @@ TEST_F(ArticleSelectionTest, OnlyTheBrowsingKeysOfTheMaintenanceScreenWork) {
   EXPECT_FALSE(select("<F9><F6><F8><F3><F4><F1><F2><Up><Home><PgDn><End><S-Tab>"));
   EXPECT_EQ(shownDescription(), "Umschläge");
   EXPECT_EQ(messageLine(), "");
-  EXPECT_EQ(rightTrimmed(text(23, 1, 80)), "Übernahme in den Text durch Eingabe einer Menge.");
+  EXPECT_EQ(trimmed(text(23, 1, 80)), "Übernahme in den Text durch Eingabe einer Menge.");
   EXPECT_EQ(dir.read("ARTIKEL.ART"), bytes);
   EXPECT_FALSE(select("<F9><F9>"));
   EXPECT_EQ(shownDescription(), "Ordner");
@@ -234,7 +232,7 @@ TEST_F(ArticleSelectionTest, AnotherFileChosenWithF5StaysTheCurrentArticleFile) 
   EXPECT_EQ(current.fileName(RecordKind::ARTICLE), "LAGER.ART");
   EXPECT_EQ(current.position(RecordKind::ARTICLE), 3);
   EXPECT_FALSE(select(""));
-  EXPECT_EQ(rightTrimmed(text(14, 66, 78)), "LAGER.ART");
+  EXPECT_EQ(trimmed(text(14, 66, 78)), "LAGER.ART");
   EXPECT_EQ(shownDescription(), "Lagerware");
 }
 
@@ -267,7 +265,7 @@ TEST_F(ArticleSelectionTest, EscClosesTheFileAndRemembersTheArticleOffered) {
 
   press("<Esc>");
   EXPECT_TRUE(returns([&] { records.maintainRecords(RecordKind::ARTICLE); }));
-  EXPECT_EQ(rightTrimmed(text(6, 28, 65)), "Umschläge");
+  EXPECT_EQ(trimmed(text(6, 28, 65)), "Umschläge");
   // And the next selection starts there too.
   EXPECT_FALSE(select(""));
   EXPECT_EQ(shownDescription(), "Umschläge");

@@ -43,9 +43,7 @@ std::string address(const std::vector<std::string>& values) {
 class RecordScreenTest : public DialogTest {
  protected:
   CurrentRecordFiles current;
-  RecordScreen screen{RecordScreenCollaborators{rig.pc, rig.messages, rig.fields, rig.mask, rig.menuBar,
-                                                rig.files, rig.errors, rig.pages, rig.configuration,
-                                                current}};
+  RecordScreen screen{RecordScreenContext{rig.core.context(), current}};
 
   void SetUp() override {
     ASSERT_FALSE(pagesDir().empty()) << "ZPA_PAGES_DIR must name the compiled screens (ctest sets it)";
@@ -73,7 +71,7 @@ class RecordScreenTest : public DialogTest {
     return returns([&] { screen.maintainRecords(kind); });
   }
   // The block shown on the text-block screen: name and text, without trailing blanks.
-  std::string shownBlock() { return rightTrimmed(text(14, 31, 35)) + "|" + rightTrimmed(text(18, 5, 76)); }
+  std::string shownBlock() { return trimmed(text(14, 31, 35)) + "|" + trimmed(text(18, 5, 76)); }
 };
 
 TEST_F(RecordScreenTest, BrowsingShowsRecordsWithTheirEndMessages) {
@@ -318,7 +316,7 @@ TEST_F(RecordScreenTest, ADeleteThatFailsAtTheHeaderLeavesTheScreenShowingTheFil
   EXPECT_EQ(screen.file.currentRecord, 5);
   EXPECT_EQ(screen.recordShown, 1);
   const std::string held = record("BAUSTEIN.TBS", 5);
-  EXPECT_EQ(shownBlock(), rightTrimmed(held.substr(0, 5)) + "|" + rightTrimmed(held.substr(5, 72)));
+  EXPECT_EQ(shownBlock(), trimmed(held.substr(0, 5)) + "|" + trimmed(held.substr(5, 72)));
   // Every record but the one being deleted is still in the file.
   for (int n = 3; n <= 9; ++n) {
     if (n != 5) {
@@ -425,11 +423,11 @@ TEST_F(RecordScreenTest, PickModeDrawsTheSelectionWindowAndReturnsWithTheFileOpe
   EXPECT_EQ(text(14, 7, 41), "  A r t i k e l  -  A u s w a h l  ");
   EXPECT_EQ(text(14, 47, 78), "║   Artikeldatei : ARTIKEL.ART  ");
   EXPECT_EQ(text(18, 11, 18), "4711    ");
-  EXPECT_EQ(rightTrimmed(text(18, 20, 57)), "Tesafilm");
+  EXPECT_EQ(trimmed(text(18, 20, 57)), "Tesafilm");
   EXPECT_EQ(text(18, 60, 67), "12.50   ");
   EXPECT_EQ(messageLine(), messageText(23));
-  EXPECT_EQ(rightTrimmed(text(24, 1, 80)), " F 9  vorwärts   F 7  rückwärts  F 5  Datei");
-  EXPECT_EQ(rightTrimmed(text(25, 1, 80)), " F10  suchen" + std::string(56, ' ') + "<ESC> Ende");
+  EXPECT_EQ(trimmed(text(24, 1, 80)), " F 9  vorwärts   F 7  rückwärts  F 5  Datei");
+  EXPECT_EQ(trimmed(text(25, 1, 80)), " F10  suchen" + std::string(56, ' ') + "<ESC> Ende");
   EXPECT_EQ(rig.mask.fieldCount, 3);
   screen.file.close();
 }

@@ -15,7 +15,7 @@ class DatePromptTest : public DialogTest {
     host.events.clear();
   }
   DatePrompt prompt{rig.pc, rig.messages, rig.fields};
-  std::string field() { return rightTrimmed(text(21, 65, 74)); }
+  std::string field() { return trimmed(text(21, 65, 74)); }
 };
 
 TEST_F(DatePromptTest, NeededForYearsBefore1985) {

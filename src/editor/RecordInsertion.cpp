@@ -1,4 +1,4 @@
-#include "editor/RecordData.h"
+#include "editor/RecordInsertion.h"
 
 #include <string>
 
@@ -20,7 +20,7 @@ bool hasNonBlank(std::string_view text) {
 }
 }  // namespace
 
-RecordData::RecordData(const RecordDataCollaborators& c)
+RecordInsertion::RecordInsertion(const RecordInsertionContext& c)
     : pc_(c.pc),
       messages_(c.messages),
       menuBar_(c.menuBar),
@@ -30,19 +30,19 @@ RecordData::RecordData(const RecordDataCollaborators& c)
       window_(c.window),
       state_(c.state),
       buffer_(c.buffer),
-      selection_(ArticleSelectionCollaborators{
-          c.pc, c.messages, c.fields, c.mask, c.errors, c.records, c.currentFiles,
+      selection_(ArticleSelectionContext{
+          c, c.records, c.currentFiles,
           TextCursor{[this](int column, std::string_view text) { writeAtCursor(column, text); },
                      [this] { editor_.lineDown(); }}}) {}
 
-void RecordData::connect(EditorHooks& hooks) {
+void RecordInsertion::connect(EditorHooks& hooks) {
   hooks.addressScreen = [this] { addressScreen(); };
   hooks.insertAddressLine = [this] { insertAddressLine(); };
   hooks.articleSelection = [this] { articleSelection(); };
   hooks.insertAddressBlock = [this] { insertAddressBlock(); };
 }
 
-void RecordData::writeAtCursor(int column, std::string_view cp437Text) {
+void RecordInsertion::writeAtCursor(int column, std::string_view cp437Text) {
   Console& console = pc_.console;
   for (std::size_t i = 0; i < cp437Text.size(); ++i) {
     const int c = column + static_cast<int>(i);
@@ -58,7 +58,7 @@ void RecordData::writeAtCursor(int column, std::string_view cp437Text) {
   }
 }
 
-void RecordData::addressScreen() {
+void RecordInsertion::addressScreen() {
   pages_.savePage(SAVE_PAGE);
   records_.maintainRecords(RecordKind::ADDRESS);
   pages_.restorePage(SAVE_PAGE);
@@ -67,7 +67,7 @@ void RecordData::addressScreen() {
   pc_.console.setCursorShape(shape.start, shape.end);
 }
 
-bool RecordData::addressFits() {
+bool RecordInsertion::addressFits() {
   if (records_.addressLinesValid == 0) {
     messages_.showMessage(MSG_NO_RECORD);
     return false;
@@ -79,13 +79,13 @@ bool RecordData::addressFits() {
   return true;
 }
 
-void RecordData::insertAddressLine() {
+void RecordInsertion::insertAddressLine() {
   if (!addressFits()) return;
   writeAtCursor(state_.cursorColumn, records_.addressLines[0]);
   editor_.lineDown();
 }
 
-void RecordData::insertAddressBlock() {
+void RecordInsertion::insertAddressBlock() {
   if (!addressFits()) return;
   const auto& lines = records_.addressLines;
   const int column = state_.cursorColumn + BLOCK_INDENT;
@@ -105,7 +105,7 @@ void RecordData::insertAddressBlock() {
   editor_.lineDown();
 }
 
-void RecordData::articleSelection() {
+void RecordInsertion::articleSelection() {
   // At most row 12 afterwards; at the end of the text the cursor goes up.
   for (int i = 0; i < ROOM_LINES; ++i) editor_.lineDown();
   for (int i = 0; i < ROOM_LINES; ++i) editor_.lineUp();

@@ -1,4 +1,4 @@
-#include "editor/Printing.h"
+#include "editor/TextOutput.h"
 
 #include "platform/Cp437.h"
 #include "platform/DosError.h"
@@ -10,7 +10,7 @@ constexpr std::string_view LINE_END = "\r\n";
 constexpr std::string_view FORM_FEED = "\f";
 }  // namespace
 
-void Printing::printText() {
+void TextOutput::printText() {
   if (!printer_.waitForPrinterReady()) return;
   pc_.console.locate(25, 1);
   pc_.console.print(cp437("Drucken  : Ich drucke Ihren Text."));
@@ -27,7 +27,7 @@ void Printing::printText() {
   if (code != dos::OK && !deviceError) errors_.errorHandler(code, Region::TEXT_OUTPUT);
 }
 
-bool Printing::writeText(const OutputChannel& channel) {
+bool TextOutput::writeText(const OutputChannel& channel) {
   // The channel's line width does not matter here: nothing ever breaks a line.
   auto write = [&](std::string_view bytes) {
     return channel.toPrinter ? pc_.printer.write(bytes) : pc_.disk.write(channel.handle, bytes);

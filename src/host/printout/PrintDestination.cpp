@@ -1,4 +1,4 @@
-#include "host/printout/PrinterTarget.h"
+#include "host/printout/PrintDestination.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -237,43 +237,43 @@ bool validQueueName(std::string_view queue) {
   return true;
 }
 
-PrinterTarget PrinterTarget::fromSetting(std::optional<std::string_view> setting,
+PrintDestination PrintDestination::fromSetting(std::optional<std::string_view> setting,
                                          const std::filesystem::path& dataDirectory) {
   if (!setting || setting->empty()) {
-    if (spoolerHasDefault()) return PrinterTarget(Kind::SPOOLER, "");
+    if (spoolerHasDefault()) return PrintDestination(Kind::SPOOLER, "");
     std::error_code ec;
     auto directory = std::filesystem::absolute(dataDirectory, ec);
-    return PrinterTarget(Kind::FILE, ((ec ? dataDirectory : directory) / FALLBACK_FILE).string());
+    return PrintDestination(Kind::FILE, ((ec ? dataDirectory : directory) / FALLBACK_FILE).string());
   }
   std::string_view value = *setting;
-  if (value == SPOOLER || value == "lp:") return PrinterTarget(Kind::SPOOLER, "");
+  if (value == SPOOLER || value == "lp:") return PrintDestination(Kind::SPOOLER, "");
   if (value.substr(0, 3) == "lp:") {
     std::string_view queue = value.substr(3);
-    if (validQueueName(queue)) return PrinterTarget(Kind::SPOOLER, std::string(queue));
-    PrinterTarget refused(Kind::INVALID, std::string(queue));
+    if (validQueueName(queue)) return PrintDestination(Kind::SPOOLER, std::string(queue));
+    PrintDestination refused(Kind::INVALID, std::string(queue));
     refused.problem_ = "ZPA_PRINTER: der Name der Druckerwarteschlange „" + std::string(queue) +
                        "“ ist nicht erlaubt (nur Buchstaben, Ziffern und . _ - @, nicht - am Anfang)";
     return refused;
   }
   std::string path(value);
-  if (isDevicePath(path)) return PrinterTarget(Kind::DEVICE, path);
+  if (isDevicePath(path)) return PrintDestination(Kind::DEVICE, path);
   std::error_code ec;
   auto absolute = std::filesystem::absolute(path, ec);
-  return PrinterTarget(Kind::FILE, ec ? path : absolute.string());
+  return PrintDestination(Kind::FILE, ec ? path : absolute.string());
 }
 
-PrinterTarget PrinterTarget::fromEnvironment(const std::filesystem::path& dataDirectory) {
+PrintDestination PrintDestination::fromEnvironment(const std::filesystem::path& dataDirectory) {
   const char* value = std::getenv("ZPA_PRINTER");
   return fromSetting(value ? std::optional<std::string_view>(value) : std::nullopt, dataDirectory);
 }
 
-PrinterTarget::PrinterTarget(Kind kind, std::string where) : kind_(kind), where_(std::move(where)) {}
+PrintDestination::PrintDestination(Kind kind, std::string where) : kind_(kind), where_(std::move(where)) {}
 
-PrinterTarget::~PrinterTarget() {
+PrintDestination::~PrintDestination() {
   release();
 }
 
-PrinterTarget::PrinterTarget(PrinterTarget&& other) noexcept
+PrintDestination::PrintDestination(PrintDestination&& other) noexcept
     : kind_(other.kind_),
       where_(std::move(other.where_)),
       problem_(std::move(other.problem_)),
@@ -281,7 +281,7 @@ PrinterTarget::PrinterTarget(PrinterTarget&& other) noexcept
       child_(std::exchange(other.child_, -1)),
       opened_(std::exchange(other.opened_, false)) {}
 
-PrinterTarget& PrinterTarget::operator=(PrinterTarget&& other) noexcept {
+PrintDestination& PrintDestination::operator=(PrintDestination&& other) noexcept {
   if (this != &other) {
     release();
     kind_ = other.kind_;
@@ -294,7 +294,7 @@ PrinterTarget& PrinterTarget::operator=(PrinterTarget&& other) noexcept {
   return *this;
 }
 
-void PrinterTarget::release() {
+void PrintDestination::release() {
   if (kind_ == Kind::SPOOLER) {
     finishSpoolerJob();
   } else if (fd_ >= 0) {
@@ -304,7 +304,7 @@ void PrinterTarget::release() {
   opened_ = false;
 }
 
-std::string PrinterTarget::description() const {
+std::string PrintDestination::description() const {
   switch (kind_) {
     case Kind::DEVICE:
       return "printer device " + where_;
@@ -318,7 +318,7 @@ std::string PrinterTarget::description() const {
   return {};
 }
 
-int PrinterTarget::status() const {
+int PrintDestination::status() const {
   if (kind_ == Kind::INVALID) return NOT_READY;
   if (kind_ != Kind::DEVICE) return NO_STATUS_REGISTER;
 #ifdef __linux__
@@ -344,7 +344,7 @@ int PrinterTarget::status() const {
 #endif
 }
 
-int PrinterTarget::open() {
+int PrintDestination::open() {
   release();
   switch (kind_) {
     case Kind::INVALID:
@@ -369,7 +369,7 @@ int PrinterTarget::open() {
   return dos::OK;
 }
 
-int PrinterTarget::write(std::span<const std::uint8_t> bytes) {
+int PrintDestination::write(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return dos::OK;
   if (!opened_) {
     if (int code = open(); code != dos::OK) return code;
@@ -380,7 +380,7 @@ int PrinterTarget::write(std::span<const std::uint8_t> bytes) {
   return writeAll(fd_, bytes);
 }
 
-int PrinterTarget::close() {
+int PrintDestination::close() {
   int result = dos::OK;
   if (kind_ == Kind::SPOOLER) {
     result = finishSpoolerJob();
@@ -392,7 +392,7 @@ int PrinterTarget::close() {
   return result;
 }
 
-int PrinterTarget::startSpoolerJob() {
+int PrintDestination::startSpoolerJob() {
   std::vector<std::string> command{"lp"};
   if (!where_.empty()) {
     command.emplace_back("-d");
@@ -416,7 +416,7 @@ int PrinterTarget::startSpoolerJob() {
   return dos::OK;
 }
 
-int PrinterTarget::finishSpoolerJob() {
+int PrintDestination::finishSpoolerJob() {
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;

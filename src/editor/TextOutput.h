@@ -7,7 +7,7 @@
 #include "dialog/MessageLine.h"
 #include "editor/TextBuffer.h"
 #include "platform/Machine.h"
-#include "printer/PrinterSetup.h"
+#include "printer/PrinterControl.h"
 #include "dialog/ErrorHandler.h"
 
 namespace zpa {
@@ -20,10 +20,10 @@ struct OutputChannel {
   int handle = 0;  // Disk handle in file mode
 };
 
-class Printing {
+class TextOutput {
  public:
-  Printing(Machine& pc, MessageLine& messages, ErrorHandler& errors, TextBuffer& buffer,
-           PrinterSettings& printer)
+  TextOutput(Machine& pc, MessageLine& messages, ErrorHandler& errors, TextBuffer& buffer,
+           PrinterControl& printer)
       : pc_(pc), messages_(messages), errors_(errors), buffer_(buffer), printer_(printer) {}
 
   // Item 7 of the text menu. The text buffer must be complete (the editor has
@@ -44,7 +44,7 @@ class Printing {
   MessageLine& messages_;
   ErrorHandler& errors_;
   TextBuffer& buffer_;
-  PrinterSettings& printer_;
+  PrinterControl& printer_;
 };
 
 }  // namespace zpa

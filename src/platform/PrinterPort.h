@@ -7,9 +7,9 @@
 namespace zpa {
 
 // The parallel printer: a status port to read and "LPT1:" to write to.
-class Printer {
+class PrinterPort {
  public:
-  explicit Printer(Host& host) : host_(host) {}
+  explicit PrinterPort(Host& host) : host_(host) {}
   int status(int port) { return host_.printerStatus(port); }
   int open() { return host_.openPrinter(); }
   // 0 or a DOS error code (the printout could not be handed over).

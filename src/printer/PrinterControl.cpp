@@ -1,4 +1,4 @@
-#include "printer/PrinterSetup.h"
+#include "printer/PrinterControl.h"
 
 #include <cmath>
 
@@ -52,7 +52,7 @@ int readSetup(Disk& disk, int handle, PrinterSetup& setup) {
 }
 }  // namespace
 
-void PrinterSettings::loadPrinterSetup() {
+void PrinterControl::loadPrinterSetup() {
   int handle = 0;
   int code = pc_.disk.open(PRINTER_FILE, OpenMode::INPUT, handle);
   if (code == dos::OK) {
@@ -62,7 +62,7 @@ void PrinterSettings::loadPrinterSetup() {
   if (code != dos::OK) errors_.errorHandler(code, Region::PRINTER_SETUP_AT_START);
 }
 
-bool PrinterSettings::waitForPrinterReady() {
+bool PrinterControl::waitForPrinterReady() {
   const int mask = static_cast<std::uint16_t>(printerSetup.readyMask);
   for (;;) {
     int status = pc_.printer.status(printerSetup.statusPort);
@@ -78,7 +78,7 @@ bool PrinterSettings::waitForPrinterReady() {
   }
 }
 
-void PrinterSettings::sendPrinterCode(int n) {
+void PrinterControl::sendPrinterCode(int n) {
   if (n < 1 || n > PRINTER_CODE_COUNT) return;
   if (!waitForPrinterReady()) return;
   const std::string& bytes = printerSetup.printerCodes[static_cast<std::size_t>(n - 1)];

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "EditorFixture.h"
-#include "editor/RecordData.h"
+#include "editor/RecordInsertion.h"
 #include "platform/DosError.h"
 #include "records/RecordScreen.h"
 
@@ -64,29 +64,17 @@ std::string withArticle(std::string_view base, std::string_view quantity, int i,
   return trimmed(l);
 }
 
-// The editor with its F1-F4 wired to the record data as the program wires them.
+// The editor with its F1-F4 wired to the record data by the program.
 class RecordDataTest : public EditorTest {
  protected:
-  CurrentRecordFiles recordFiles;
-  std::unique_ptr<RecordScreen> records_;
-  std::unique_ptr<RecordData> data_;
-
   RecordScreen& records() {
     wire();
-    return *records_;
+    return rig().owners.records;
   }
   void wire() {
-    if (data_) return;
     EditorRig& r = rig();
     r.configuration.standardAddressFile = "KUNDEN.ADR";
     r.configuration.standardArticleFile = "ARTIKEL.ART";
-    records_ = std::make_unique<RecordScreen>(RecordScreenCollaborators{r.pc, r.messages, r.fields, r.mask,
-                                                                        r.menuBar, r.files, r.errors, r.pages,
-                                                                        r.configuration, recordFiles});
-    data_ = std::make_unique<RecordData>(RecordDataCollaborators{
-        r.pc, r.messages, r.fields, r.mask, r.menuBar, r.errors, r.pages, *records_, recordFiles,
-        r.parts.editor, r.parts.window, r.parts.editorState, r.parts.buffer});
-    data_->connect(r.parts.editor.hooks);
   }
   void prepareAddress(std::string_view addition = "") {
     records().addressLines = addressOf(addition);

@@ -3,7 +3,7 @@
 #include "TestHost.h"
 #include "dialog/MessageLine.h"
 #include "platform/Machine.h"
-#include "printer/PrinterSetup.h"
+#include "printer/PrinterControl.h"
 #include "base/Configuration.h"
 #include "dialog/ErrorHandler.h"
 
@@ -32,7 +32,7 @@ struct Rig {
   Configuration configuration;
   MessageLine messages{pc, configuration};
   ErrorHandler errors{pc, messages};
-  PrinterSettings settings{pc, messages, errors};
+  PrinterControl settings{pc, messages, errors};
 
   std::string messageLine() { return test::screenText(pc.console, MESSAGE_ROW, MESSAGE_COLUMN, 77); }
   std::string shown(int n) {

@@ -1,7 +1,7 @@
 #pragma once
 // Where the bytes for "LPT1:" go on this computer, chosen by the setting
 // ZPA_PRINTER. For a front end: printerStatus, openPrinter, writePrinter and
-// closePrinter of its Host forward to one PrinterTarget.
+// closePrinter of its Host forward to one PrintDestination.
 //
 //   /dev/lp0, /dev/usb/lp0           bytes written to the device; the status byte
 //   (any character device, or a      from the driver (LPGETSTATUS); a printer that
@@ -25,22 +25,22 @@
 
 namespace zpa {
 
-class PrinterTarget {
+class PrintDestination {
  public:
   enum class Kind { DEVICE, SPOOLER, FILE, INVALID };
 
   // setting: the value of ZPA_PRINTER, nothing when it is unset.
-  static PrinterTarget fromSetting(std::optional<std::string_view> setting,
+  static PrintDestination fromSetting(std::optional<std::string_view> setting,
                                    const std::filesystem::path& dataDirectory);
   // The setting from the environment.
-  static PrinterTarget fromEnvironment(const std::filesystem::path& dataDirectory);
+  static PrintDestination fromEnvironment(const std::filesystem::path& dataDirectory);
 
-  PrinterTarget(Kind kind, std::string where);
-  ~PrinterTarget();
-  PrinterTarget(PrinterTarget&& other) noexcept;
-  PrinterTarget& operator=(PrinterTarget&& other) noexcept;
-  PrinterTarget(const PrinterTarget&) = delete;
-  PrinterTarget& operator=(const PrinterTarget&) = delete;
+  PrintDestination(Kind kind, std::string where);
+  ~PrintDestination();
+  PrintDestination(PrintDestination&& other) noexcept;
+  PrintDestination& operator=(PrintDestination&& other) noexcept;
+  PrintDestination(const PrintDestination&) = delete;
+  PrintDestination& operator=(const PrintDestination&) = delete;
 
   Kind kind() const { return kind_; }
   // The device or file path, or the queue ("" for the default destination).

@@ -25,9 +25,9 @@ struct PrinterSetup {
 
 // Owner of the PrinterSetup: reads it at start-up, tests the printer and sends
 // the control strings.
-class PrinterSettings {
+class PrinterControl {
  public:
-  PrinterSettings(Machine& pc, MessageLine& messages, ErrorHandler& errors)
+  PrinterControl(Machine& pc, MessageLine& messages, ErrorHandler& errors)
       : pc_(pc), messages_(messages), errors_(errors) {}
 
   // Reads DRUCKER.ZPA from the data directory. Never fails towards the caller:

@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "dialog/DialogCore.h"
 #include "dialog/FieldInput.h"
 #include "dialog/Mask.h"
 #include "dialog/MenuBar.h"
@@ -22,14 +23,7 @@
 
 namespace zpa {
 
-struct RecordDataCollaborators {
-  Machine& pc;
-  MessageLine& messages;
-  FieldEditor& fields;
-  Mask& mask;
-  MenuBar& menuBar;
-  ErrorHandler& errors;
-  ScreenPageStore& pages;
+struct RecordInsertionContext : DialogContext {
   RecordScreen& records;
   CurrentRecordFiles& currentFiles;
   Editor& editor;
@@ -38,11 +32,11 @@ struct RecordDataCollaborators {
   TextBuffer& buffer;
 };
 
-class RecordData {
+class RecordInsertion {
  public:
-  explicit RecordData(const RecordDataCollaborators& c);
-  RecordData(const RecordData&) = delete;
-  RecordData& operator=(const RecordData&) = delete;
+  explicit RecordInsertion(const RecordInsertionContext& c);
+  RecordInsertion(const RecordInsertion&) = delete;
+  RecordInsertion& operator=(const RecordInsertion&) = delete;
 
   // Sets the editor's F1-F4 to the actions below.
   void connect(EditorHooks& hooks);

@@ -10,7 +10,7 @@
 
 #include "TestHost.h"
 #include "platform/DosError.h"
-#include "host/printout/PrinterTarget.h"
+#include "host/printout/PrintDestination.h"
 
 namespace zpa {
 namespace {
@@ -79,7 +79,7 @@ class FakeSpooler {
 struct SettingCase {
   const char* name;
   std::optional<std::string> setting;
-  PrinterTarget::Kind kind;
+  PrintDestination::Kind kind;
   std::string where;  // for FILE: relative to the data directory
 };
 
@@ -91,18 +91,18 @@ TEST_P(PrinterSetting, ChoosesTheTarget) {
   TempDir data;
   std::optional<std::string_view> setting;
   if (c.setting) setting = *c.setting;
-  PrinterTarget target = PrinterTarget::fromSetting(setting, data.path);
+  PrintDestination target = PrintDestination::fromSetting(setting, data.path);
   EXPECT_EQ(target.kind(), c.kind);
-  if (c.kind == PrinterTarget::Kind::FILE) {
+  if (c.kind == PrintDestination::Kind::FILE) {
     EXPECT_EQ(target.where(), (std::filesystem::absolute(data.path) / c.where).string());
-  } else if (c.kind == PrinterTarget::Kind::INVALID) {
+  } else if (c.kind == PrintDestination::Kind::INVALID) {
     EXPECT_NE(target.problem(), "");
   } else {
     EXPECT_EQ(target.where(), c.where);
   }
 }
 
-using Kind = PrinterTarget::Kind;
+using Kind = PrintDestination::Kind;
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrinterSetting,
     ::testing::Values(
@@ -125,19 +125,19 @@ TEST(PrinterSetting, UnsetUsesTheSpoolersDefaultDestinationWhenThereIsOne) {
   {
     FakeSpooler spooler;
     spooler.lpstat("system default destination: office");
-    EXPECT_EQ(PrinterTarget::fromSetting(std::nullopt, data.path).kind(), Kind::SPOOLER);
+    EXPECT_EQ(PrintDestination::fromSetting(std::nullopt, data.path).kind(), Kind::SPOOLER);
   }
   {
     FakeSpooler spooler;
     spooler.lpstat("no system default destination");
-    EXPECT_EQ(PrinterTarget::fromSetting(std::nullopt, data.path).kind(), Kind::FILE);
+    EXPECT_EQ(PrintDestination::fromSetting(std::nullopt, data.path).kind(), Kind::FILE);
   }
 }
 
 TEST(PrinterSetting, AnyOtherPathIsAFile) {
   TempDir data;
   const std::string path = (data.path / "drucker.out").string();
-  PrinterTarget target = PrinterTarget::fromSetting(path, data.path);
+  PrintDestination target = PrintDestination::fromSetting(path, data.path);
   EXPECT_EQ(target.kind(), Kind::FILE);
   EXPECT_EQ(target.where(), path);
 }
@@ -145,7 +145,7 @@ TEST(PrinterSetting, AnyOtherPathIsAFile) {
 TEST(FileTarget, AppendsEveryPrintoutAndIsAlwaysReady) {
   TempDir data;
   data.write("LPT1.PRN", "vorher|");
-  PrinterTarget target(Kind::FILE, (data.path / "LPT1.PRN").string());
+  PrintDestination target(Kind::FILE, (data.path / "LPT1.PRN").string());
   EXPECT_EQ(target.status(), 223);
   ASSERT_EQ(target.open(), dos::OK);
   EXPECT_EQ(target.write(bytesOf("eins\r\n")), dos::OK);
@@ -159,7 +159,7 @@ TEST(FileTarget, AppendsEveryPrintoutAndIsAlwaysReady) {
 
 TEST(FileTarget, AFileThatCannotBeWrittenIsADeviceError) {
   TempDir data;
-  PrinterTarget target(Kind::FILE, (data.path / "fehlt" / "LPT1.PRN").string());
+  PrintDestination target(Kind::FILE, (data.path / "fehlt" / "LPT1.PRN").string());
   EXPECT_EQ(target.open(), dos::DEVICE_IO_ERROR);
   EXPECT_EQ(target.write(bytesOf("x")), dos::DEVICE_IO_ERROR);
   EXPECT_EQ(target.close(), dos::OK);
@@ -169,13 +169,13 @@ TEST(FileTarget, ANamedPipeWithoutAReaderFailsAtOnce) {
   TempDir data;
   const auto fifo = data.path / "drucker.fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  PrinterTarget target = PrinterTarget::fromSetting(fifo.string(), data.path);
+  PrintDestination target = PrintDestination::fromSetting(fifo.string(), data.path);
   EXPECT_EQ(target.kind(), Kind::FILE);
   EXPECT_EQ(target.open(), dos::DEVICE_IO_ERROR);
 }
 
 TEST(DeviceTarget, WithoutAStatusRegisterItIsReady) {
-  PrinterTarget target(Kind::DEVICE, "/dev/null");
+  PrintDestination target(Kind::DEVICE, "/dev/null");
   EXPECT_EQ(target.status(), 223);
   ASSERT_EQ(target.open(), dos::OK);
   EXPECT_EQ(target.status(), 223);
@@ -184,14 +184,14 @@ TEST(DeviceTarget, WithoutAStatusRegisterItIsReady) {
 }
 
 TEST(DeviceTarget, AMissingDeviceIsNotReadyAndCannotBeOpened) {
-  PrinterTarget target(Kind::DEVICE, "/dev/zpa-no-such-lp");
+  PrintDestination target(Kind::DEVICE, "/dev/zpa-no-such-lp");
   EXPECT_EQ(target.status(), 0);
   EXPECT_EQ(target.open(), dos::DEVICE_IO_ERROR);
   EXPECT_FALSE(std::filesystem::exists("/dev/zpa-no-such-lp"));
 }
 
 TEST(InvalidTarget, IsNeverReadyAndRefusesOutput) {
-  PrinterTarget target = PrinterTarget::fromSetting("lp:-x", ".");
+  PrintDestination target = PrintDestination::fromSetting("lp:-x", ".");
   EXPECT_EQ(target.status(), 0);
   EXPECT_EQ(target.open(), dos::DEVICE_IO_ERROR);
 }
@@ -199,7 +199,7 @@ TEST(InvalidTarget, IsNeverReadyAndRefusesOutput) {
 TEST(SpoolerTarget, EveryPrintoutIsOneRawJob) {
   FakeSpooler spooler;
   spooler.lp(0);
-  PrinterTarget target(Kind::SPOOLER, "office");
+  PrintDestination target(Kind::SPOOLER, "office");
   EXPECT_EQ(target.status(), 223);
   ASSERT_EQ(target.open(), dos::OK);
   EXPECT_EQ(target.write(bytesOf("Zeile\r\n")), dos::OK);
@@ -224,7 +224,7 @@ TEST(SpoolerTarget, EveryPrintoutIsOneRawJob) {
 TEST(SpoolerTarget, TheDefaultDestinationGetsNoQueueArgument) {
   FakeSpooler spooler;
   spooler.lp(0);
-  PrinterTarget target(Kind::SPOOLER, "");
+  PrintDestination target(Kind::SPOOLER, "");
   ASSERT_EQ(target.open(), dos::OK);
   EXPECT_EQ(target.write(bytesOf("x")), dos::OK);
   EXPECT_EQ(target.close(), dos::OK);
@@ -234,7 +234,7 @@ TEST(SpoolerTarget, TheDefaultDestinationGetsNoQueueArgument) {
 TEST(SpoolerTarget, AJobTheSpoolerRefusesFailsWhenTheChannelCloses) {
   FakeSpooler spooler;
   spooler.lp(1);
-  PrinterTarget target(Kind::SPOOLER, "office");
+  PrintDestination target(Kind::SPOOLER, "office");
   ASSERT_EQ(target.open(), dos::OK);
   EXPECT_EQ(target.write(bytesOf("x")), dos::OK);
   EXPECT_EQ(target.close(), dos::DEVICE_IO_ERROR);
@@ -242,7 +242,7 @@ TEST(SpoolerTarget, AJobTheSpoolerRefusesFailsWhenTheChannelCloses) {
 
 TEST(SpoolerTarget, WithoutASpoolerTheFirstByteFails) {
   FakeSpooler spooler;  // no lp on PATH
-  PrinterTarget target(Kind::SPOOLER, "");
+  PrintDestination target(Kind::SPOOLER, "");
   ASSERT_EQ(target.open(), dos::OK);
   EXPECT_EQ(target.write(bytesOf("x")), dos::DEVICE_IO_ERROR);
   EXPECT_EQ(target.close(), dos::OK);
@@ -251,10 +251,10 @@ TEST(SpoolerTarget, WithoutASpoolerTheFirstByteFails) {
 TEST(SpoolerTarget, AMovedTargetKeepsItsJob) {
   FakeSpooler spooler;
   spooler.lp(0);
-  PrinterTarget first(Kind::SPOOLER, "office");
+  PrintDestination first(Kind::SPOOLER, "office");
   ASSERT_EQ(first.open(), dos::OK);
   EXPECT_EQ(first.write(bytesOf("ab")), dos::OK);
-  PrinterTarget second = std::move(first);
+  PrintDestination second = std::move(first);
   EXPECT_EQ(second.write(bytesOf("cd")), dos::OK);
   EXPECT_EQ(second.close(), dos::OK);
   EXPECT_EQ(spooler.received(),

@@ -1,0 +1,71 @@
+#pragma once
+// Every owner of the office program's state, built once, in this order; each
+// is handed the references it uses. This list is the one place where the
+// program is put together: Program runs it, and the tests build it the same way.
+
+#include <cstdint>
+
+#include "calculator/Calculator.h"
+#include "config/ConfigurationProgram.h"
+#include "dialog/DialogCore.h"
+#include "editor/Editor.h"
+#include "editor/EditorState.h"
+#include "editor/RecordInsertion.h"
+#include "editor/Ruler.h"
+#include "editor/TextBlocks.h"
+#include "editor/TextBuffer.h"
+#include "editor/TextFiles.h"
+#include "editor/TextMenu.h"
+#include "editor/TextOutput.h"
+#include "platform/Machine.h"
+#include "printer/PrinterControl.h"
+#include "records/RecordFile.h"
+#include "records/RecordScreen.h"
+#include "shell/DatePrompt.h"
+#include "shell/MainMenu.h"
+#include "shell/ProgramShell.h"
+
+namespace zpa {
+
+struct ProgramOwners {
+  explicit ProgramOwners(Machine& pc);
+  ProgramOwners(const ProgramOwners&) = delete;
+  ProgramOwners& operator=(const ProgramOwners&) = delete;
+
+  // Start-up up to the ready message: the shell's sequence with the loaders of
+  // the areas plugged in.
+  void startUp();
+  // Start-up's share of the editor: the text segment, 68 lines, the window of
+  // 18 rows from row 2, and the default ruler.
+  void setUpEditor();
+  // True while the text menu holds a text that may have changes not saved:
+  // the editor was visited since the last load or save, or is open now.
+  bool textChanged() const;
+  // Writes a changed text to a new NOTFALL.TXT (NOTFALL1.TXT, ... when that exists).
+  void emergencySave();
+
+  DialogCore dialogs;
+  CurrentRecordFiles recordFiles;
+  RecordScreen records;
+  DatePrompt datePrompt;
+  TextBuffer buffer;
+  EditorWindow window;
+  EditorState editorState;
+  Editor editor;
+  Ruler ruler;
+  PrinterControl printer;
+  TextOutput printing;
+  TextFiles textFiles;
+  TextMenu textMenu;
+  TextBlocks textBlocks;
+  Calculator calculator;
+  RecordInsertion recordInsertion;
+  ConfigurationProgram configurationProgram;
+  ProgramShell shell;
+  MainMenu mainMenu;
+
+  bool editorReady = false;  // start-up has set up the text buffer
+  bool rescued = false;      // the emergency file is written; once is enough
+};
+
+}  // namespace zpa

@@ -1,0 +1,32 @@
+#pragma once
+// The whole program's owners, built by the program's own composition root on
+// a headless PC, with start-up's share of the dialogue core and the editor
+// done, so that a test can run any area as the program wires it.
+
+#include <memory>
+
+#include "DialogFixture.h"
+#include "TestHost.h"
+#include "app/ProgramOwners.h"
+
+namespace zpa::test {
+
+struct ProgramRig {
+  ProgramRig(Host& host, const MachineOptions& options) : pc(host, options), owners(pc) {
+    startDialogs(owners.dialogs);
+    owners.setUpEditor();
+  }
+
+  Machine pc;
+  ProgramOwners owners;
+  Configuration& configuration = owners.dialogs.configuration;
+  ScreenPageStore& pages = owners.dialogs.pages;
+  MessageLine& messages = owners.dialogs.messages;
+  ErrorHandler& errors = owners.dialogs.errors;
+  FieldEditor& fields = owners.dialogs.fields;
+  Mask& mask = owners.dialogs.mask;
+  MenuBar& menuBar = owners.dialogs.menuBar;
+  FileDialogs& files = owners.dialogs.files;
+};
+
+}  // namespace zpa::test
