@@ -61,7 +61,8 @@ class Calculator {
   void writeAt(int row, int column, std::string_view text);
   void writeUtf8At(int row, int column, std::string_view utf8);
   void drawCalculatorLine();
-  // Steps 3-8 of the calculator line; returns when it ends.
+  // One reckoning on the drawn line: the value (Enter keeps it), the operator,
+  // the number; a result in range goes into the register and the text. Esc ends it.
   void reckon();
   // The operator key for the calculator line, or 0 for Esc.
   std::uint8_t readOperator();

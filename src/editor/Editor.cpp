@@ -507,7 +507,9 @@ void Editor::askAndClearText() {
   if (messages_.answerYes != 0) clearText();
 }
 
-// ---------------------------------------------------------------- later areas
+// ------------------------------------------- keys carried out by other areas
+// The records, text blocks and calculator plug in through hooks; a key whose
+// area is not plugged in does nothing.
 
 void Editor::addressScreen() {
   if (hooks.addressScreen) covering(hooks.addressScreen);

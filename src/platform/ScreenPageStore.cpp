@@ -13,8 +13,8 @@ constexpr std::size_t IMAGE_HEADER = 7;
 }  // namespace
 
 void ScreenPageStore::detectDisplay() {
-  const bool monochrome = (pc_.memory.byte(BIOS_DATA_SEGMENT, EQUIPMENT_OFFSET) & 0x30) == 0x30;
-  if (monochrome) {
+  // The console read the adapter from the equipment byte when the PC started.
+  if (pc_.console.monochrome()) {
     videoSegment = MONO_SEGMENT;
     normalCursor = {11, 13};
     insertCursor = {8, 13};

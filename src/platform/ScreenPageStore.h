@@ -20,7 +20,7 @@ class ScreenPageStore {
  public:
   explicit ScreenPageStore(Machine& pc) : pc_(pc) {}
 
-  // Sets videoSegment and the two cursor shapes from the equipment byte.
+  // Sets videoSegment and the two cursor shapes for the console's adapter.
   void detectDisplay();
   std::uint16_t videoSegment = COLOUR_SEGMENT;
   CursorShape normalCursor{6, 7};

@@ -99,7 +99,7 @@ class RecordScreen {
   void changeDataFile(const std::string& target);
   void createDataFile(const std::string& target);
   void deleteDataFile(const std::string& target);
-  // Steps 1 and 2 of opening the screen: the kind's screen, the file, its name.
+  // Opening the screen up to its first record: the kind's screen, the file, its name.
   void reopenScreen();
 
   // Reads record n into the fields; a failure is reported and gives false.
