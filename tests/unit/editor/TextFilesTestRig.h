@@ -7,20 +7,14 @@
 #include <string_view>
 
 #include "TestHost.h"
-#include "dialog/FieldInput.h"
-#include "dialog/FileDialogs.h"
-#include "dialog/MessageLine.h"
+#include "DialogFixture.h"
 #include "editor/EditorState.h"
-#include "editor/TextOutput.h"
 #include "editor/Ruler.h"
 #include "editor/TextBuffer.h"
 #include "editor/TextFiles.h"
+#include "editor/TextOutput.h"
 #include "platform/Cp437.h"
-#include "platform/Machine.h"
 #include "printer/PrinterControl.h"
-#include "base/Configuration.h"
-#include "dialog/ErrorHandler.h"
-#include "platform/ScreenPageStore.h"
 
 namespace zpa::test {
 
@@ -56,20 +50,17 @@ inline std::string ruler(std::string_view picture) {
 
 struct TextIoRig {
   TextIoRig() {
-    messages.loadMessages();
     buffer.setSegment(static_cast<std::uint16_t>(PAGE_STORE_SEGMENT + 1750));
     for (int line = 0; line <= LINE_STORE; ++line) buffer.blankLine(line);
   }
 
   TempDir dir;
   PrinterHost host;
-  Machine pc{host, MachineOptions{dir.path}};
-  Configuration configuration;
-  MessageLine messages{pc, configuration};
-  ErrorHandler errors{pc, messages};
-  ScreenPageStore pages{pc};
-  FieldEditor fields{pc, messages, pages};
-  FileDialogs files{pc, messages, fields, errors, pages};
+  DialogRig dialogs{host, dir.path};
+  Machine& pc = dialogs.pc;
+  MessageLine& messages = dialogs.messages;
+  ErrorHandler& errors = dialogs.errors;
+  FileDialogs& files = dialogs.files;
   TextBuffer buffer{pc.memory};
   EditorState state;
   Ruler rulerOwner{pc, messages, errors, files, state};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "DialogFixture.h"
 #include "TestHost.h"
 #include "dialog/MessageLine.h"
 #include "platform/Machine.h"
@@ -25,13 +26,13 @@ class SpoolerHost : public TestHost {
 };
 
 struct Rig {
-  explicit Rig() { messages.loadMessages(); }
   TempDir dir;
   SpoolerHost host;
-  Machine pc{host, MachineOptions{dir.path}};
-  Configuration configuration;
-  MessageLine messages{pc, configuration};
-  ErrorHandler errors{pc, messages};
+  test::DialogRig dialogs{host, dir.path};
+  Machine& pc = dialogs.pc;
+  Configuration& configuration = dialogs.configuration;
+  MessageLine& messages = dialogs.messages;
+  ErrorHandler& errors = dialogs.errors;
   PrinterControl settings{pc, messages, errors};
 
   std::string messageLine() { return test::screenText(pc.console, MESSAGE_ROW, MESSAGE_COLUMN, 77); }
