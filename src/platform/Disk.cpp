@@ -1,6 +1,7 @@
 #include "platform/Disk.h"
 
 #include <fcntl.h>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,6 +168,21 @@ Disk::~Disk() {
   closeAll();
 }
 
+void Disk::failStep(std::optional<long> step, int code) {
+  failAt_ = step;
+  failCode_ = code;
+}
+
+int Disk::step() {
+  const long number = steps_++;
+  if (killAt_ && *killAt_ == number) ::raise(SIGKILL);
+  if (failAt_ && *failAt_ == number) {
+    failAt_.reset();
+    return failCode_;
+  }
+  return dos::OK;
+}
+
 bool Disk::validName(std::string_view name) {
   // A leading point covers "." and "..", Unix hidden files and our own temporaries,
   // none of which a DOS name can be.
@@ -251,6 +267,7 @@ int Disk::open(std::string_view name, OpenMode mode, int& handle, int recordLeng
       // Both modes may cut the file (APPEND drops the end byte), which an open file must not suffer.
       if (isOpen(actual)) return dos::FILE_ALREADY_OPEN;
       const int flags = mode == OpenMode::OUTPUT ? (O_WRONLY | O_CREAT | O_TRUNC) : (O_RDWR | O_CREAT);
+      if (const int fault = step(); fault != dos::OK) return fault;
       const int fd = openFd(path, flags);
       if (fd < 0) return mapErrno(errno);
       file->fd = fd;
@@ -276,6 +293,7 @@ int Disk::open(std::string_view name, OpenMode mode, int& handle, int recordLeng
         if (::access(path.c_str(), W_OK) != 0 && errno == EACCES) return dos::PATH_ACCESS_ERROR;
       }
       file->tempPath = directory_ / (std::string(TEMP_PREFIX) + actual + std::string(TEMP_SUFFIX));
+      if (const int fault = step(); fault != dos::OK) return fault;
       const int fd = openFd(file->tempPath, O_WRONLY | O_CREAT | O_TRUNC);
       if (fd < 0) return mapErrno(errno);
       file->fd = fd;
@@ -291,6 +309,9 @@ int Disk::open(std::string_view name, OpenMode mode, int& handle, int recordLeng
         fd = openFd(path, O_RDONLY);
         file->readOnly = true;
       } else {
+        if (!stored) {
+          if (const int fault = step(); fault != dos::OK) return fault;
+        }
         fd = openFd(path, O_RDWR | O_CREAT);
         if (fd < 0 && stored && (errno == EACCES || errno == EROFS || errno == EPERM)) {
           // A file we may only read still serves for reading its records.
@@ -320,17 +341,22 @@ int Disk::close(int handle) {
   if (file->mode != OpenMode::REPLACE) {
     const int fd = file->fd;
     file->fd = -1;
+    const bool writing = file->mode != OpenMode::INPUT && !file->readOnly;
+    const int fault = writing ? step() : dos::OK;
     if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) return mapErrno(errno);
-    return dos::OK;
+    return fault;
   }
 
   // REPLACE: the old file goes only when the new one is complete and on the disk.
   int result = file->failure;
   if (result == dos::OK && writeProtected_) result = dos::WRITE_PROTECTED;
+  if (result == dos::OK) result = step();
   if (result == dos::OK && ::fsync(file->fd) != 0) result = mapErrno(errno);
   const int fd = file->fd;
   file->fd = -1;
+  if (result == dos::OK) result = step();
   if (::close(fd) != 0 && result == dos::OK && errno != EINTR) result = mapErrno(errno);
+  if (result == dos::OK) result = step();
   if (result == dos::OK && ::rename(file->tempPath.c_str(), (directory_ / file->name).c_str()) != 0) {
     result = mapErrno(errno);
   }
@@ -377,8 +403,11 @@ int Disk::write(int handle, std::string_view bytes) {
   } else {
     // A write that overfills the disk keeps the bytes that fit, as DOS does.
     const std::size_t fits = spaceFor(bytes.size());
-    const int error = writeAll(file->fd, bytes.substr(0, fits));
-    if (error != 0) {
+    const int fault = step();
+    const int error = fault != dos::OK ? 0 : writeAll(file->fd, bytes.substr(0, fits));
+    if (fault != dos::OK) {
+      result = fault;
+    } else if (error != 0) {
       result = mapErrno(error);
     } else {
       result = consumeSpace(fits);
@@ -476,6 +505,7 @@ int Disk::putRecord(int handle, long number, std::string_view record) {
   const std::size_t gap = offset > info.st_size ? static_cast<std::size_t>(offset - info.st_size) : 0;
   // A record is written whole or not at all, so a full disk never leaves half of one.
   if (spaceFor(length + gap) < length + gap) return consumeSpace(length + gap);
+  if (const int fault = step(); fault != dos::OK) return fault;
   const int error = pwriteAll(file->fd, buffer, offset);
   if (error != 0) return mapErrno(error);
   return consumeSpace(length + gap);
@@ -501,6 +531,7 @@ int Disk::remove(std::string_view name) {
   if (!stored) return dos::FILE_NOT_FOUND;
   if (isOpen(*stored)) return dos::FILE_ALREADY_OPEN;
   if (writeProtected_) return dos::WRITE_PROTECTED;
+  if (const int fault = step(); fault != dos::OK) return fault;
   if (::unlink((directory_ / *stored).c_str()) != 0) return mapErrno(errno);
   return dos::OK;
 }

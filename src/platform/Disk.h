@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/DosError.h"
+
 namespace zpa {
 
 enum class OpenMode {
@@ -87,6 +89,19 @@ class Disk {
   // The disk accepts this many more bytes, then reports DISK_FULL; nothing = no limit.
   void setFullAfter(std::optional<long> bytes) { fullAfter_ = bytes; }
 
+  // Steps are the operations that change what is on the disk: every write,
+  // sync, rename, close of a file opened for writing, removal, truncation and
+  // creation. They are counted from 0 since the last resetSteps().
+  long steps() const { return steps_; }
+  void resetSteps() { steps_ = 0; }
+  // The step numbered `step` fails with code (once; nothing = no fault). A loop
+  // that fails step 0, 1, 2, ... until the operation succeeds tries every
+  // failure point of that operation.
+  void failStep(std::optional<long> step, int code = dos::DEVICE_IO_ERROR);
+  // At the step numbered `step` the process is killed (SIGKILL) before the step
+  // is taken, as a power cut or kill -9 would end it.
+  void killAtStep(std::optional<long> step) { killAt_ = step; }
+
   // The stored name matching name without regard to case, if there is one.
   std::optional<std::string> storedName(std::string_view name) const;
   // True when name is usable: not empty, no path separator, no leading "."
@@ -99,6 +114,12 @@ class Disk {
   std::map<int, std::unique_ptr<OpenFile>> files_;
   bool writeProtected_ = false;
   std::optional<long> fullAfter_;
+  long steps_ = 0;
+  std::optional<long> failAt_;
+  int failCode_ = 0;
+  std::optional<long> killAt_;
+  // Counts one step; the injected failure's code when this step is to fail.
+  int step();
   // DISK_FULL when the injected budget cannot take bytes; otherwise takes them.
   int consumeSpace(std::size_t bytes);
   // How many of bytes the budget still takes (all of them without a budget).

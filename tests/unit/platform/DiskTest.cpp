@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <csignal>
 #include <unistd.h>
 
 #include "TestHost.h"
@@ -337,6 +340,61 @@ TEST(DiskErrors, MissingDirectoryAndUnreadableFiles) {
   std::vector<std::string> names;
   EXPECT_EQ(gone.list("*.*", names), dos::FILE_NOT_FOUND);
   EXPECT_EQ(gone.exists("A.TXT"), dos::FILE_NOT_FOUND);
+}
+
+}  // namespace
+}  // namespace zpa
+
+namespace zpa {
+namespace {
+
+// The fault hook: failing step 0, 1, 2, ... of a replacement until it goes
+// through leaves the old file whole after every failure.
+TEST_F(DiskTest, EveryFailedStepOfAReplacementKeepsTheOldFile) {
+  dir.write("BRIEF.TXT", "alt");
+  long failures = 0;
+  for (long n = 0;; ++n) {
+    disk.resetSteps();
+    disk.failStep(n, dos::DEVICE_IO_ERROR);
+    int handle = 0;
+    int rc = disk.open("BRIEF.TXT", OpenMode::REPLACE, handle);
+    if (rc == dos::OK) rc = disk.write(handle, "neu");
+    if (rc == dos::OK) {
+      rc = disk.close(handle);
+    } else {
+      disk.abandon(handle);
+    }
+    disk.failStep(std::nullopt);
+    if (rc == dos::OK) {
+      EXPECT_EQ(dir.read("BRIEF.TXT"), "neu");
+      EXPECT_EQ(disk.steps(), n) << "the loop ends at the first step that was not failed";
+      break;
+    }
+    ++failures;
+    EXPECT_EQ(rc, dos::DEVICE_IO_ERROR) << n;
+    EXPECT_EQ(dir.read("BRIEF.TXT"), "alt") << n;
+    EXPECT_EQ(stored(), std::vector<std::string>{"BRIEF.TXT"}) << n;
+    ASSERT_LT(n, 50);
+  }
+  EXPECT_GE(failures, 4);  // create, write, sync, close, rename at least
+}
+
+TEST_F(DiskTest, TheKillHookEndsTheProcessBeforeItsStep) {
+  dir.write("BRIEF.TXT", "alt");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    disk.resetSteps();
+    disk.killAtStep(1);  // after the temporary is made, before anything is written into it
+    int handle = 0;
+    if (disk.open("BRIEF.TXT", OpenMode::REPLACE, handle) == dos::OK) disk.write(handle, "neu");
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGKILL);
+  EXPECT_EQ(dir.read("BRIEF.TXT"), "alt");
 }
 
 }  // namespace
