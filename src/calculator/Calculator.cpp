@@ -7,6 +7,7 @@
 #include "base/NumberPattern.h"
 #include "platform/Cp437.h"
 #include "platform/Key.h"
+#include "base/Messages.h"
 
 namespace zpa {
 
@@ -20,9 +21,6 @@ constexpr int LAST_RESULT_START = 71;
 constexpr int LAST_DATE_COLUMN = 69;  // the date takes 10 cells and the cursor moves on by 11
 constexpr int DATE_STEP = 11;
 
-constexpr int MESSAGE_TOO_LARGE = 14;
-constexpr int MESSAGE_NO_NUMBER = 34;
-constexpr int MESSAGE_DATE_TOO_FAR_RIGHT = 53;
 
 bool isDigitOrPoint(std::uint8_t c) {
   return (c >= '0' && c <= '9') || c == '.';
@@ -59,7 +57,7 @@ void Calculator::altKeyFunctions(std::uint8_t scan) {
 bool Calculator::checkResultRange(double x) {
   // NaN fails both comparisons and is refused with the rest.
   if (x >= LOWEST_RESULT && x <= HIGHEST_RESULT) return true;
-  c_.messages.showMessage(MESSAGE_TOO_LARGE);
+  c_.messages.showMessage(msg::RESULT_TOO_LARGE);
   return false;
 }
 
@@ -99,7 +97,7 @@ void Calculator::writeResultAtCursor() {
 void Calculator::takeNumber() {
   const std::uint8_t atCursor = c_.pc.console.charAt(c_.state.cursorRow, c_.state.cursorColumn);
   if (!isNumberCharacter(atCursor)) {
-    c_.messages.showMessage(MESSAGE_NO_NUMBER);
+    c_.messages.showMessage(msg::NO_NUMBER_FOUND);
     return;
   }
   c_.editor.storeWindow();
@@ -135,7 +133,7 @@ void Calculator::taxOfSum() {
   // No range check here: a large tax is written in the wider "%" form. Only
   // a product that is no number at all (from an absurd rate) is refused.
   if (!std::isfinite(tax)) {
-    c_.messages.showMessage(MESSAGE_TOO_LARGE);
+    c_.messages.showMessage(msg::RESULT_TOO_LARGE);
     return;
   }
   resultRegister = tax;
@@ -144,7 +142,7 @@ void Calculator::taxOfSum() {
 
 void Calculator::insertDate() {
   if (c_.state.cursorColumn > LAST_DATE_COLUMN) {
-    c_.messages.showMessage(MESSAGE_DATE_TOO_FAR_RIGHT);
+    c_.messages.showMessage(msg::DATE_TOO_FAR_RIGHT);
     return;
   }
   const DosDate& date = c_.pc.date;

@@ -4,6 +4,7 @@
 #include "calculator/Calculator.h"
 #include "base/NumberPattern.h"
 #include "platform/Key.h"
+#include "base/Messages.h"
 
 namespace zpa {
 
@@ -16,7 +17,6 @@ constexpr int OPERATOR_COLUMN = 26;
 constexpr std::uint8_t OPERATOR_HIGHLIGHT = 112;
 constexpr int VALUE_POSITIONS = 7;  // "#######.####"
 constexpr int VALUE_DECIMALS = 4;
-constexpr int MESSAGE_NOT_ALLOWED = 13;
 
 bool isOperator(std::uint8_t c) {
   return c == '+' || c == '-' || c == '*' || c == '/';
@@ -96,7 +96,7 @@ std::uint8_t Calculator::readOperator() {
       return key.code;
     }
     if (!key.isExtended() && key.code == keys::ESC) return 0;
-    c_.messages.showMessage(MESSAGE_NOT_ALLOWED);
+    c_.messages.showMessage(msg::CHARACTER_NOT_ALLOWED);
   }
 }
 

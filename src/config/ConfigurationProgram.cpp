@@ -6,12 +6,12 @@
 #include "dialog/MaskDefinitions.h"
 #include "platform/Cp437.h"
 #include "platform/DosError.h"
+#include "base/Messages.h"
 
 namespace zpa {
 
 namespace {
 
-constexpr int FREE_TEXT_MESSAGE = 0;
 constexpr int VAT_FIELD = 4;
 constexpr int BEEP_FIELD = 5;
 constexpr int ATTRIBUTE_FIELD = 6;
@@ -120,13 +120,13 @@ void ConfigurationProgram::runConfigurationProgram() {
         pc_.console.color(7, 0);
         writeAt(pc_.console, LEGEND_ROW, 1, std::string(79, ' '));
         messages_.setFreeText(cp437("Diese Angaben sind nun gespeichert."));
-        messages_.showMessage(FREE_TEXT_MESSAGE);
+        messages_.showMessage(msg::FREE_TEXT);
         returnToMainMenu();
         return;
       default:  // MASK_ESCAPE
         showValues();
         messages_.setFreeText(cp437("Keine Änderungen."));
-        messages_.showMessage(FREE_TEXT_MESSAGE);
+        messages_.showMessage(msg::FREE_TEXT);
         returnToMainMenu();
         return;
     }
@@ -188,7 +188,7 @@ bool ConfigurationProgram::standardFilesExist() {
   for (const StandardFile& file : STANDARD_FILES) {
     if (files_.fileExists(value(mask_, file.field) + std::string(file.extension))) continue;
     messages_.setFreeText(cp437(file.missing));
-    messages_.showMessage(FREE_TEXT_MESSAGE);
+    messages_.showMessage(msg::FREE_TEXT);
     mask_.currentField = file.field;
     return false;
   }

@@ -1,38 +1,34 @@
 #include "dialog/ErrorHandler.h"
 
 #include "platform/DosError.h"
+#include "base/Messages.h"
 
 namespace zpa {
-
-namespace {
-constexpr int UNKNOWN_ERROR_MESSAGE = 50;
-constexpr int DEVICE_ERROR_MESSAGE = 28;
-}  // namespace
 
 int ErrorHandler::mapCode(int code) {
   switch (code) {
     case dos::DEVICE_TIMEOUT:
     case dos::DEVICE_IO_ERROR:
     case dos::INPUT_PAST_END:
-      return DEVICE_ERROR_MESSAGE;
+      return msg::DEVICE_ERROR;
     case dos::FILE_NOT_FOUND:
     case dos::PATH_NOT_FOUND:
-      return 30;
+      return msg::FILE_NOT_FOUND;
     case dos::DISK_FULL:
-      return 33;
+      return msg::DISK_FULL;
     case dos::TOO_MANY_FILES:
-      return 56;
+      return msg::NO_ROOM_FOR_FILE;
     case dos::WRITE_PROTECTED:
-      return 31;
+      return msg::WRITE_PROTECTED;
     case dos::DRIVE_NOT_READY:
-      return 32;
+      return msg::DRIVE_NOT_READY;
     default:
-      return UNKNOWN_ERROR_MESSAGE;
+      return msg::UNKNOWN_ERROR;
   }
 }
 
 void ErrorHandler::errorHandler(int code, Region region) {
-  messageNumber = UNKNOWN_ERROR_MESSAGE;
+  messageNumber = msg::UNKNOWN_ERROR;
   // Keys typed before the failure must not answer the message that follows.
   pc_.keyboard.flush();
   messageNumber = mapCode(code);
@@ -49,7 +45,7 @@ void ErrorHandler::errorHandler(int code, Region region) {
       messages_.showMessage(messageNumber);
       return;
     case Region::TEXT_OUTPUT:
-      messageNumber = DEVICE_ERROR_MESSAGE;
+      messageNumber = msg::DEVICE_ERROR;
       messages_.showMessage(messageNumber);
       return;
     case Region::CREATE_OUTPUT_FILE:

@@ -3,6 +3,7 @@
 // region; the handler maps the code to a message and the caller continues at
 // the region's continuation.
 
+#include "base/Messages.h"
 #include "dialog/MessageLine.h"
 #include "platform/Machine.h"
 
@@ -40,7 +41,7 @@ class ErrorHandler {
   // and sets answerYes = 0 where the region says.
   void errorHandler(int code, Region region);
 
-  int messageNumber = 50;  // stays until the next error
+  int messageNumber = msg::UNKNOWN_ERROR;  // stays until the next error
 
  private:
   Machine& pc_;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/Key.h"
+#include "base/Messages.h"
 
 namespace zpa {
 
@@ -15,18 +16,6 @@ constexpr std::uint8_t NORMAL = 0x07;
 constexpr int INVERSE_ATTRIBUTE_NUMBER = 5;
 
 // Message numbers of the field checks.
-constexpr int MSG_FULL_FIELD = 1;
-constexpr int MSG_MANDATORY = 2;
-constexpr int MSG_NUMERIC = 3;
-constexpr int MSG_INTEGER = 4;
-constexpr int MSG_MINUS = 5;
-constexpr int MSG_POINT_PRESENT = 7;
-constexpr int MSG_TOO_MANY_DECIMALS = 8;
-constexpr int MSG_TOO_LONG = 9;
-constexpr int MSG_DIGITS_ONLY = 10;
-constexpr int MSG_YES_NO = 11;
-constexpr int MSG_RANGE = 12;
-constexpr int MSG_NOT_ALLOWED = 13;
 
 bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
@@ -63,7 +52,7 @@ NumberResult normaliseNumber(std::string_view raw, int decimals, int length) {
   if (std::count(body.begin(), body.end(), '.') > 1 ||
       !std::all_of(body.begin(), body.end(),
                    [](char c) { return c == '.' || isDigit(static_cast<std::uint8_t>(c)); })) {
-    return {MSG_NUMERIC, {}};
+    return {msg::NUMERIC_FIELD, {}};
   }
 
   const auto dropSurplusZeros = [&s, decimals](std::size_t point) {
@@ -73,7 +62,7 @@ NumberResult normaliseNumber(std::string_view raw, int decimals, int length) {
   if (decimals == 0) {
     if (const auto point = s.find('.'); point != std::string::npos) {
       dropSurplusZeros(point);
-      if (s.size() - point - 1 > 0) return {MSG_TOO_LONG, {}};
+      if (s.size() - point - 1 > 0) return {msg::TOO_LONG_FOR_DECIMALS, {}};
       s.pop_back();
     }
     if (s.empty()) {
@@ -86,7 +75,7 @@ NumberResult normaliseNumber(std::string_view raw, int decimals, int length) {
     if (point == std::string::npos) {
       s.push_back('.');
       point = s.size() - 1;
-      if (static_cast<int>(point + 1) + decimals > length) return {MSG_TOO_LONG, {}};
+      if (static_cast<int>(point + 1) + decimals > length) return {msg::TOO_LONG_FOR_DECIMALS, {}};
     }
     if (point == 0) {
       s.insert(0, 1, '0');
@@ -94,11 +83,11 @@ NumberResult normaliseNumber(std::string_view raw, int decimals, int length) {
     }
     while (s.size() - point - 1 < static_cast<std::size_t>(decimals)) s.push_back('0');
     dropSurplusZeros(point);
-    if (s.size() - point - 1 != static_cast<std::size_t>(decimals)) return {MSG_TOO_LONG, {}};
+    if (s.size() - point - 1 != static_cast<std::size_t>(decimals)) return {msg::TOO_LONG_FOR_DECIMALS, {}};
     const bool zero = std::none_of(s.begin(), s.end(), [](char c) { return c >= '1' && c <= '9'; });
     if (!zero && minus) s.insert(0, 1, '-');
   }
-  if (static_cast<int>(s.size()) > length) return {MSG_TOO_LONG, {}};
+  if (static_cast<int>(s.size()) > length) return {msg::TOO_LONG_FOR_DECIMALS, {}};
   return {0, s};
 }
 
@@ -207,7 +196,7 @@ bool FieldSession::acceptedByNumber(std::uint8_t& k) {
     for (int q = first_; q <= last_; ++q) {
       if (at(q) == '.') {
         if (p_ > q + decimals) {
-          show(MSG_TOO_MANY_DECIMALS);
+          show(msg::TOO_MANY_DECIMALS);
           return false;
         }
         break;
@@ -217,7 +206,7 @@ bool FieldSession::acceptedByNumber(std::uint8_t& k) {
   }
   if (k == '-') {
     if (p_ != first_) {
-      show(MSG_MINUS);
+      show(msg::MINUS_ONLY_AT_START);
       return false;
     }
     return true;
@@ -225,18 +214,18 @@ bool FieldSession::acceptedByNumber(std::uint8_t& k) {
   if (k == ',') k = '.';
   if (k == '.') {
     if (decimals == 0) {
-      show(MSG_INTEGER);
+      show(msg::INTEGER_FIELD);
       return false;
     }
     for (int q = first_; q <= last_; ++q) {
       if (at(q) == '.') {
-        show(MSG_POINT_PRESENT);
+        show(msg::POINT_ALREADY_THERE);
         return false;
       }
     }
     return true;
   }
-  show(MSG_NUMERIC);
+  show(msg::NUMERIC_FIELD);
   return false;
 }
 
@@ -251,7 +240,7 @@ void FieldSession::typeCharacter(std::uint8_t k) {
     } else if (k == 129) {  // ü
       k = 154;
     } else if (k == 225) {  // ß has no capital
-      show(MSG_NOT_ALLOWED);
+      show(msg::CHARACTER_NOT_ALLOWED);
       return;
     }
   }
@@ -268,26 +257,26 @@ void FieldSession::typeCharacter(std::uint8_t k) {
       break;
     case YES_NO:
       if (k != 'j' && k != 'J' && k != 'n' && k != 'N') {
-        show(MSG_YES_NO);
+        show(msg::YES_OR_NO_ONLY);
         return;
       }
       break;
     case DIGITS:
       if (!isDigit(k)) {
-        show(MSG_DIGITS_ONLY);
+        show(msg::DIGITS_ONLY);
         return;
       }
       break;
     case LETTER_RANGE:
       if (k < 'A' || k > parameter_) {
-        show(MSG_RANGE);
+        show(msg::OUT_OF_RANGE);
         return;
       }
       break;
     case FILE_PATTERN:
     case FILE_NAME:
       if (!isFileNameCharacter(k) && !(type_ == FILE_PATTERN && (k == '?' || k == '*'))) {
-        show(MSG_NOT_ALLOWED);
+        show(msg::CHARACTER_NOT_ALLOWED);
         return;
       }
       break;
@@ -395,16 +384,16 @@ LoopState FieldSession::leave(FieldEditor& out, int exitCode) {
   std::optional<int> digits;
   const int lowest = has(MIN_ONE) ? 1 : 0;
   if (const auto blank = raw.find(' '); has(FULL_FIELD) && blank != std::string::npos) {
-    failure = MSG_FULL_FIELD;
+    failure = msg::FULL_FIELD_NOT_FILLED;
     failureColumn = first_ + static_cast<int>(blank);
   } else if (has(MANDATORY) && raw.find_first_not_of(' ') == std::string::npos) {
-    failure = MSG_MANDATORY;
+    failure = msg::INPUT_REQUIRED;
   } else if (type_ == NUMBER) {
     number = normaliseNumber(raw, parameter_, length);
     failure = number.message;
   } else if (type_ == DIGITS) {
     digits = digitsValue(raw);
-    if (!digits || *digits < lowest || *digits > parameter_) failure = MSG_RANGE;
+    if (!digits || *digits < lowest || *digits > parameter_) failure = msg::OUT_OF_RANGE;
   }
 
   LoopState state = LoopState::LEAVE_COMPLETE;

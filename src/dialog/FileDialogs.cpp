@@ -7,6 +7,7 @@
 #include "platform/Cp437.h"
 #include "platform/DosError.h"
 #include "platform/Key.h"
+#include "base/Messages.h"
 
 namespace zpa {
 
@@ -27,13 +28,6 @@ constexpr int NAME_LENGTH = 8;
 constexpr std::int16_t NAME_FLAGS = FILE_PATTERN - 1 + MANDATORY + UPPER_CASE;
 constexpr int DIRECTORY_KEY = 9;
 
-constexpr int MSG_DELETE_QUESTION = 18;
-constexpr int MSG_NO_SUCH_FILES = 25;
-constexpr int MSG_OVERWRITE_QUESTION = 29;
-constexpr int MSG_FILE_NOT_FOUND = 30;
-constexpr int MSG_MAY_NOT_DELETE = 38;
-constexpr int MSG_DELETED = 41;
-constexpr int MSG_WILDCARD_IN_NAME = 55;
 
 int slotColumn(int slot) {
   return SLOT_WIDTH * slot - 12;
@@ -227,7 +221,7 @@ FileNameAnswer FileDialogs::askFileName(std::string_view extension, std::string_
     if (fields_.fieldExit == EXIT_ESCAPE) return {"", true};
     if (fields_.fieldExit == EXIT_NEXT) {
       if (hasWildcard(fields_.fieldText)) {
-        messages_.showMessage(MSG_WILDCARD_IN_NAME);
+        messages_.showMessage(msg::WILDCARD_IN_NAME);
         continue;
       }
       return {trimmed(fields_.fieldText), false};
@@ -239,7 +233,7 @@ FileNameAnswer FileDialogs::askFileName(std::string_view extension, std::string_
     pickFromFileList(pattern);
     if (pickedNamePadded.empty()) continue;
     if (pickedNamePadded == NO_FILES) {
-      messages_.showMessage(errors_.messageNumber == MSG_FILE_NOT_FOUND ? MSG_NO_SUCH_FILES
+      messages_.showMessage(errors_.messageNumber == msg::FILE_NOT_FOUND ? msg::NO_SUCH_FILES
                                                                         : errors_.messageNumber);
       return {"", true};
     }
@@ -254,7 +248,7 @@ bool FileDialogs::prepareOutputFile(std::string_view fileName) {
   int handle = 0;
   int code = dos::OK;
   if (const int lookup = pc_.disk.exists(fileName); lookup == dos::OK) {
-    messages_.showMessage(MSG_OVERWRITE_QUESTION);
+    messages_.showMessage(msg::ASK_OVERWRITE);
     if (messages_.answerYes != 1) return false;
     // The file is not emptied here: the save writes a replacement and puts it in
     // place only when complete, so a failed save keeps the old text. Opening a
@@ -284,12 +278,12 @@ bool FileDialogs::fileExists(std::string_view fileName) {
 
 void FileDialogs::askAndDeleteFile(std::string_view fileName) {
   operationCompleted = 0;
-  messages_.showMessage(MSG_DELETE_QUESTION);
+  messages_.showMessage(msg::ASK_DELETE);
   if (messages_.answerYes != 1) return;
   if (!fileExists(fileName)) return;
   const int code = pc_.disk.remove(fileName);
   if (code == dos::FILE_ALREADY_OPEN) {
-    messages_.showMessage(MSG_MAY_NOT_DELETE);
+    messages_.showMessage(msg::MAY_NOT_DELETE);
     return;
   }
   if (code != dos::OK) {
@@ -297,7 +291,7 @@ void FileDialogs::askAndDeleteFile(std::string_view fileName) {
     return;
   }
   operationCompleted = 1;
-  messages_.showMessage(MSG_DELETED);
+  messages_.showMessage(msg::FILE_DELETED);
 }
 
 }  // namespace zpa

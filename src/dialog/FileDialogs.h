@@ -27,7 +27,7 @@ class FileDialogs {
       : pc_(pc), messages_(messages), fields_(fields), errors_(errors), pages_(pages) {}
 
   // Outputs: pickedNamePadded ("" after Esc, NO_FILES when no list), pickedName, pickedFile.
-  // With NO_FILES the reason is ErrorHandler::messageNumber (30: nothing matches).
+  // With NO_FILES the reason is ErrorHandler::messageNumber (msg::FILE_NOT_FOUND: nothing matches).
   // A list longer than rows 1-24 hold (144 names) is shown a screen at a time:
   // PgDn and PgUp turn the screens, row 25 keeps the legend and the page number.
   void pickFromFileList(std::string_view pattern);

@@ -2,12 +2,9 @@
 
 #include <algorithm>
 
-namespace zpa {
+#include "base/Messages.h"
 
-namespace {
-constexpr int MSG_FIELD_NOT_COMPLETE = 6;
-constexpr int MSG_ALL_CORRECT = 15;
-}  // namespace
+namespace zpa {
 
 void Mask::readMask(std::span<const std::int16_t> definition) {
   if (definition.empty()) {
@@ -79,7 +76,7 @@ void Mask::editingLoop() {
       case EXIT_PAGE_DOWN:
         result = fields_.fieldExit == EXIT_PAGE_UP ? MASK_PAGE_UP : MASK_PAGE_DOWN;
         if (const int open = firstIncomplete(lastField); open != 0) {
-          messages_.showMessage(MSG_FIELD_NOT_COMPLETE);
+          messages_.showMessage(msg::FIELD_NOT_COMPLETE);
           currentField = open;
           result = MASK_NONE;
         } else {
@@ -88,7 +85,7 @@ void Mask::editingLoop() {
         break;
       case EXIT_END:
         if (const int open = firstIncomplete(lastField - 1); open != 0) {
-          messages_.showMessage(MSG_FIELD_NOT_COMPLETE);
+          messages_.showMessage(msg::FIELD_NOT_COMPLETE);
           currentField = open;
         } else {
           currentField = lastField;
@@ -104,7 +101,7 @@ void Mask::editingLoop() {
         break;
     }
     if (confirm) {
-      messages_.showMessage(MSG_ALL_CORRECT);
+      messages_.showMessage(msg::ASK_ALL_CORRECT);
       if (messages_.answerYes == 1) return;
       result = MASK_NONE;
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Cp437.h"
+#include "base/Messages.h"
 
 namespace zpa {
 
@@ -503,7 +504,7 @@ void Editor::showHelp() {
 }
 
 void Editor::askAndClearText() {
-  messages_.showMessage(18);
+  messages_.showMessage(msg::ASK_DELETE);
   if (messages_.answerYes != 0) clearText();
 }
 

@@ -1,12 +1,12 @@
 #include "editor/RecordInsertion.h"
 
+#include "base/Messages.h"
+
 #include <string>
 
 namespace zpa {
 
 namespace {
-constexpr int MSG_NO_RECORD = 19;
-constexpr int MSG_ADDRESS_TOO_FAR_RIGHT = 51;
 constexpr int SAVE_PAGE = 0;
 constexpr int ROOM_LINES = 7;  // the window shrinks by seven rows for the selection
 constexpr int SELECTION_HEIGHT = 11;
@@ -69,11 +69,11 @@ void RecordInsertion::addressScreen() {
 
 bool RecordInsertion::addressFits() {
   if (records_.addressLinesValid == 0) {
-    messages_.showMessage(MSG_NO_RECORD);
+    messages_.showMessage(msg::NO_RECORD);
     return false;
   }
   if (state_.cursorColumn > LAST_ADDRESS_COLUMN) {
-    messages_.showMessage(MSG_ADDRESS_TOO_FAR_RIGHT);
+    messages_.showMessage(msg::ADDRESS_TOO_FAR_RIGHT);
     return false;
   }
   return true;

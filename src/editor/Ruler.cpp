@@ -4,13 +4,13 @@
 
 #include "editor/TextFiles.h"
 #include "platform/DosError.h"
+#include "base/Messages.h"
 
 namespace zpa {
 
 namespace {
 constexpr std::uint8_t RULER_ATTRIBUTE = 7;
 constexpr std::string_view STANDARD_RULER_FILE = "STANDARD.TAB";
-constexpr int MESSAGE_SAVED = 42;
 
 // 1-based column of the first c in the ruler, or 0.
 int findMark(const std::string& ruler, char c, int fromColumn = 1) {
@@ -199,7 +199,7 @@ void Ruler::saveRuler(std::string_view baseName) {
     return;
   }
   files_.operationCompleted = 1;
-  messages_.showMessage(MESSAGE_SAVED);
+  messages_.showMessage(msg::FILE_SAVED);
 }
 
 void Ruler::deleteRuler(std::string_view baseName) {

@@ -6,6 +6,7 @@
 #include "dialog/MaskDefinitions.h"
 #include "platform/Cp437.h"
 #include "platform/DosError.h"
+#include "base/Messages.h"
 
 namespace zpa {
 
@@ -14,15 +15,6 @@ constexpr int SAVE_PAGE = 0;
 constexpr std::uint8_t TEXT_ATTRIBUTE = 7;
 constexpr std::uint8_t BLANK = ' ';
 
-constexpr int MESSAGE_LOADED = 40;
-constexpr int MESSAGE_NO_BLOCKS_IN_FILE = 43;
-constexpr int MESSAGE_TOO_MANY_BLOCKS = 44;
-constexpr int MESSAGE_LIST_GOES_ON = 45;
-constexpr int MESSAGE_LIST_DONE = 46;
-constexpr int MESSAGE_NO_BLOCKS_LOADED = 47;
-constexpr int MESSAGE_UNKNOWN_NAME = 48;
-constexpr int MESSAGE_DOES_NOT_FIT = 49;
-constexpr int MESSAGE_LOADING = 54;
 
 constexpr int ITEM_LOAD_FILE = 1;
 constexpr int ITEM_LIST = 2;
@@ -75,12 +67,12 @@ void TextBlocks::loadBlocks() {
   const long held = (file.fileLength() + TextBlockRecord::LENGTH - 1) / TextBlockRecord::LENGTH;
   const long lastRecord = std::min<long>(file.lastRecord, held);
   if (lastRecord <= STANDARD_RECORD) {
-    p_.messages.showMessage(MESSAGE_NO_BLOCKS_IN_FILE);
+    p_.messages.showMessage(msg::FILE_EMPTY);
     file.closeReadOnly();
     return;
   }
 
-  p_.messages.showMessage(MESSAGE_LOADING);
+  p_.messages.showMessage(msg::LOADING_BLOCK_FILE);
   const int count = static_cast<int>(std::min<long>(lastRecord - STANDARD_RECORD, MAX_BLOCKS));
   // Read into a new table: a failure halfway keeps the blocks loaded before.
   std::array<std::string, MAX_BLOCKS> names{};
@@ -99,8 +91,8 @@ void TextBlocks::loadBlocks() {
   texts_ = std::move(texts);
   blockCount_ = count;
 
-  p_.messages.showMessage(lastRecord > STANDARD_RECORD + MAX_BLOCKS ? MESSAGE_TOO_MANY_BLOCKS
-                                                                    : MESSAGE_LOADED);
+  p_.messages.showMessage(lastRecord > STANDARD_RECORD + MAX_BLOCKS ? msg::TOO_MANY_BLOCKS
+                                                                    : msg::FILE_LOADED);
   // Only read: the header is not written back.
   file.closeReadOnly();
 }
@@ -109,7 +101,7 @@ void TextBlocks::loadBlocks() {
 
 void TextBlocks::showBlockList() {
   if (blockCount_ == 0) {
-    p_.messages.showMessage(MESSAGE_NO_BLOCKS_LOADED);
+    p_.messages.showMessage(msg::NO_BLOCK_FILE_LOADED);
     return;
   }
   Console& console = p_.pc.console;
@@ -129,7 +121,7 @@ void TextBlocks::showBlockList() {
   for (;;) {
     const int last = std::min(first + BLOCKS_PER_PAGE - 1, blockCount_);
     showListPage(first, last);
-    p_.messages.showMessage(blockCount_ > last ? MESSAGE_LIST_GOES_ON : MESSAGE_LIST_DONE);
+    p_.messages.showMessage(blockCount_ > last ? msg::LIST_GOES_ON : msg::LIST_DONE);
     // The message gives the cursor back; the list has none.
     console.showCursor(false);
     const Key key = p_.pc.keyboard.wait();
@@ -175,13 +167,13 @@ void TextBlocks::insertBlock() {
   Console& console = p_.pc.console;
   EditorState& state = p_.state;
   if (blockCount_ == 0) {
-    p_.messages.showMessage(MESSAGE_NO_BLOCKS_LOADED);
+    p_.messages.showMessage(msg::NO_BLOCK_FILE_LOADED);
     return;
   }
   const int row = state.cursorRow;
   const int column = state.cursorColumn;
   if (column <= 1) {
-    p_.messages.showMessage(MESSAGE_UNKNOWN_NAME);
+    p_.messages.showMessage(msg::UNKNOWN_BLOCK_NAME);
     return;
   }
   if (console.charAt(row, column - 1) == '#') {
@@ -205,13 +197,13 @@ void TextBlocks::insertBlock() {
 
   const int block = findBlock(name);
   if (block == 0) {
-    p_.messages.showMessage(MESSAGE_UNKNOWN_NAME);
+    p_.messages.showMessage(msg::UNKNOWN_BLOCK_NAME);
     return;
   }
   const std::string& text = blockText(block);
   const int length = static_cast<int>(text.size());
   if (start + length > SCREEN_COLUMNS + 1) {
-    p_.messages.showMessage(MESSAGE_DOES_NOT_FIT);
+    p_.messages.showMessage(msg::BLOCK_DOES_NOT_FIT);
     return;
   }
   for (int i = 0; i < length; ++i)

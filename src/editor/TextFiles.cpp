@@ -1,16 +1,11 @@
 #include "editor/TextFiles.h"
 
 #include "platform/DosError.h"
+#include "base/Messages.h"
 
 namespace zpa {
 
 namespace {
-constexpr int QUESTION_OVERWRITE = 29;
-constexpr int QUESTION_CLEAR_SCREEN = 39;
-constexpr int MESSAGE_LOADING = 35;
-constexpr int MESSAGE_SAVING = 36;
-constexpr int MESSAGE_LOADED = 40;
-constexpr int MESSAGE_SAVED = 42;
 constexpr std::string_view LINE_END = "\r\n";
 constexpr char END_MARK = '\x1a';
 // Three fill characters in a row tell a ruler line from a line of text.
@@ -51,7 +46,7 @@ bool openReplacement(Machine& pc, MessageLine& messages, ErrorHandler& errors, s
   // Asked for any file of that name, also one we could not read: it is about to be replaced.
   int code = pc.disk.exists(fileName);
   if (code == dos::OK) {
-    messages.showMessage(QUESTION_OVERWRITE);
+    messages.showMessage(msg::ASK_OVERWRITE);
     if (!messages.answerYes) return false;
   } else {
     errors.errorHandler(code, Region::OUTPUT_EXISTENCE_TEST);
@@ -70,7 +65,7 @@ void TextFiles::loadText(std::string_view baseName) {
   textFileName = std::string(baseName) + ".TXT";
   files_.operationCompleted = 0;
   if (state_.textChanged == 1) {
-    messages_.showMessage(QUESTION_CLEAR_SCREEN);
+    messages_.showMessage(msg::ASK_CLEAR_SCREEN);
     if (!messages_.answerYes) return;
   }
   Disk& disk = pc_.disk;
@@ -79,7 +74,7 @@ void TextFiles::loadText(std::string_view baseName) {
     return;
   }
   editor_.clearText();
-  messages_.showMessage(MESSAGE_LOADING);
+  messages_.showMessage(msg::LOADING_FILE);
 
   int handle = 0;
   int code = disk.open(textFileName, OpenMode::INPUT, handle);
@@ -116,7 +111,7 @@ void TextFiles::loadText(std::string_view baseName) {
   ruler_.applyRuler();
   editor_.showWindow();
   state_.textChanged = 0;
-  messages_.showMessage(MESSAGE_LOADED);
+  messages_.showMessage(msg::FILE_LOADED);
   files_.operationCompleted = 1;
 }
 
@@ -125,7 +120,7 @@ void TextFiles::saveText(std::string_view baseName) {
   files_.operationCompleted = 0;
   int handle = 0;
   if (!openReplacement(pc_, messages_, errors_, textFileName, Region::CREATE_OUTPUT_FILE, handle)) return;
-  messages_.showMessage(MESSAGE_SAVING);
+  messages_.showMessage(msg::SAVING_TEXT);
 
   Disk& disk = pc_.disk;
   std::string rulerLine = ruler_.text() + std::string(LINE_END);
@@ -153,7 +148,7 @@ void TextFiles::saveText(std::string_view baseName) {
   files_.operationCompleted = 1;
   if (deviceError) return;
   state_.textChanged = 0;
-  messages_.showMessage(MESSAGE_SAVED);
+  messages_.showMessage(msg::FILE_SAVED);
 }
 
 void TextFiles::deleteText(std::string_view baseName) {

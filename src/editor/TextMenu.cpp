@@ -4,11 +4,11 @@
 
 #include "dialog/MaskDefinitions.h"
 #include "platform/Cp437.h"
+#include "base/Messages.h"
 
 namespace zpa {
 
 namespace {
-constexpr int QUESTION_SAVED = 26;
 constexpr int SAVE_PAGE = 0;
 constexpr int FILE_NAME_ROW = 25;
 constexpr int FILE_NAME_LAST_COLUMN = 61;
@@ -76,7 +76,7 @@ void TextMenu::drawMenuRows() {
 // Esc in the bar: true when the menu may be left. The question only asks; it never saves.
 bool TextMenu::leaveMenu() {
   if (p_.state.textChanged == 0) return true;
-  p_.messages.showMessage(QUESTION_SAVED);
+  p_.messages.showMessage(msg::ASK_TEXT_SAVED);
   return p_.messages.answerYes != 0;
 }
 

@@ -5,12 +5,12 @@
 #include "platform/Cp437.h"
 #include "platform/DosError.h"
 #include "base/Configuration.h"
+#include "base/Messages.h"
 
 namespace zpa {
 
 namespace {
 constexpr std::string_view PRINTER_FILE = "DRUCKER.ZPA";
-constexpr int MESSAGE_NOT_READY = 27;
 // Error codes of the reading that the disk does not give.
 constexpr int ILLEGAL_FUNCTION_CALL = 5;
 constexpr int OVERFLOW = 6;
@@ -70,7 +70,7 @@ bool PrinterControl::waitForPrinterReady() {
       messages_.clearMessage();
       return true;
     }
-    messages_.showMessage(MESSAGE_NOT_READY);
+    messages_.showMessage(msg::PRINTER_NOT_READY);
     if (pc_.keyboard.poll()) {
       messages_.clearMessage();
       return false;
@@ -95,7 +95,7 @@ void PrinterControl::sendPrinterCode(int n) {
   }
   messages_.setFreeText(cp437("Druckereinstellung ist erfolgt."));
   messages_.messageRestoreCursor = 0;
-  messages_.showMessage(0);
+  messages_.showMessage(msg::FREE_TEXT);
   messages_.messageRestoreCursor = 1;
 }
 

@@ -3,12 +3,11 @@
 #include "platform/Cp437.h"
 #include "platform/DosError.h"
 #include "base/NumberPattern.h"
+#include "base/Messages.h"
 
 namespace zpa {
 
 namespace {
-constexpr int MSG_RESULT_TOO_LARGE = 14;
-constexpr int MSG_NO_RECORD = 19;
 
 constexpr int PROMPT_ROW = 23;
 constexpr FieldDescriptor QUANTITY_FIELD{18, 7, 3, 1};  // NUMBER, no decimals
@@ -96,13 +95,13 @@ void ArticleSelection::takeQuantity(const std::string& quantityText) {
   // An empty article file (or one that could not be read) shows no article:
   // there is nothing to write.
   if (records_.recordShown == 0) {
-    messages_.showMessage(MSG_NO_RECORD);
+    messages_.showMessage(msg::NO_RECORD);
     return;
   }
   const double unitPrice = decimalTextValue(mask_.maskValue[PRICE_VALUE]);
   const double total = unitPrice * quantity;
   if (!(total >= LOWEST_TOTAL && total <= HIGHEST_TOTAL)) {
-    messages_.showMessage(MSG_RESULT_TOO_LARGE);
+    messages_.showMessage(msg::RESULT_TOO_LARGE);
     return;
   }
   writeArticleLine(quantity, unitPrice, total);

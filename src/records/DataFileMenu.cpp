@@ -5,12 +5,11 @@
 #include "platform/Cp437.h"
 #include "platform/DosError.h"
 #include "records/RecordScreen.h"
+#include "base/Messages.h"
 
 namespace zpa {
 
 namespace {
-constexpr int MSG_FILE_READY = 37;
-constexpr int MSG_STANDARD_FILE = 52;
 constexpr int CHANGE = 1;
 constexpr int CREATE = 2;
 constexpr int REMOVE = 3;
@@ -111,7 +110,7 @@ void RecordScreen::createDataFile(const std::string& target) {
   clearRecordDisplay();
   countRecords();
   file.currentRecord = STANDARD_RECORD;
-  if (file.isOpen()) messages_.showMessage(MSG_FILE_READY);
+  if (file.isOpen()) messages_.showMessage(msg::FILE_CREATED);
 }
 
 void RecordScreen::deleteDataFile(const std::string& target) {
@@ -132,7 +131,7 @@ void RecordScreen::deleteDataFile(const std::string& target) {
   // The disk does not tell case apart, so neither does the guard: a standard
   // file written in small letters in the configuration is protected as well.
   if (standard != nullptr && sameName(target, *standard)) {
-    messages_.showMessage(MSG_STANDARD_FILE);
+    messages_.showMessage(msg::STANDARD_FILE);
     return;
   }
   files_.askAndDeleteFile(target);

@@ -7,21 +7,11 @@
 #include "platform/Cp437.h"
 #include "platform/DosError.h"
 #include "records/RecordScreen.h"
+#include "base/Messages.h"
 
 namespace zpa {
 
 namespace {
-constexpr int MSG_OUT_OF_RANGE = 12;
-constexpr int MSG_SEARCH_ON = 16;
-constexpr int MSG_DELETED = 17;
-constexpr int MSG_DELETE_QUESTION = 18;
-constexpr int MSG_NO_RECORD = 19;
-constexpr int MSG_CHANGED = 20;
-constexpr int MSG_STANDARD_SAVED = 22;
-constexpr int MSG_SAVED = 24;
-constexpr int MSG_DISK_FULL = 33;
-constexpr int MSG_FILE_FULL = 56;
-constexpr int FREE_TEXT_MESSAGE = 0;
 constexpr int SEARCH_ROW = 23;
 constexpr int SEARCH_COLUMN = 15;
 constexpr int SEARCH_LENGTH = 20;
@@ -43,7 +33,7 @@ void RecordScreen::editShownValues() {
 void RecordScreen::newRecord() {
   if (file.lastRecord >= MAX_RECORDS) {
     // Refused before anything is typed: the count cannot grow any more.
-    messages_.showMessage(MSG_FILE_FULL);
+    messages_.showMessage(msg::NO_ROOM_FOR_FILE);
     return;
   }
   showModeTitle("Neuen Datensatz eingeben");
@@ -68,7 +58,7 @@ void RecordScreen::newRecord() {
     return;
   }
   afterShow();
-  messages_.showMessage(MSG_SAVED);
+  messages_.showMessage(msg::RECORD_SAVED);
 }
 
 void RecordScreen::recoverFromFailedAppend(int code) {
@@ -81,14 +71,14 @@ void RecordScreen::recoverFromFailedAppend(int code) {
   // its header and standard record before anything is appended to it.
   countRecords();
   file.currentRecord = file.lastRecord;
-  if (code == dos::DISK_FULL) messages_.showMessage(MSG_DISK_FULL);
+  if (code == dos::DISK_FULL) messages_.showMessage(msg::DISK_FULL);
   if (kind == RecordKind::ADDRESS) clearAddressLines();
   recordShown = 0;
 }
 
 void RecordScreen::changeRecord() {
   if (file.currentRecord < FIRST_DATA_RECORD || recordShown == 0) {
-    messages_.showMessage(MSG_NO_RECORD);
+    messages_.showMessage(msg::NO_RECORD);
     return;
   }
   showModeTitle("Datensatz verändern");
@@ -105,17 +95,17 @@ void RecordScreen::changeRecord() {
       stepForward();
       return;
     }
-    messages_.showMessage(MSG_CHANGED);
+    messages_.showMessage(msg::CHANGED_RECORD_SAVED);
   }
   afterShow();
 }
 
 void RecordScreen::deleteCurrentRecord() {
   if (file.currentRecord < FIRST_DATA_RECORD || recordShown == 0) {
-    messages_.showMessage(MSG_NO_RECORD);
+    messages_.showMessage(msg::NO_RECORD);
     return;
   }
-  messages_.showMessage(MSG_DELETE_QUESTION);
+  messages_.showMessage(msg::ASK_DELETE);
   if (messages_.answerYes == 0) return;
   if (const int error = file.deleteRecord(file.currentRecord); error != dos::OK) {
     report(error);
@@ -128,7 +118,7 @@ void RecordScreen::deleteCurrentRecord() {
   if (kind == RecordKind::ADDRESS) clearAddressLines();
   recordShown = 0;
   clearRecordDisplay();
-  messages_.showMessage(MSG_DELETED);
+  messages_.showMessage(msg::RECORD_DELETED);
 }
 
 void RecordScreen::editStandardValues() {
@@ -148,7 +138,7 @@ void RecordScreen::editStandardValues() {
       report(error);
       showRecord();
     } else {
-      messages_.showMessage(MSG_STANDARD_SAVED);
+      messages_.showMessage(msg::STANDARD_VALUES_SAVED);
     }
   }
   file.currentRecord = kept;
@@ -187,7 +177,7 @@ bool RecordScreen::searchCommand() {
   }
   const double n = std::round(decimalTextValue(std::string_view(searchTerm).substr(1)));
   if (n < -32768 || n > 32767) {
-    messages_.showMessage(MSG_OUT_OF_RANGE);
+    messages_.showMessage(msg::OUT_OF_RANGE);
     return true;
   }
   if (n == 0) return false;
@@ -221,11 +211,11 @@ void RecordScreen::searchText() {
     file.currentRecord = static_cast<std::int16_t>(n);
     showRecord();
     afterShow();
-    messages_.showMessage(MSG_SEARCH_ON);
+    messages_.showMessage(msg::ASK_SEARCH_ON);
     if (messages_.answerYes == 0) return;
   }
   messages_.setFreeText(cp437("Ich habe den Suchbegriff nicht (mehr) gefunden."));
-  messages_.showMessage(FREE_TEXT_MESSAGE);
+  messages_.showMessage(msg::FREE_TEXT);
 }
 
 }  // namespace zpa

@@ -6,13 +6,11 @@
 #include "dialog/MaskDefinitions.h"
 #include "platform/Cp437.h"
 #include "platform/DosError.h"
+#include "base/Messages.h"
 
 namespace zpa {
 
 namespace {
-constexpr int MSG_EMPTY_FILE = 43;
-constexpr int MSG_LAST_RECORD = 23;
-constexpr int MSG_FIRST_RECORD = 21;
 constexpr int FILE_NAME_WIDTH = 13;  // columns 66-78
 constexpr int NUMBER_WIDTH = 5;
 
@@ -353,7 +351,7 @@ void RecordScreen::clearAddressLines() {
 
 void RecordScreen::stepForward() {
   if (file.lastRecord == STANDARD_RECORD) {
-    messages_.showMessage(MSG_EMPTY_FILE);
+    messages_.showMessage(msg::FILE_EMPTY);
     return;
   }
   if (file.lastRecord > file.currentRecord) ++file.currentRecord;
@@ -361,12 +359,12 @@ void RecordScreen::stepForward() {
   if (file.currentRecord > file.lastRecord) file.currentRecord = file.lastRecord;
   showRecord();
   afterShow();
-  if (file.currentRecord == file.lastRecord) messages_.showMessage(MSG_LAST_RECORD);
+  if (file.currentRecord == file.lastRecord) messages_.showMessage(msg::LAST_RECORD);
 }
 
 void RecordScreen::stepBackward() {
   if (file.lastRecord == STANDARD_RECORD) {
-    messages_.showMessage(MSG_EMPTY_FILE);
+    messages_.showMessage(msg::FILE_EMPTY);
     return;
   }
   if (file.currentRecord > FIRST_DATA_RECORD) --file.currentRecord;
@@ -374,7 +372,7 @@ void RecordScreen::stepBackward() {
   if (file.currentRecord < FIRST_DATA_RECORD) file.currentRecord = FIRST_DATA_RECORD;
   showRecord();
   afterShow();
-  if (file.currentRecord == FIRST_DATA_RECORD) messages_.showMessage(MSG_FIRST_RECORD);
+  if (file.currentRecord == FIRST_DATA_RECORD) messages_.showMessage(msg::FIRST_RECORD);
 }
 
 }  // namespace zpa

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/Cp437.h"
+#include "base/Messages.h"
 
 namespace zpa {
 
@@ -56,7 +57,7 @@ bool DatePrompt::needed() const {
 
 void DatePrompt::askTodaysDate() {
   messages_.setFreeText(cp437(PROMPT));
-  messages_.showMessage(0);
+  messages_.showMessage(msg::FREE_TEXT);
   // The first key typed into the field must not blank the prompt.
   messages_.messageShown = 0;
   for (;;) {

@@ -6,6 +6,7 @@
 
 #include "platform/Cp437.h"
 #include "platform/DosError.h"
+#include "base/Messages.h"
 
 namespace zpa {
 
@@ -98,7 +99,7 @@ void ProgramShell::startUp(const StartUpLoaders& loaders) {
 
   messages_.clearMessage();
   messages_.setFreeText(cp437(READY_TEXT));
-  messages_.showMessage(0);
+  messages_.showMessage(msg::FREE_TEXT);
 }
 
 void ProgramShell::startFailureScreen() {
