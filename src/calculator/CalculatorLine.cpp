@@ -10,8 +10,8 @@ namespace zpa {
 
 namespace {
 
-constexpr FieldDescriptor VALUE_FIELD{23, 26, 12, 1033};  // NUMBER, 4 decimals, MANDATORY
-constexpr FieldDescriptor INPUT_FIELD{25, 26, 12, 1033};
+constexpr FieldDescriptor VALUE_FIELD{23, 26, 12, fieldFlags(NUMBER, MANDATORY, 4)};  // 4 decimals
+constexpr FieldDescriptor INPUT_FIELD{25, 26, 12, fieldFlags(NUMBER, MANDATORY, 4)};
 constexpr int OPERATOR_ROW = 24;
 constexpr int OPERATOR_COLUMN = 26;
 constexpr std::uint8_t OPERATOR_HIGHLIGHT = 112;

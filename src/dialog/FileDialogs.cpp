@@ -25,7 +25,7 @@ constexpr std::uint8_t ENTRY_NORMAL = 7;
 constexpr int NAME_ROW = 25;
 constexpr int NAME_COLUMN = 12;
 constexpr int NAME_LENGTH = 8;
-constexpr std::int16_t NAME_FLAGS = FILE_PATTERN - 1 + MANDATORY + UPPER_CASE;
+constexpr std::int16_t NAME_FLAGS = fieldFlags(FILE_PATTERN, MANDATORY | UPPER_CASE);
 constexpr int DIRECTORY_KEY = 9;
 
 

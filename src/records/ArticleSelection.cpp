@@ -10,7 +10,7 @@ namespace zpa {
 namespace {
 
 constexpr int PROMPT_ROW = 23;
-constexpr FieldDescriptor QUANTITY_FIELD{18, 7, 3, 1};  // NUMBER, no decimals
+constexpr FieldDescriptor QUANTITY_FIELD{18, 7, 3, fieldFlags(NUMBER)};  // no decimals
 
 // Columns of the article line.
 constexpr int QUANTITY_COLUMN = 6;

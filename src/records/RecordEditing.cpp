@@ -149,7 +149,7 @@ void RecordScreen::searchRecords() {
   showModeTitle("Datensatz suchen");
   console.color(7, 0);
   printAt(SEARCH_ROW, 1, "Suchen nach : " + searchTerm);
-  const FieldDescriptor field{SEARCH_ROW, SEARCH_COLUMN, SEARCH_LENGTH, 0};
+  const FieldDescriptor field{SEARCH_ROW, SEARCH_COLUMN, SEARCH_LENGTH, fieldFlags(FREE_TEXT)};
   for (;;) {
     fields_.editField(field);
     if (fields_.fieldExit == EXIT_ESCAPE) return;

@@ -12,7 +12,7 @@ namespace zpa {
 namespace {
 
 constexpr std::string_view PROMPT = "Bitte geben Sie das heutige Datum ein (tt.mm.jjjj) :";
-constexpr FieldDescriptor DATE_FIELD{21, 65, 10, 0};  // FREE_TEXT, right of the prompt
+constexpr FieldDescriptor DATE_FIELD{21, 65, 10, fieldFlags(FREE_TEXT)};  // right of the prompt
 // Dates before this year count as a PC whose clock was never set. The whole
 // year is compared, so dates from 2000 on pass.
 constexpr int FIRST_CURRENT_YEAR = 1985;

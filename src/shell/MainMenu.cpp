@@ -4,7 +4,7 @@ namespace zpa {
 
 namespace {
 
-constexpr FieldDescriptor CHOICE_FIELD{18, 39, 1, 1036};  // DIGITS, MANDATORY, maximum 4
+constexpr FieldDescriptor CHOICE_FIELD{18, 39, 1, fieldFlags(DIGITS, MANDATORY, 4)};  // maximum 4
 constexpr int MAIN_MENU_PAGE = 3;
 
 // The value of the choice as BASIC's VAL reads it: blanks skipped, digits up to
