@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "platform/DosError.h"
+#include "base/Text.h"
 
 namespace zpa {
 
@@ -26,10 +27,6 @@ std::int16_t toInt16(double value) {
   const double clamped = std::clamp(value, static_cast<double>(std::numeric_limits<std::int16_t>::min()),
                                     static_cast<double>(std::numeric_limits<std::int16_t>::max()));
   return static_cast<std::int16_t>(std::lround(clamped));
-}
-
-void trimTrailingBlanks(std::string& text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
 }
 
 }  // namespace
@@ -191,9 +188,9 @@ int loadConfiguration(Disk& disk, Configuration& configuration) {
   if (error != dos::OK) return error;
 
   // DOS ignores blanks at the end of a file name; a hand-edited line may carry some.
-  trimTrailingBlanks(read.standardAddressFile);
-  trimTrailingBlanks(read.standardArticleFile);
-  trimTrailingBlanks(read.standardTextBlockFile);
+  read.standardAddressFile = withoutTrailingBlanks(read.standardAddressFile);
+  read.standardArticleFile = withoutTrailingBlanks(read.standardArticleFile);
+  read.standardTextBlockFile = withoutTrailingBlanks(read.standardTextBlockFile);
   read.vatRate = vatRate;
   read.beepOnMessage = toInt16(beepOnMessage);
   read.messageAttribute = toInt16(messageAttribute);

@@ -6,6 +6,7 @@
 
 #include "platform/Key.h"
 #include "base/Messages.h"
+#include "base/Text.h"
 
 namespace zpa {
 
@@ -18,16 +19,6 @@ constexpr int INVERSE_ATTRIBUTE_NUMBER = 5;
 // Message numbers of the field checks.
 
 bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
-
-bool isFileNameCharacter(std::uint8_t c) {
-  constexpr std::string_view SPECIAL = "!#$%&'()-@^_`{}~";
-  return (c >= 'A' && c <= 'Z') || isDigit(c) || SPECIAL.find(static_cast<char>(c)) != std::string_view::npos;
-}
-
-std::string withoutTrailingBlanks(std::string_view text) {
-  const auto end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
-}
 
 struct NumberResult {
   int message = 0;  // 0 = the text is a number

@@ -8,6 +8,7 @@
 #include "platform/DosError.h"
 #include "platform/Key.h"
 #include "base/Messages.h"
+#include "base/Text.h"
 
 namespace zpa {
 
@@ -33,19 +34,11 @@ int slotColumn(int slot) {
   return SLOT_WIDTH * slot - 12;
 }
 
-std::string trimmed(std::string_view text) {
-  const auto end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
-}
-
 bool hasWildcard(std::string_view text) {
   return text.find_first_of("?*") != std::string_view::npos;
 }
 
-bool isNameCharacter(char c) {
-  constexpr std::string_view SPECIAL = "!#$%&'()-@^_`{}~";
-  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || SPECIAL.find(c) != std::string_view::npos;
-}
+bool isNameCharacter(char c) { return isFileNameCharacter(static_cast<std::uint8_t>(c)); }
 
 // A stored name as the list shows it: "NAME    .EXT", 12 characters, in capitals
 // as DOS lists them. Names that no 8.3 name field could take are left out.
@@ -183,8 +176,8 @@ void FileDialogs::pickFromFileList(std::string_view pattern) {
       for (int c = s; c <= s + 7; ++c) padded.push_back(static_cast<char>(console.charAt(row, c)));
       for (int c = s + 8; c <= s + 11; ++c) extension.push_back(static_cast<char>(console.charAt(row, c)));
       pickedNamePadded = padded;
-      pickedName = trimmed(padded);
-      pickedFile = trimmed(pickedName + extension);
+      pickedName = withoutTrailingBlanks(padded);
+      pickedFile = withoutTrailingBlanks(pickedName + extension);
       break;
     } else if (key == Key::character(keys::ESC)) {
       break;
@@ -224,11 +217,11 @@ FileNameAnswer FileDialogs::askFileName(std::string_view extension, std::string_
         messages_.showMessage(msg::WILDCARD_IN_NAME);
         continue;
       }
-      return {trimmed(fields_.fieldText), false};
+      return {withoutTrailingBlanks(fields_.fieldText), false};
     }
     if (fields_.fieldExit != EXIT_FUNCTION_KEY || fields_.functionKeyNumber != DIRECTORY_KEY) continue;
 
-    const std::string entered = trimmed(fields_.fieldText);
+    const std::string entered = withoutTrailingBlanks(fields_.fieldText);
     const std::string pattern = (hasWildcard(entered) ? entered : std::string("*")) + std::string(extension);
     pickFromFileList(pattern);
     if (pickedNamePadded.empty()) continue;

@@ -7,6 +7,7 @@
 #include "platform/Cp437.h"
 #include "platform/DosError.h"
 #include "base/Messages.h"
+#include "base/Text.h"
 
 namespace zpa {
 
@@ -37,11 +38,6 @@ void blankRow(Console& console, int row) {
   writeAt(console, row, 1, std::string(SCREEN_COLUMNS, ' '));
 }
 
-std::string withoutTrailingBlanks(std::string text) {
-  const auto end = text.find_last_not_of(' ');
-  text.erase(end == std::string::npos ? 0 : end + 1);
-  return text;
-}
 }  // namespace
 
 // ---------------------------------------------------------------- loading

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/Memory.h"
+#include "base/Text.h"
 
 namespace zpa {
 
@@ -46,9 +47,7 @@ class TextBuffer {
   std::string lineText(int line) const {
     std::string text;
     for (int c = 1; c <= LINE_CELLS; ++c) text.push_back(static_cast<char>(charAt(line, c)));
-    auto end = text.find_last_not_of(' ');
-    text.erase(end == std::string::npos ? 0 : end + 1);
-    return text;
+    return withoutTrailingBlanks(text);
   }
   // Puts characters into a line's cells from column 1, at most 80; cells not
   // reached keep what they hold.

@@ -7,6 +7,7 @@
 #include "platform/Cp437.h"
 #include "platform/DosError.h"
 #include "base/Messages.h"
+#include "base/Text.h"
 
 namespace zpa {
 
@@ -39,11 +40,6 @@ KindScreen screenOf(RecordKind kind) {
 // description, unit price.
 constexpr std::array<std::size_t, 3> PICK_FIELDS = {ArticleRecord::NUMBER, ArticleRecord::DESCRIPTION,
                                                     ArticleRecord::UNIT_PRICE};
-
-std::string trimmedRight(std::string_view text) {
-  const auto end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
-}
 
 std::string padded(std::string_view text, int width) {
   std::string s(text.substr(0, static_cast<std::size_t>(width)));
@@ -334,7 +330,7 @@ void RecordScreen::refreshAddressLines() {
                ? padded(file.fields[i], AddressRecord::FIELDS[i].width)
                : std::string(static_cast<std::size_t>(AddressRecord::FIELDS[i].width), ' ');
   };
-  const std::string firstName = trimmedRight(field(1));
+  const std::string firstName = withoutTrailingBlanks(field(1));
   addressLines[0] = field(8);
   addressLines[1] = field(0);
   addressLines[2] = firstName.empty() ? field(2) : firstName + " " + field(2);
