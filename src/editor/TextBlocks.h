@@ -61,7 +61,6 @@ class TextBlocks {
   const std::string& blockText(int i) const { return texts_.at(static_cast<std::size_t>(i - 1)); }
 
  private:
-  void loadFile();
   void showListPage(int first, int last);
   void loadAnotherFile();
   void maintainBlocks();

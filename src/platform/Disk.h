@@ -125,7 +125,6 @@ class Disk {
   // How many of bytes the budget still takes (all of them without a budget).
   std::size_t spaceFor(std::size_t bytes) const;
   OpenFile* find(int handle) const;
-  int openRandom(OpenFile& file, const std::filesystem::path& path, bool existed);
 };
 
 }  // namespace zpa
