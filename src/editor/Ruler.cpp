@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/TextFileFormat.h"
 #include "editor/TextFiles.h"
 #include "platform/DosError.h"
 #include "base/Messages.h"
@@ -186,7 +187,7 @@ void Ruler::saveRuler(std::string_view baseName) {
   files_.operationCompleted = 0;
   int handle = 0;
   if (!openReplacement(pc_, messages_, errors_, tabFileName, Region::SAVE_RULER, handle)) return;
-  std::string bytes = ruler_ + "\r\n\x1a";
+  const std::string bytes = rulerLine(ruler_) + std::string(TEXT_END_BYTE);
   int code = pc_.disk.write(handle, bytes);
   if (code != dos::OK) {
     pc_.disk.abandon(handle);

@@ -6,8 +6,6 @@
 namespace zpa {
 
 namespace {
-constexpr std::string_view LINE_END = "\r\n";
-constexpr char END_MARK = '\x1a';
 // Three fill characters in a row tell a ruler line from a line of text.
 constexpr char RULER_SIGN_CHARS[] = {RULER_FILL, RULER_FILL, RULER_FILL};
 constexpr std::string_view RULER_SIGN(RULER_SIGN_CHARS, 3);
@@ -28,17 +26,6 @@ int tryOpen(Disk& disk, std::string_view name) {
   return code;
 }
 }  // namespace
-
-std::string textFileBytes(const TextBuffer& buffer, std::string_view ruler) {
-  std::string bytes(ruler);
-  bytes += LINE_END;
-  for (int line = 0, last = buffer.lastUsedLine(); line <= last; ++line) {
-    bytes += buffer.lineText(line);
-    bytes += LINE_END;
-  }
-  bytes += END_MARK;
-  return bytes;
-}
 
 bool openReplacement(Machine& pc, MessageLine& messages, ErrorHandler& errors, std::string_view fileName,
                      Region region, int& handle) {
@@ -123,16 +110,16 @@ void TextFiles::saveText(std::string_view baseName) {
   messages_.showMessage(msg::SAVING_TEXT);
 
   Disk& disk = pc_.disk;
-  std::string rulerLine = ruler_.text() + std::string(LINE_END);
+  const std::string firstLine = rulerLine(ruler_.text());
   bool deviceError = false;
-  if (int code = disk.write(handle, rulerLine); code != dos::OK) {
+  if (int code = disk.write(handle, firstLine); code != dos::OK) {
     errors_.errorHandler(code, Region::TEXT_OUTPUT);
     deviceError = true;
   } else {
     deviceError = printing_.writeText(OutputChannel::file(handle));
   }
   if (!deviceError) {
-    int code = disk.write(handle, std::string_view(&END_MARK, 1));
+    int code = disk.write(handle, TEXT_END_BYTE);
     if (code == dos::OK)
       code = disk.close(handle);
     else

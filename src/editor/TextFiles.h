@@ -1,6 +1,5 @@
 #pragma once
-// The text files (.TXT) of item "Textdatei": the ruler as the first line, then
-// the text lines without trailing blanks, CR LF each, and the end byte 1Ah.
+// The text files (.TXT) of item "Textdatei"; TextFileFormat.h has their bytes.
 
 #include <functional>
 #include <string>
@@ -11,6 +10,7 @@
 #include "editor/EditorState.h"
 #include "editor/TextOutput.h"
 #include "editor/Ruler.h"
+#include "editor/TextFileFormat.h"
 #include "editor/TextBuffer.h"
 #include "platform/Machine.h"
 #include "dialog/ErrorHandler.h"
@@ -57,11 +57,6 @@ class TextFiles {
   TextOutput& printing_;
   EditorCalls editor_;
 };
-
-// The bytes of a text file as saveText writes them: ruler, the text lines
-// 0..last non-blank one without trailing blanks, CR LF each, then 1Ah. For a
-// save that must not ask or show anything (the emergency save).
-std::string textFileBytes(const TextBuffer& buffer, std::string_view ruler);
 
 // Asks before an existing file is replaced (question 29) and opens a
 // replacement beside it (OpenMode::REPLACE), so that a failed save leaves the

@@ -1,12 +1,12 @@
 #include "editor/TextOutput.h"
 
+#include "editor/TextFileFormat.h"
 #include "platform/Cp437.h"
 #include "platform/DosError.h"
 
 namespace zpa {
 
 namespace {
-constexpr std::string_view LINE_END = "\r\n";
 constexpr std::string_view FORM_FEED = "\f";
 }  // namespace
 
@@ -34,21 +34,20 @@ bool TextOutput::writeText(const OutputChannel& channel) {
   };
   bool deviceError = false;
   bool escaped = false;
-  for (int line = 0, last = buffer_.lastUsedLine(); line <= last; ++line) {
-    std::string text = buffer_.lineText(line);
-    text += LINE_END;
+  forEachTextLine(buffer_, [&](std::string_view text) {
     if (int code = write(text); code != dos::OK) {
       errors_.errorHandler(code, Region::TEXT_OUTPUT);
       deviceError = true;
-      break;
+      return false;
     }
     if (printerMode == 1) {
       if (auto key = pc_.keyboard.poll(); key && *key == Key::character(keys::ESC)) {
         escaped = true;
-        break;
+        return false;
       }
     }
-  }
+    return true;
+  });
   if (printerMode == 1 && !deviceError && !escaped) {
     if (int code = write(FORM_FEED); code != dos::OK) {
       errors_.errorHandler(code, Region::TEXT_OUTPUT);
