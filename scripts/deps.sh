@@ -4,7 +4,10 @@
 set -e
 need=""
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-for p in cmake ninja-build g++ libgtest-dev libgmock-dev libncurses-dev tmux pkg-config; do
+# Printouts: cairo draws the PDF pages with a monospaced font found through
+# fontconfig; the printout tests read the PDF back with poppler-utils.
+for p in cmake ninja-build g++ libgtest-dev libgmock-dev libncurses-dev tmux pkg-config \
+         libcairo2-dev fonts-dejavu-core fontconfig poppler-utils; do
   have_pkg "$p" || need="$need $p"
 done
 if [ -n "$ZPA_DEPS_EXTRA" ]; then
