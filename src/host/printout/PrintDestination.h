@@ -3,39 +3,54 @@
 // ZPA_PRINTER. For a front end: printerStatus, openPrinter, writePrinter and
 // closePrinter of its Host forward to one PrintDestination.
 //
+//   pdf:DIR                          the virtual dot-matrix printer; each printout a
+//                                    new PDF file in DIR (zpa-2026-12-24-1405-01.pdf)
+//   lp, lp:QUEUE                     the virtual printer; each printout one PDF job of
+//                                    the print spooler (lp [-d QUEUE] -t TITLE)
+//   lp-raw, lp-raw:QUEUE             every printout and every control string is one
+//                                    raw job of the spooler (lp [-d QUEUE] -o raw)
 //   /dev/lp0, /dev/usb/lp0           bytes written to the device; the status byte
 //   (any character device, or a      from the driver (LPGETSTATUS); a printer that
 //   missing path under /dev/)        takes nothing for 30 s has timed out
-//   lp, lp:QUEUE                     every printout and every control string is
-//                                    one raw job of the print spooler
-//                                    (lp [-d QUEUE] -o raw, started without a shell)
 //   any other path                   bytes appended to that file
-//   unset or empty                   the spooler's default destination when
-//                                    lpstat -d reports one, else LPT1.PRN in the
-//                                    data directory
+//   unset or empty                   PDF jobs for the spooler's default destination
+//                                    when lpstat -d reports one, else PDF files
+//                                    DRUCK001.PDF, DRUCK002.PDF, … in the data directory
+//
+// The spooler is started directly, never through a shell. What it or the disk
+// says when a printout fails is kept for the user (takeNotes).
 
 #include <sys/types.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "host/printout/ChildProgram.h"
+#include "host/printout/PrintedPage.h"
 
 namespace zpa {
 
+class PdfPrintouts;
+
 class PrintDestination {
  public:
-  enum class Kind { DEVICE, SPOOLER, FILE, INVALID };
+  enum class Kind { DEVICE, RAW_SPOOLER, FILE, PDF_SPOOLER, PDF_DIRECTORY, PDF_DATA_DIRECTORY, INVALID };
 
   // setting: the value of ZPA_PRINTER, nothing when it is unset.
   static PrintDestination fromSetting(std::optional<std::string_view> setting,
-                                   const std::filesystem::path& dataDirectory);
-  // The setting from the environment.
+                                      const std::filesystem::path& dataDirectory, Paper paper = Paper::A4);
+  // The settings from the environment: ZPA_PRINTER, and ZPA_PAPER (a4, letter).
   static PrintDestination fromEnvironment(const std::filesystem::path& dataDirectory);
+  // The paper of a ZPA_PAPER value: unset or empty is A4; nothing for a value not known.
+  static std::optional<Paper> paperFromSetting(std::optional<std::string_view> setting);
 
-  PrintDestination(Kind kind, std::string where);
+  PrintDestination(Kind kind, std::string where, Paper paper = Paper::A4);
   ~PrintDestination();
   PrintDestination(PrintDestination&& other) noexcept;
   PrintDestination& operator=(PrintDestination&& other) noexcept;
@@ -43,7 +58,10 @@ class PrintDestination {
   PrintDestination& operator=(const PrintDestination&) = delete;
 
   Kind kind() const { return kind_; }
-  // The device or file path, or the queue ("" for the default destination).
+  bool makesPdf() const {
+    return kind_ == Kind::PDF_SPOOLER || kind_ == Kind::PDF_DIRECTORY || kind_ == Kind::PDF_DATA_DIRECTORY;
+  }
+  // The device or file path, the directory, or the queue ("" for the default destination).
   const std::string& where() const { return where_; }
   // For INVALID: why the setting was refused (German, UTF-8, for a start-up message).
   const std::string& problem() const { return problem_; }
@@ -57,14 +75,20 @@ class PrintDestination {
   int open();
   // 0, or a DOS error code: 24 time-out, 57 device error.
   int write(std::span<const std::uint8_t> bytes);
-  // Ends the printout; for the spooler this ends the job. 0 or 57 when the
-  // job could not be handed over. Safe to call without open.
+  // Ends the printout; for the spooler this ends the job, for PDF the
+  // document. 0 or 57 when it could not be handed over. Safe to call without open.
   int close();
+  // At the program's end: what the virtual printer still holds on its sheet
+  // (a printout cut short with Esc) comes out as a last document.
+  void finishPrinting();
+  // Why printouts failed, one line each (German, UTF-8), oldest first; emptied.
+  std::vector<std::string> takeNotes();
 
  private:
   int startSpoolerJob();
   int finishSpoolerJob();
   void release();
+  void note(std::string text);
 
   Kind kind_;
   std::string where_;
@@ -72,6 +96,9 @@ class PrintDestination {
   int fd_ = -1;
   pid_t child_ = -1;
   bool opened_ = false;
+  MessageFile messages_;
+  std::unique_ptr<PdfPrintouts> pdf_;
+  std::vector<std::string> notes_;
 };
 
 // True when a queue name may be passed to lp: letters, digits and . _ - @,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Poppler.h"
 #include "TestHost.h"
 #include "host/printout/PdfPages.h"
 
@@ -37,60 +38,6 @@ std::string pdfOf(std::string_view bytes, Paper paper = Paper::A4, int maxPages 
   printer.ejectPrinted(pdf);
   EXPECT_TRUE(pdf.finish());
   return out.data;
-}
-
-// Runs a poppler tool on the document; its standard output.
-std::string tool(const std::string& command, const std::string& pdf) {
-  static int serial = 0;
-  test::TempDir dir;
-  const auto file = dir.path / ("document-" + std::to_string(++serial) + ".pdf");
-  std::ofstream(file, std::ios::binary) << pdf;
-  std::string output;
-  FILE* pipe = ::popen((command + " '" + file.string() + "' - 2>&1").c_str(), "r");
-  if (!pipe) return output;
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  ::pclose(pipe);
-  return output;
-}
-
-std::string pdftotext(const std::string& pdf) { return tool("pdftotext -layout -enc UTF-8", pdf); }
-
-std::string pdfinfo(const std::string& pdf) {
-  // pdfinfo takes no output file: the '-' would be read as a second file name.
-  test::TempDir dir;
-  const auto file = dir.path / "document.pdf";
-  std::ofstream(file, std::ios::binary) << pdf;
-  std::string output;
-  FILE* pipe = ::popen(("pdfinfo '" + file.string() + "' 2>&1").c_str(), "r");
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  ::pclose(pipe);
-  return output;
-}
-
-std::string pdffonts(const std::string& pdf) {
-  test::TempDir dir;
-  const auto file = dir.path / "document.pdf";
-  std::ofstream(file, std::ios::binary) << pdf;
-  std::string output;
-  FILE* pipe = ::popen(("pdffonts '" + file.string() + "' 2>&1").c_str(), "r");
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  ::pclose(pipe);
-  return output;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at <= text.size()) {
-    auto end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  return lines;
 }
 
 TEST(PdfPages, TextReadsBackInItsColumns) {

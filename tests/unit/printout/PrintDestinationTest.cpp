@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeSpooler.h"
 #include "TestHost.h"
 #include "platform/DosError.h"
 #include "host/printout/PrintDestination.h"
@@ -17,64 +18,6 @@ namespace {
 
 using test::TempDir;
 
-std::span<const std::uint8_t> bytesOf(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-// PATH pointing at a directory of stand-ins for the spooler's tools, for the
-// life of the object.
-class FakeSpooler {
- public:
-  FakeSpooler() {
-    const char* path = std::getenv("PATH");
-    if (path) saved_ = path;
-    ::setenv("PATH", tools.path.c_str(), 1);
-  }
-  ~FakeSpooler() {
-    if (saved_)
-      ::setenv("PATH", saved_->c_str(), 1);
-    else
-      ::unsetenv("PATH");
-  }
-  FakeSpooler(const FakeSpooler&) = delete;
-  FakeSpooler& operator=(const FakeSpooler&) = delete;
-
-  // An lp that keeps its arguments and its job in jobs/, then exits with status.
-  void lp(int status) {
-    std::filesystem::create_directory(jobs.path / "jobs");
-    script("lp", "printf '%s\\n' \"$@\" > " + (jobs.path / "jobs" / "args.$$").string() + "\n/bin/cat > " +
-                     (jobs.path / "jobs" / "job.$$").string() + "\nexit " + std::to_string(status) + "\n");
-  }
-  void lpstat(const std::string& answer) { script("lpstat", "printf '" + answer + "\\n'\n"); }
-
-  // The jobs lp was given, with their arguments, in no particular order.
-  std::vector<std::pair<std::string, std::string>> received() const {
-    std::vector<std::pair<std::string, std::string>> result;
-    if (!std::filesystem::exists(jobs.path / "jobs")) return result;
-    for (const auto& entry : std::filesystem::directory_iterator(jobs.path / "jobs")) {
-      const std::string name = entry.path().filename().string();
-      if (name.rfind("job.", 0) != 0) continue;
-      result.emplace_back(read(entry.path()), read(jobs.path / "jobs" / ("args." + name.substr(4))));
-    }
-    std::sort(result.begin(), result.end());
-    return result;
-  }
-
-  TempDir tools;
-  TempDir jobs;
-
- private:
-  void script(const std::string& name, const std::string& body) const {
-    const auto file = tools.path / name;
-    std::ofstream(file) << "#!/bin/sh\n" << body;
-    ::chmod(file.c_str(), 0755);
-  }
-  static std::string read(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::optional<std::string> saved_;
-};
 
 struct SettingCase {
   const char* name;
@@ -93,8 +36,8 @@ TEST_P(PrinterSetting, ChoosesTheTarget) {
   if (c.setting) setting = *c.setting;
   PrintDestination target = PrintDestination::fromSetting(setting, data.path);
   EXPECT_EQ(target.kind(), c.kind);
-  if (c.kind == PrintDestination::Kind::FILE) {
-    EXPECT_EQ(target.where(), (std::filesystem::absolute(data.path) / c.where).string());
+  if (c.kind == PrintDestination::Kind::PDF_DATA_DIRECTORY) {
+    EXPECT_EQ(target.where(), std::filesystem::absolute(data.path).lexically_normal().string());
   } else if (c.kind == PrintDestination::Kind::INVALID) {
     EXPECT_NE(target.problem(), "");
   } else {
@@ -106,17 +49,26 @@ using Kind = PrintDestination::Kind;
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrinterSetting,
     ::testing::Values(
-        SettingCase{"unset", std::nullopt, Kind::FILE, "LPT1.PRN"},
-        SettingCase{"empty", "", Kind::FILE, "LPT1.PRN"}, SettingCase{"spooler", "lp", Kind::SPOOLER, ""},
-        SettingCase{"spoolerEmptyQueue", "lp:", Kind::SPOOLER, ""},
-        SettingCase{"queue", "lp:Buero_2.OG@server-1", Kind::SPOOLER, "Buero_2.OG@server-1"},
+        // Without a spooler's default destination: PDF files in the data directory.
+        SettingCase{"unset", std::nullopt, Kind::PDF_DATA_DIRECTORY, ""},
+        SettingCase{"empty", "", Kind::PDF_DATA_DIRECTORY, ""},
+        SettingCase{"spooler", "lp", Kind::PDF_SPOOLER, ""},
+        SettingCase{"spoolerEmptyQueue", "lp:", Kind::PDF_SPOOLER, ""},
+        SettingCase{"queue", "lp:Buero_2.OG@server-1", Kind::PDF_SPOOLER, "Buero_2.OG@server-1"},
+        SettingCase{"rawSpooler", "lp-raw", Kind::RAW_SPOOLER, ""},
+        SettingCase{"rawSpoolerEmptyQueue", "lp-raw:", Kind::RAW_SPOOLER, ""},
+        SettingCase{"rawQueue", "lp-raw:Nadeldrucker", Kind::RAW_SPOOLER, "Nadeldrucker"},
         SettingCase{"queueLikeAnOption", "lp:-h", Kind::INVALID, ""},
+        SettingCase{"rawQueueLikeAnOption", "lp-raw:-h", Kind::INVALID, ""},
         SettingCase{"queueWithShellText", "lp:x;rm -rf ~", Kind::INVALID, ""},
         SettingCase{"queueWithCommand", "lp:$(id)", Kind::INVALID, ""},
         SettingCase{"queueWithBlank", "lp:a b", Kind::INVALID, ""},
+        SettingCase{"pdfDirectory", "pdf:/tmp/ausdrucke", Kind::PDF_DIRECTORY, "/tmp/ausdrucke"},
+        SettingCase{"pdfWithoutDirectory", "pdf:", Kind::INVALID, ""},
         SettingCase{"device", "/dev/null", Kind::DEVICE, "/dev/null"},
         SettingCase{"missingDevice", "/dev/zpa-no-such-lp", Kind::DEVICE, "/dev/zpa-no-such-lp"},
-        // c.where of a file is taken from the data directory unless it is absolute.
+        // A name that only starts like a spooler setting is a file.
+        SettingCase{"fileNamedLikeTheSpooler", "/tmp/lpx", Kind::FILE, "/tmp/lpx"},
         SettingCase{"sharedMemoryFile", "/dev/shm/zpa-no-such.prn", Kind::FILE, "/dev/shm/zpa-no-such.prn"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -125,12 +77,12 @@ TEST(PrinterSetting, UnsetUsesTheSpoolersDefaultDestinationWhenThereIsOne) {
   {
     FakeSpooler spooler;
     spooler.lpstat("system default destination: office");
-    EXPECT_EQ(PrintDestination::fromSetting(std::nullopt, data.path).kind(), Kind::SPOOLER);
+    EXPECT_EQ(PrintDestination::fromSetting(std::nullopt, data.path).kind(), Kind::PDF_SPOOLER);
   }
   {
     FakeSpooler spooler;
     spooler.lpstat("no system default destination");
-    EXPECT_EQ(PrintDestination::fromSetting(std::nullopt, data.path).kind(), Kind::FILE);
+    EXPECT_EQ(PrintDestination::fromSetting(std::nullopt, data.path).kind(), Kind::PDF_DATA_DIRECTORY);
   }
 }
 
@@ -199,7 +151,7 @@ TEST(InvalidTarget, IsNeverReadyAndRefusesOutput) {
 TEST(SpoolerTarget, EveryPrintoutIsOneRawJob) {
   FakeSpooler spooler;
   spooler.lp(0);
-  PrintDestination target(Kind::SPOOLER, "office");
+  PrintDestination target(Kind::RAW_SPOOLER, "office");
   EXPECT_EQ(target.status(), 223);
   ASSERT_EQ(target.open(), dos::OK);
   EXPECT_EQ(target.write(bytesOf("Zeile\r\n")), dos::OK);
@@ -224,7 +176,7 @@ TEST(SpoolerTarget, EveryPrintoutIsOneRawJob) {
 TEST(SpoolerTarget, TheDefaultDestinationGetsNoQueueArgument) {
   FakeSpooler spooler;
   spooler.lp(0);
-  PrintDestination target(Kind::SPOOLER, "");
+  PrintDestination target(Kind::RAW_SPOOLER, "");
   ASSERT_EQ(target.open(), dos::OK);
   EXPECT_EQ(target.write(bytesOf("x")), dos::OK);
   EXPECT_EQ(target.close(), dos::OK);
@@ -234,7 +186,7 @@ TEST(SpoolerTarget, TheDefaultDestinationGetsNoQueueArgument) {
 TEST(SpoolerTarget, AJobTheSpoolerRefusesFailsWhenTheChannelCloses) {
   FakeSpooler spooler;
   spooler.lp(1);
-  PrintDestination target(Kind::SPOOLER, "office");
+  PrintDestination target(Kind::RAW_SPOOLER, "office");
   ASSERT_EQ(target.open(), dos::OK);
   EXPECT_EQ(target.write(bytesOf("x")), dos::OK);
   EXPECT_EQ(target.close(), dos::DEVICE_IO_ERROR);
@@ -242,7 +194,7 @@ TEST(SpoolerTarget, AJobTheSpoolerRefusesFailsWhenTheChannelCloses) {
 
 TEST(SpoolerTarget, WithoutASpoolerTheFirstByteFails) {
   FakeSpooler spooler;  // no lp on PATH
-  PrintDestination target(Kind::SPOOLER, "");
+  PrintDestination target(Kind::RAW_SPOOLER, "");
   ASSERT_EQ(target.open(), dos::OK);
   EXPECT_EQ(target.write(bytesOf("x")), dos::DEVICE_IO_ERROR);
   EXPECT_EQ(target.close(), dos::OK);
@@ -251,7 +203,7 @@ TEST(SpoolerTarget, WithoutASpoolerTheFirstByteFails) {
 TEST(SpoolerTarget, AMovedTargetKeepsItsJob) {
   FakeSpooler spooler;
   spooler.lp(0);
-  PrintDestination first(Kind::SPOOLER, "office");
+  PrintDestination first(Kind::RAW_SPOOLER, "office");
   ASSERT_EQ(first.open(), dos::OK);
   EXPECT_EQ(first.write(bytesOf("ab")), dos::OK);
   PrintDestination second = std::move(first);

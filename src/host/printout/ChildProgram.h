@@ -1,0 +1,66 @@
+#pragma once
+// The spooler's tools run as child programs, started directly (never through
+// a shell) and waited for with a time limit; and bytes written to a printer,
+// a file or a pipe with patience for a busy reader.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zpa {
+
+using Clock = std::chrono::steady_clock;
+
+// A printer (or a spooler's pipe) that takes no byte for this long has timed out.
+inline constexpr auto DEVICE_PATIENCE = std::chrono::seconds(30);
+
+// The DOS error code for an errno: 24 time-out, else 57 device error.
+int dosCode(int error);
+void pauseFor(std::chrono::milliseconds how);
+
+// Starts a program found on PATH. Standard input comes from input, standard
+// output goes to output, standard error to errors (each -1 for /dev/null):
+// nothing of it may reach the terminal the program draws on. The child starts
+// with an empty signal mask and default handling of the signals a front end
+// may catch or ignore. 0, or the errno of the failure.
+int spawnProgram(const std::vector<std::string>& command, int input, int output, int errors,
+                 char* const* environment, pid_t& child);
+// Waits for a child until the deadline; a child that takes longer is killed.
+// True when it ended by itself with exit status 0.
+bool awaitChild(pid_t child, Clock::time_point deadline);
+// Ends a child at once (a job that must not be printed half).
+void killChild(pid_t child);
+// Runs a program in the C locale and returns its standard output; nothing when
+// it could not be run, failed, or did not finish within the patience given.
+std::optional<std::string> captureOutput(const std::vector<std::string>& command,
+                                         std::chrono::milliseconds patience);
+
+// Writes all bytes. A pipe whose reader has gone gives 57 instead of the
+// signal; a reader that takes nothing for DEVICE_PATIENCE has timed out (24).
+int writeAll(int fd, std::span<const std::uint8_t> bytes);
+
+// A file in memory that takes a child's messages (its standard error), read
+// back afterwards. fd() is -1 when none could be made.
+class MessageFile {
+ public:
+  MessageFile();
+  ~MessageFile();
+  MessageFile(MessageFile&& other) noexcept;
+  MessageFile& operator=(MessageFile&& other) noexcept;
+  MessageFile(const MessageFile&) = delete;
+  MessageFile& operator=(const MessageFile&) = delete;
+
+  int fd() const { return fd_; }
+  // What was written, at most a few kilobytes, on one line, trailing blanks removed.
+  std::string text() const;
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace zpa

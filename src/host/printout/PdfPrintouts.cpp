@@ -1,0 +1,348 @@
+#include "host/printout/PdfPrintouts.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <utility>
+
+#include "host/printout/ChildProgram.h"
+#include "host/printout/PdfPages.h"
+#include "platform/DosError.h"
+
+extern char** environ;
+
+namespace zpa {
+
+namespace {
+
+constexpr std::size_t WRITE_CHUNK = 64 * 1024;
+constexpr auto SPOOLER_PATIENCE = std::chrono::seconds(60);
+constexpr int MAX_NAME_TRIES = 10000;
+constexpr std::size_t MAX_NOTES = 20;
+
+std::string errorText(int error) {
+  return std::strerror(error);
+}
+
+std::tm localNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+std::string titleNow() {
+  const std::tm t = localNow();
+  char text[64];
+  std::snprintf(text, sizeof text, "zPA: Ausdruck vom %02d.%02d.%04d %02d:%02d", t.tm_mday, t.tm_mon + 1,
+                t.tm_year + 1900, t.tm_hour, t.tm_min);
+  return text;
+}
+
+// Gives the file at from the name to, unless a file of that name exists.
+// 0, EEXIST, or the errno of another failure.
+int placeWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno == EEXIST) return EEXIST;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+  // A file system that cannot rename without replacing: a second link, then
+  // the temporary name goes.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return 0;
+  }
+  if (errno == EEXIST) return EEXIST;
+  // Nor link (FAT): the name is looked at first.
+  struct stat info {};
+  if (::lstat(to.c_str(), &info) == 0) return EEXIST;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// The highest n of the files DRUCKnnn.PDF in the directory (any case), 0 for none.
+int highestPrintoutNumber(const std::filesystem::path& directory) {
+  int highest = 0;
+  DIR* dir = ::opendir(directory.c_str());
+  if (!dir) return 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (name.size() < 10 || name.rfind("DRUCK", 0) != 0 || name.substr(name.size() - 4) != ".PDF") continue;
+    const std::string digits = name.substr(5, name.size() - 9);
+    if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    highest = std::max(highest, std::stoi(digits));
+  }
+  ::closedir(dir);
+  return highest;
+}
+
+}  // namespace
+
+// One document on its way: a PDF drawn as sheets are ejected, into a temporary
+// file or lp's standard input, started with the first sheet.
+class PdfPrintouts::Document final : public PageSink, public ByteOutput {
+ public:
+  explicit Document(PdfPrintouts& owner) : owner_(owner) {}
+  ~Document() { abandon(); }
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  void takePage(const PrintedPage& page) override {
+    if (failed_) return;
+    if (!pdf_ && !start()) {
+      failed_ = true;
+      return;
+    }
+    pdf_->takePage(page);
+    if (pdf_->failed()) drawingFailed();
+  }
+
+  bool write(std::span<const std::uint8_t> bytes) override {
+    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+    return buffer_.size() < WRITE_CHUNK || flush();
+  }
+
+  bool started() const { return pdf_.has_value(); }
+  bool failed() const { return failed_; }
+  bool cutOff() const { return pdf_ && pdf_->pagesLeftOut() > 0; }
+
+  // Completes the document and hands it over; false (with a note) when it
+  // could not be, and then nothing is left of it.
+  bool complete() {
+    if (failed_ || !pdf_) return false;
+    if (!pdf_->finish()) {
+      drawingFailed();
+      return false;
+    }
+    if (!flush()) return false;
+    return owner_.where_ == Where::SPOOLER ? handToSpooler() : nameFile();
+  }
+
+  // Nothing of the document stays: no file, no job.
+  void abandon() {
+    if (pdf_) pdf_->abandon();
+    if (fd_ >= 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+    if (child_ > 0) {
+      killChild(child_);
+      child_ = -1;
+    }
+    if (!temporary_.empty()) {
+      ::unlink(temporary_.c_str());
+      temporary_.clear();
+    }
+  }
+
+ private:
+  bool start() {
+    const std::string title = titleNow();
+    if (owner_.where_ == Where::SPOOLER) {
+      if (!startSpoolerJob(title)) return false;
+    } else if (!createTemporary()) {
+      return false;
+    }
+    pdf_.emplace(owner_.paper_, *this, title, MAX_PAGES);
+    return true;
+  }
+
+  // A failed write has said why already; cairo's own failures have not.
+  void drawingFailed() {
+    if (!failed_) owner_.note("Ausdruck: das PDF ließ sich nicht erzeugen");
+    failed_ = true;
+  }
+
+  bool startSpoolerJob(const std::string& title) {
+    std::vector<std::string> command{"lp"};
+    if (!owner_.place_.empty()) {
+      command.emplace_back("-d");
+      command.push_back(owner_.place_);
+    }
+    command.emplace_back("-t");
+    command.push_back(title);
+    int in[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) {
+      owner_.note("Druckauftrag: " + errorText(errno));
+      return false;
+    }
+    pid_t child = -1;
+    const int error = spawnProgram(command, in[0], -1, messages_.fd(), environ, child);
+    ::close(in[0]);
+    if (error != 0) {
+      ::close(in[1]);
+      owner_.note("lp lässt sich nicht starten: " + errorText(error));
+      return false;
+    }
+    // Not blocking: a spooler that stops reading is waited for with a time-out.
+    ::fcntl(in[1], F_SETFL, ::fcntl(in[1], F_GETFL) | O_NONBLOCK);
+    fd_ = in[1];
+    child_ = child;
+    return true;
+  }
+
+  bool createTemporary() {
+    const std::filesystem::path directory(owner_.place_);
+    for (int n = 0; n < MAX_NAME_TRIES; ++n) {
+      const auto name = directory / (".zpa-druck-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp");
+      const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd >= 0) {
+        fd_ = fd;
+        temporary_ = name;
+        return true;
+      }
+      if (errno != EEXIST) {
+        owner_.note("Ausdruck nicht gespeichert: " + directory.string() + ": " + errorText(errno));
+        return false;
+      }
+    }
+    owner_.note("Ausdruck nicht gespeichert: " + directory.string() + ": kein freier Name");
+    return false;
+  }
+
+  bool flush() {
+    if (failed_) return false;
+    if (buffer_.empty()) return true;
+    errno = 0;
+    const int code = fd_ >= 0 ? writeAll(fd_, buffer_) : dos::DEVICE_IO_ERROR;
+    const int error = errno;
+    buffer_.clear();
+    if (code == dos::OK) return true;
+    failed_ = true;
+    if (owner_.where_ == Where::SPOOLER)
+      spoolerFailed();
+    else
+      owner_.note("Ausdruck nicht gespeichert: " + owner_.place_ + ": " +
+                  (code == dos::DEVICE_TIMEOUT ? std::string("Zeitüberschreitung") : errorText(error)));
+    return false;
+  }
+
+  void spoolerFailed() {
+    if (child_ > 0) {
+      if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+      }
+      // lp may have said why before it stopped reading.
+      awaitChild(child_, Clock::now() + std::chrono::seconds(1));
+      child_ = -1;
+    }
+    const std::string said = messages_.text();
+    owner_.note("Druckauftrag abgelehnt" + (said.empty() ? std::string() : ": " + said));
+  }
+
+  bool handToSpooler() {
+    ::close(fd_);
+    fd_ = -1;
+    const pid_t child = std::exchange(child_, -1);
+    if (awaitChild(child, Clock::now() + SPOOLER_PATIENCE)) return true;
+    failed_ = true;
+    const std::string said = messages_.text();
+    owner_.note("Druckauftrag abgelehnt" + (said.empty() ? std::string() : ": " + said));
+    return false;
+  }
+
+  bool nameFile() {
+    // Written to the disk before it gets its name: a crash leaves no half document under it.
+    const bool synced = ::fsync(fd_) == 0;
+    const int syncError = errno;
+    const bool closed = ::close(fd_) == 0;
+    const int closeError = errno;
+    fd_ = -1;
+    if (!synced || !closed) {
+      failed_ = true;
+      owner_.note("Ausdruck nicht gespeichert: " + owner_.place_ + ": " +
+                  errorText(!synced ? syncError : closeError));
+      return false;
+    }
+    const std::filesystem::path directory(owner_.place_);
+    const bool numbered = owner_.where_ == Where::DATA_DIRECTORY;
+    const std::tm t = localNow();
+    const int first = numbered ? highestPrintoutNumber(directory) + 1 : 1;
+    for (int n = first; n < first + MAX_NAME_TRIES; ++n) {
+      char name[64];
+      if (numbered)
+        std::snprintf(name, sizeof name, "DRUCK%03d.PDF", n);
+      else
+        std::snprintf(name, sizeof name, "zpa-%04d-%02d-%02d-%02d%02d-%02d.pdf", t.tm_year + 1900, t.tm_mon + 1,
+                      t.tm_mday, t.tm_hour, t.tm_min, n);
+      const int error = placeWithoutReplacing(temporary_, directory / name);
+      if (error == 0) {
+        temporary_.clear();
+        return true;
+      }
+      if (error != EEXIST) {
+        failed_ = true;
+        owner_.note("Ausdruck nicht gespeichert: " + (directory / name).string() + ": " + errorText(error));
+        return false;
+      }
+    }
+    failed_ = true;
+    owner_.note("Ausdruck nicht gespeichert: " + directory.string() + ": kein freier Name");
+    return false;
+  }
+
+  PdfPrintouts& owner_;
+  std::optional<PdfPages> pdf_;
+  std::vector<std::uint8_t> buffer_;
+  int fd_ = -1;
+  pid_t child_ = -1;
+  std::filesystem::path temporary_;
+  MessageFile messages_;
+  bool failed_ = false;
+};
+
+PdfPrintouts::PdfPrintouts(Where where, std::string place, Paper paper)
+    : where_(where), place_(std::move(place)), paper_(paper), printer_(paper) {}
+
+PdfPrintouts::~PdfPrintouts() = default;
+
+void PdfPrintouts::note(std::string text) {
+  if (notes_.size() >= MAX_NOTES) notes_.erase(notes_.begin());
+  notes_.push_back(std::move(text));
+}
+
+std::vector<std::string> PdfPrintouts::takeNotes() {
+  return std::exchange(notes_, {});
+}
+
+int PdfPrintouts::write(std::span<const std::uint8_t> bytes) {
+  if (failed_) return dos::DEVICE_IO_ERROR;
+  if (!document_) document_ = std::make_unique<Document>(*this);
+  printer_.feed(bytes, *document_);
+  if (document_->failed()) {
+    document_.reset();  // abandons it
+    failed_ = true;
+    return dos::DEVICE_IO_ERROR;
+  }
+  // Cut off: the printout goes on being counted, and the program is told.
+  return document_->cutOff() ? dos::DEVICE_IO_ERROR : dos::OK;
+}
+
+int PdfPrintouts::close() {
+  printer_.endOfData();
+  int result = failed_ ? dos::DEVICE_IO_ERROR : dos::OK;
+  failed_ = false;
+  if (document_ && document_->started()) {
+    if (document_->cutOff())
+      note("Ausdruck nach " + std::to_string(MAX_PAGES) + " Seiten abgeschnitten");
+    if (!document_->complete()) result = dos::DEVICE_IO_ERROR;
+  }
+  document_.reset();
+  return result;
+}
+
+int PdfPrintouts::finish() {
+  if (!document_) document_ = std::make_unique<Document>(*this);
+  printer_.ejectPrinted(*document_);
+  return close();
+}
+
+}  // namespace zpa

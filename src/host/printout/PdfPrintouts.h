@@ -1,0 +1,68 @@
+#pragma once
+// Printouts as PDF documents. The printer's bytes go through the virtual
+// dot-matrix printer, which stays switched on for the whole run; a printout
+// (or control string) that ejects a sheet becomes one document: a new file in
+// a directory, or one ordinary job of the print spooler. One that ejects no
+// sheet — a control string that only changes the printer's state — makes none.
+//
+// A document is there complete or not at all: a file is written under a
+// temporary name and takes its own name only when complete, never replacing
+// another file; a job that fails on the way is ended before the spooler takes it.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/printout/DotMatrixPrinter.h"
+
+namespace zpa {
+
+class PdfPrintouts {
+ public:
+  enum class Where {
+    SPOOLER,         // place: the queue, "" for the default destination
+    DIRECTORY,       // place: the directory; files zpa-YYYY-MM-DD-HHMM-NN.pdf
+    DATA_DIRECTORY,  // place: the directory; files DRUCK001.PDF, DRUCK002.PDF, …
+  };
+  // Sheets in one document; a printout that ejects more is cut off there, with
+  // a last page that says so, and fails (message 28).
+  static constexpr int MAX_PAGES = 1000;
+
+  PdfPrintouts(Where where, std::string place, Paper paper);
+  ~PdfPrintouts();
+  PdfPrintouts(const PdfPrintouts&) = delete;
+  PdfPrintouts& operator=(const PdfPrintouts&) = delete;
+
+  Where where() const { return where_; }
+  const std::string& place() const { return place_; }
+
+  // 0, or 57 when the document could not be started or written, or was cut off.
+  int write(std::span<const std::uint8_t> bytes);
+  // The end of one printout or control string: its document, if it has one,
+  // is completed and handed over. 0 or 57.
+  int close();
+  // The program ends: what is still on the sheet comes out as a last document.
+  int finish();
+  // What went wrong, one line each for the user (German), oldest first; emptied.
+  std::vector<std::string> takeNotes();
+
+ private:
+  class Document;
+  friend class Document;
+  void note(std::string text);
+
+  Where where_;
+  std::string place_;
+  Paper paper_;
+  DotMatrixPrinter printer_;
+  std::unique_ptr<Document> document_;
+  bool failed_ = false;  // this printout has failed; its remaining bytes are dropped
+  std::vector<std::string> notes_;
+};
+
+}  // namespace zpa

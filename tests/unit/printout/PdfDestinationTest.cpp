@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "FakeSpooler.h"
+#include "Poppler.h"
+#include "TestHost.h"
+#include "host/printout/PdfPrintouts.h"
+#include "host/printout/PrintDestination.h"
+#include "platform/DosError.h"
+
+namespace zpa {
+namespace {
+
+using test::TempDir;
+using Kind = PrintDestination::Kind;
+using namespace std::string_view_literals;
+
+// The files in a directory, sorted by name.
+std::vector<std::string> filesIn(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// One printout as the program sends it: open, the lines, the form feed, close.
+int printout(PrintDestination& destination, std::string_view bytes) {
+  if (int code = destination.open(); code != dos::OK) return code;
+  const int written = destination.write(bytesOf(bytes));
+  const int closed = destination.close();
+  return written != dos::OK ? written : closed;
+}
+
+TEST(PdfDirectory, EachPrintoutIsANewFileNamedByTime) {
+  TempDir out;
+  PrintDestination destination(Kind::PDF_DIRECTORY, out.path.string());
+  EXPECT_EQ(destination.status(), 223);
+  EXPECT_EQ(printout(destination, "Erster Brief\r\n\x0c"), dos::OK);
+  // A control string changes the printer's state and makes no document.
+  EXPECT_EQ(printout(destination, "\x1b" "E"), dos::OK);
+  EXPECT_EQ(printout(destination, "Zweiter Brief\r\n\x0c"), dos::OK);
+
+  const auto names = filesIn(out.path);
+  ASSERT_EQ(names.size(), 2u);
+  const std::regex pattern(R"(zpa-\d{4}-\d\d-\d\d-\d{4}-\d\d\.pdf)");
+  EXPECT_TRUE(std::regex_match(names[0], pattern)) << names[0];
+  EXPECT_TRUE(std::regex_match(names[1], pattern)) << names[1];
+  EXPECT_NE(pdftotext(readFile(out.path / names[0])).find("Erster Brief"), std::string::npos);
+  const std::string second = readFile(out.path / names[1]);
+  EXPECT_NE(pdftotext(second).find("Zweiter Brief"), std::string::npos);
+  EXPECT_NE(pdffonts(second).find("DejaVuSansMono-Bold"), std::string::npos);
+  EXPECT_TRUE(destination.takeNotes().empty());
+}
+
+TEST(PdfDirectory, AnExistingFileIsNeverReplaced) {
+  TempDir out;
+  PrintDestination destination(Kind::PDF_DIRECTORY, out.path.string());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(printout(destination, "Brief\r\n\x0c"), dos::OK);
+  const auto names = filesIn(out.path);
+  ASSERT_EQ(names.size(), 3u);
+  // Within one minute the numbers count up.
+  EXPECT_LT(names[0], names[1]);
+  EXPECT_LT(names[1], names[2]);
+}
+
+TEST(PdfDataDirectory, NumberedAfterTheHighestPrintoutThere) {
+  TempDir data;
+  data.write("druck007.pdf", "schon da");
+  std::optional<PrintDestination> chosen;
+  {
+    FakeSpooler spooler;  // no lpstat: no default destination
+    chosen = PrintDestination::fromSetting(std::nullopt, data.path);
+  }
+  PrintDestination& destination = *chosen;
+  ASSERT_EQ(destination.kind(), Kind::PDF_DATA_DIRECTORY);
+  EXPECT_EQ(printout(destination, "eins\x0c"), dos::OK);
+  EXPECT_EQ(printout(destination, "zwei\x0c"), dos::OK);
+  EXPECT_EQ(filesIn(data.path), (std::vector<std::string>{"DRUCK008.PDF", "DRUCK009.PDF", "druck007.pdf"}));
+  EXPECT_EQ(data.read("druck007.pdf"), "schon da");
+  EXPECT_NE(pdftotext(data.read("DRUCK009.PDF")).find("zwei"), std::string::npos);
+}
+
+TEST(PdfDirectory, AMissingDirectoryFailsAndTheNextPrintoutWorks) {
+  TempDir base;
+  const auto out = base.path / "ausdrucke";
+  PrintDestination destination = PrintDestination::fromSetting("pdf:" + out.string(), base.path);
+  ASSERT_EQ(destination.kind(), Kind::PDF_DIRECTORY);
+  EXPECT_EQ(printout(destination, "Brief\r\n\x0c"), dos::DEVICE_IO_ERROR);
+  const auto notes = destination.takeNotes();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(notes[0].find(out.string()), std::string::npos) << notes[0];
+  EXPECT_FALSE(std::filesystem::exists(out));
+
+  std::filesystem::create_directory(out);
+  EXPECT_EQ(printout(destination, "Brief\r\n\x0c"), dos::OK);
+  EXPECT_EQ(filesIn(out).size(), 1u);
+}
+
+TEST(PdfDirectory, AFullDiskLeavesNoHalfFile) {
+  TempDir out;
+  PrintDestination destination(Kind::PDF_DIRECTORY, out.path.string());
+  // A file size limit stands in for a full disk: writes past it fail with EFBIG.
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 4000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string letter;
+  for (int page = 0; page < 5; ++page) letter += "Seite mit Text, der Platz braucht " + std::to_string(page) + "\x0c";
+  const int failed = printout(destination, letter);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+
+  EXPECT_EQ(failed, dos::DEVICE_IO_ERROR);
+  EXPECT_TRUE(filesIn(out.path).empty());  // not even the temporary file
+  EXPECT_EQ(destination.takeNotes().size(), 1u);
+  EXPECT_EQ(printout(destination, "Brief\r\n\x0c"), dos::OK);
+  EXPECT_EQ(filesIn(out.path).size(), 1u);
+}
+
+TEST(PdfDirectory, EndlessFormFeedsAreCutOffWithANote) {
+  TempDir out;
+  PrintDestination destination(Kind::PDF_DIRECTORY, out.path.string());
+  ASSERT_EQ(destination.open(), dos::OK);
+  const std::string feeds(PdfPrintouts::MAX_PAGES + 500, '\x0c');
+  EXPECT_EQ(destination.write(bytesOf(feeds)), dos::DEVICE_IO_ERROR);
+  EXPECT_EQ(destination.close(), dos::OK);
+  const auto names = filesIn(out.path);
+  ASSERT_EQ(names.size(), 1u);
+  const std::string pdf = readFile(out.path / names[0]);
+  EXPECT_NE(pdfinfo(pdf).find("Pages:           " + std::to_string(PdfPrintouts::MAX_PAGES + 1)),
+            std::string::npos);
+  EXPECT_NE(pdftotext(pdf).find("500 weitere Seiten wurden nicht gedruckt"), std::string::npos);
+  EXPECT_EQ(destination.takeNotes().size(), 1u);
+}
+
+TEST(PdfDirectory, APrintoutCutShortComesOutAtTheEnd) {
+  // Esc while printing: no form feed. The lines stay on the sheet, as in a
+  // real printer, and the next printout goes on below them; at the program's
+  // end the sheet comes out.
+  TempDir out;
+  PrintDestination destination(Kind::PDF_DIRECTORY, out.path.string());
+  EXPECT_EQ(printout(destination, "Abgebrochen\r\n"), dos::OK);
+  EXPECT_TRUE(filesIn(out.path).empty());
+  destination.finishPrinting();
+  ASSERT_EQ(filesIn(out.path).size(), 1u);
+  EXPECT_NE(pdftotext(readFile(out.path / filesIn(out.path)[0])).find("Abgebrochen"), std::string::npos);
+  destination.finishPrinting();  // nothing more on the sheet: no second file
+  EXPECT_EQ(filesIn(out.path).size(), 1u);
+}
+
+TEST(PdfDirectory, LetterPaper) {
+  TempDir out;
+  PrintDestination destination(Kind::PDF_DIRECTORY, out.path.string(), Paper::LETTER);
+  EXPECT_EQ(printout(destination, "Letter\x0c"), dos::OK);
+  ASSERT_EQ(filesIn(out.path).size(), 1u);
+  EXPECT_NE(pdfinfo(readFile(out.path / filesIn(out.path)[0])).find("612 x 792 pts (letter)"), std::string::npos);
+}
+
+TEST(PaperSetting, KnownNamesOnly) {
+  EXPECT_EQ(PrintDestination::paperFromSetting(std::nullopt), Paper::A4);
+  EXPECT_EQ(PrintDestination::paperFromSetting(""), Paper::A4);
+  EXPECT_EQ(PrintDestination::paperFromSetting("a4"), Paper::A4);
+  EXPECT_EQ(PrintDestination::paperFromSetting("Letter"), Paper::LETTER);
+  EXPECT_EQ(PrintDestination::paperFromSetting("A5"), std::nullopt);
+}
+
+TEST(PdfSpooler, EachPrintoutIsOnePdfJobWithATitle) {
+  std::vector<std::pair<std::string, std::string>> jobs;
+  {
+    FakeSpooler spooler;  // PATH holds only the fake tools while it lives
+    spooler.lp(0);
+    PrintDestination destination = PrintDestination::fromSetting("lp:office", ".");
+    ASSERT_EQ(destination.kind(), Kind::PDF_SPOOLER);
+    EXPECT_EQ(printout(destination, "\x1b@"), dos::OK);  // no job
+    EXPECT_EQ(printout(destination, "Brief an Hans\r\n\x0c"), dos::OK);
+    jobs = spooler.received();
+  }
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].first.substr(0, 5), "%PDF-");
+  EXPECT_NE(pdftotext(jobs[0].first).find("Brief an Hans"), std::string::npos);
+  const auto args = linesOf(jobs[0].second);
+  ASSERT_GE(args.size(), 4u) << jobs[0].second;
+  EXPECT_EQ(args[0], "-d");
+  EXPECT_EQ(args[1], "office");
+  EXPECT_EQ(args[2], "-t");
+  EXPECT_EQ(args[3].substr(0, 18), "zPA: Ausdruck vom ");
+  EXPECT_EQ(jobs[0].second.find("raw"), std::string::npos);
+}
+
+TEST(PdfSpooler, ARefusedJobFailsAndKeepsTheSpoolersWords) {
+  FakeSpooler spooler;
+  spooler.lp(1, "lp: The printer or class does not exist.");
+  PrintDestination destination(Kind::PDF_SPOOLER, "nirgends");
+  EXPECT_EQ(printout(destination, "Brief\r\n\x0c"), dos::DEVICE_IO_ERROR);
+  const auto notes = destination.takeNotes();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0], "Druckauftrag abgelehnt: lp: The printer or class does not exist.");
+  EXPECT_TRUE(destination.takeNotes().empty());
+}
+
+TEST(PdfSpooler, WithoutASpoolerThePrintoutFails) {
+  FakeSpooler spooler;  // no lp on PATH
+  PrintDestination destination(Kind::PDF_SPOOLER, "");
+  EXPECT_EQ(printout(destination, "Brief\r\n\x0c"), dos::DEVICE_IO_ERROR);
+  EXPECT_EQ(destination.takeNotes().size(), 1u);
+}
+
+TEST(RawSpooler, ARefusedJobKeepsTheSpoolersWords) {
+  FakeSpooler spooler;
+  spooler.lp(1, "lp: Unbekannte Warteschlange");
+  PrintDestination destination(Kind::RAW_SPOOLER, "nirgends");
+  EXPECT_EQ(printout(destination, "Brief\r\n\x0c"), dos::DEVICE_IO_ERROR);
+  EXPECT_EQ(destination.takeNotes(), (std::vector<std::string>{"Druckauftrag abgelehnt: lp: Unbekannte Warteschlange"}));
+  // The raw job is the bytes as they are.
+  ASSERT_EQ(spooler.received().size(), 1u);
+  EXPECT_EQ(spooler.received()[0].first, "Brief\r\n\x0c");
+}
+
+}  // namespace
+}  // namespace zpa
