@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "host/printout/PrintDestination.h"
 #include "platform/DosDate.h"
 
 namespace zpa::replay {
@@ -27,6 +28,26 @@ std::optional<CalendarDay> calendarDay(std::string_view text) {
   return date;
 }
 
+// A --printer value that names a destination of its own rather than a file.
+bool isDestinationForm(std::string_view value) {
+  return value == "lp" || value == "lp-raw" || value.starts_with("lp:") || value.starts_with("lp-raw:") ||
+         value.starts_with("pdf:");
+}
+
+// Why a destination form is refused, or nothing.
+std::optional<std::string> destinationProblem(std::string_view value) {
+  if (value.starts_with("pdf:")) {
+    if (value.size() == 4) return "--printer pdf: needs the directory for the PDF files";
+    return std::nullopt;
+  }
+  const auto colon = value.find(':');
+  if (colon == std::string_view::npos || colon + 1 == value.size()) return std::nullopt;
+  if (!validQueueName(value.substr(colon + 1)))
+    return "--printer: the queue name \"" + std::string(value.substr(colon + 1)) +
+           "\" is not allowed (letters, digits and . _ - @, not starting with -)";
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string usageText() {
@@ -35,6 +56,10 @@ std::string usageText() {
          "  --date YYYY-MM-DD       DOS date at start (default: today)\n"
          "  --mono                  monochrome adapter (default: colour)\n"
          "  --printer FILE          the printer's bytes are appended to FILE (default: discarded)\n"
+         "  --printer pdf:DIR       the dot-matrix printer as PDF: each printout a new file in DIR\n"
+         "  --printer lp[:QUEUE]    each printout one PDF job of the print spooler\n"
+         "  --printer lp-raw[:QUEUE]  each printout and control string one raw spooler job\n"
+         "  --paper a4|letter       paper of the PDF printouts (default a4)\n"
          "  --printer-status N      status byte of every printer status port (default 223)\n"
          "  --printer-fail-after N  printer output fails with a device error after N bytes\n"
          "  --write-protect         every write to the disk fails as on a write-protected disk\n"
@@ -103,7 +128,16 @@ OptionsResult parseOptions(std::span<const std::string_view> arguments, Calendar
     if (name == "--dir" || name == "--printer" || name == "--out") {
       if (!v || v->empty()) return refuse(std::string(name) + " needs a path");
       if (name == "--dir") o.directory = std::filesystem::path(*v);
-      if (name == "--printer") o.printerFile = std::filesystem::path(*v);
+      if (name == "--printer") {
+        if (isDestinationForm(*v)) {
+          if (auto problem = destinationProblem(*v)) return refuse(*problem);
+          o.printerSetting = std::string(*v);
+          o.printerFile.reset();
+        } else {
+          o.printerFile = std::filesystem::path(*v);
+          o.printerSetting.reset();
+        }
+      }
       if (name == "--out") o.outFile = std::filesystem::path(*v);
     } else if (name == "--date") {
       const auto date = v ? calendarDay(*v) : std::nullopt;
@@ -111,6 +145,10 @@ OptionsResult parseOptions(std::span<const std::string_view> arguments, Calendar
         return refuse("--date needs a day DOS accepts, written YYYY-MM-DD (1980-01-01 to 2099-12-31)");
       }
       o.date = *date;
+    } else if (name == "--paper") {
+      const auto paper = v ? PrintDestination::paperFromSetting(*v) : std::nullopt;
+      if (!paper || v->empty()) return refuse("--paper needs a4 or letter");
+      o.paper = *paper;
     } else if (name == "--printer-status") {
       const auto n = v ? count(*v) : std::nullopt;
       if (!n || *n > 255) return refuse("--printer-status needs a status byte 0-255");

@@ -2,9 +2,9 @@
 // The command line of zpa-replay:
 //
 //   zpa-replay [options] SCRIPT      (SCRIPT "-" reads standard input)
-//     --dir DIR  --date YYYY-MM-DD  --mono  --printer FILE  --printer-status N
-//     --printer-fail-after N  --write-protect  --disk-full-after N  --no-loader
-//     --attrs  --out FILE
+//     --dir DIR  --date YYYY-MM-DD  --mono  --printer FILE|pdf:DIR|lp[:QUEUE]|lp-raw[:QUEUE]
+//     --paper a4|letter  --printer-status N  --printer-fail-after N  --write-protect
+//     --disk-full-after N  --no-loader  --attrs  --out FILE
 //
 // An option's value may also follow an "=" (--date=1990-01-01). Given twice,
 // the later one counts.
@@ -14,6 +14,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "host/printout/PrintedPage.h"
 
 namespace zpa::replay {
 
@@ -29,7 +31,9 @@ struct ReplayOptions {
   bool attributes = false;
   bool writeProtect = false;
   std::optional<long> diskFullAfter;
-  std::optional<std::filesystem::path> printerFile;
+  std::optional<std::filesystem::path> printerFile;  // a plain path: the raw bytes are appended
+  std::optional<std::string> printerSetting;         // pdf:DIR, lp, lp:QUEUE, lp-raw, lp-raw:QUEUE
+  Paper paper = Paper::A4;
   int printerStatus = 223;
   std::optional<long> printerFailAfter;
   std::optional<std::filesystem::path> outFile;

@@ -6,7 +6,9 @@
 namespace zpa::replay {
 
 RunOutcome runReplay(const ReplayOptions& options, std::span<const Step> steps, std::ostream& out) {
-  ReplayHost host(steps, out, HostSettings{options.attributes, options.printerFile});
+  std::optional<DestinationSetting> destination;
+  if (options.printerSetting) destination = DestinationSetting{*options.printerSetting, options.paper};
+  ReplayHost host(steps, out, HostSettings{options.attributes, options.printerFile}, destination);
   MachineOptions machineOptions;
   machineOptions.directory = options.directory;
   machineOptions.monochrome = options.monochrome;

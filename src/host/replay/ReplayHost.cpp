@@ -9,8 +9,11 @@
 
 namespace zpa::replay {
 
-ReplayHost::ReplayHost(std::span<const Step> steps, std::ostream& out, HostSettings settings)
-    : steps_(steps), out_(out), settings_(std::move(settings)) {}
+ReplayHost::ReplayHost(std::span<const Step> steps, std::ostream& out, HostSettings settings,
+                       std::optional<DestinationSetting> destination)
+    : steps_(steps), out_(out), settings_(std::move(settings)) {
+  if (destination) destination_.emplace(PrintDestination::fromSetting(destination->setting, ".", destination->paper));
+}
 
 std::size_t ReplayHost::nextKeyIndex() const {
   std::size_t i = next_;
@@ -104,6 +107,10 @@ void ReplayHost::finish(RunEnded::Why why) {
   }
   snapshot("end");
   if (printerOut_) printerOut_->flush();
+  if (destination_) {
+    destination_->finishPrinting();
+    for (const auto& text : destination_->takeNotes()) std::cerr << "zpa-replay: " << text << "\n";
+  }
 }
 
 void ReplayHost::beep() {
@@ -140,8 +147,19 @@ int ReplayHost::writePrinter(std::span<const std::uint8_t> bytes) {
     printerOut_->write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(accepted));
     if (!*printerOut_) return dos::DEVICE_IO_ERROR;
   }
+  if (destination_ && accepted > 0) {
+    if (int code = destination_->write(bytes.first(accepted)); code != dos::OK) return code;
+  }
   if (printerBytesLeft_) *printerBytesLeft_ -= static_cast<long>(accepted);
   return accepted < bytes.size() ? dos::DEVICE_IO_ERROR : dos::OK;
+}
+
+int ReplayHost::openPrinter() {
+  return destination_ ? destination_->open() : dos::OK;
+}
+
+int ReplayHost::closePrinter() {
+  return destination_ ? destination_->close() : dos::OK;
 }
 
 }  // namespace zpa::replay

@@ -1,7 +1,7 @@
 #pragma once
 // The replay front end's Host: keys come from a parsed script, snapshots and
-// events are written as text, printer bytes are appended to a file (or
-// discarded), and the script's <set ...> steps change the injected faults.
+// events are written as text, printer bytes are appended to a file, go to a
+// print destination (PDF files, the spooler) or are discarded, and the script's <set ...> steps change the injected faults.
 //
 // The script is consumed as the program asks for keys. A blocking wait first
 // runs every snapshot and setting ahead of its key; a poll takes a key only
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "host/printout/PrintDestination.h"
 #include "host/replay/Script.h"
 #include "platform/Host.h"
 #include "platform/Machine.h"
@@ -31,9 +32,16 @@ struct HostSettings {
   std::optional<std::filesystem::path> printerFile;  // nothing: printer bytes are discarded
 };
 
+// Printer bytes to a destination as ZPA_PRINTER gives it (pdf:DIR, lp, …) instead of a file.
+struct DestinationSetting {
+  std::string setting;
+  Paper paper = Paper::A4;
+};
+
 class ReplayHost : public Host {
  public:
-  ReplayHost(std::span<const Step> steps, std::ostream& out, HostSettings settings);
+  ReplayHost(std::span<const Step> steps, std::ostream& out, HostSettings settings,
+             std::optional<DestinationSetting> destination = std::nullopt);
 
   // The machine whose screen the snapshots show and whose disk takes the
   // fault settings. Call once, before the program runs.
@@ -51,6 +59,8 @@ class ReplayHost : public Host {
   void dateChanged(int year, int month, int day) override;
   int printerStatus(int port) override;
   int writePrinter(std::span<const std::uint8_t> bytes) override;
+  int openPrinter() override;
+  int closePrinter() override;
 
   // How many keys the program has taken so far.
   long keysTaken() const { return keysTaken_; }
@@ -72,6 +82,7 @@ class ReplayHost : public Host {
   int printerStatus_ = READY_PRINTER_STATUS;
   std::optional<long> printerBytesLeft_;  // nothing: the printer never fails
   std::optional<std::ofstream> printerOut_;
+  std::optional<PrintDestination> destination_;
 
   // Index of the next key step from next_, or steps_.size().
   std::size_t nextKeyIndex() const;

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "host/terminal/CursesScreen.h"
 #include "host/terminal/FrameWriter.h"
@@ -38,6 +40,12 @@ class TerminalHost : public Host {
   void finish();
   // The program asked for a key at least once (so the user has seen its screen).
   bool everWaited() const { return everWaited_; }
+  // At the end of the run: what the virtual printer still holds comes out, and
+  // why printouts failed (one line each) is handed over to be shown.
+  std::vector<std::string> finishPrinting() {
+    printer_.finishPrinting();
+    return printer_.takeNotes();
+  }
   // The signal that ended the run (SIGHUP, SIGTERM, SIGINT, SIGQUIT), or 0.
   int endSignal() const { return endSignal_; }
 

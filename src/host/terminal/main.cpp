@@ -162,5 +162,7 @@ int main(int argc, char** argv) {
     std::cerr << "zpaprg: interner Fehler\n";
     status = EXIT_INTERNAL;
   }
+  // Said once the terminal is restored: the screen had no room for it.
+  for (const auto& text : host.finishPrinting()) std::cerr << "zpaprg: " << text << "\n";
   return status;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // PATH pointing at a directory of stand-ins for the spooler's tools, for the
-// life of the object: fake-lp (beside this file) as lp, and an lpstat with a
+// life of the object: tests/unit/printout/fake-lp as lp, and an lpstat with a
 // given answer.
 
 #include <sys/stat.h>
@@ -53,7 +53,7 @@ class FakeSpooler {
   // An lp that keeps its arguments and its job, says message on standard error
   // and exits with status.
   void lp(int status, const std::string& message = "") {
-    std::filesystem::create_symlink(std::filesystem::path(__FILE__).parent_path() / "fake-lp", tools.path / "lp");
+    std::filesystem::create_symlink(FAKE_LP, tools.path / "lp");
     ::setenv("FAKE_LP_STATUS", std::to_string(status).c_str(), 1);
     ::setenv("FAKE_LP_MESSAGE", message.c_str(), 1);
   }

@@ -50,11 +50,11 @@ TEST(PdfPages, TextReadsBackInItsColumns) {
   const std::string text = pdftotext(pdfOf(letter));
   const auto lines = linesOf(text);
   ASSERT_GE(lines.size(), 5u) << text;
-  EXPECT_EQ(lines[0], "Firma");
-  EXPECT_EQ(lines[1], "Hans Müller");
+  EXPECT_EQ(lines[0], " Firma");
+  EXPECT_EQ(lines[1], " Hans Müller");
   EXPECT_EQ(lines[2], "");
-  EXPECT_EQ(lines[3], "          Betrag:      12.50 DM");
-  EXPECT_EQ(lines[4].find("Straße"), 16u) << lines[4];
+  EXPECT_EQ(lines[3], "           Betrag:      12.50 DM");
+  EXPECT_EQ(lines[4], "                 Straße");
 }
 
 TEST(PdfPages, GermanSetAndBoxDrawingAreText) {
@@ -114,7 +114,7 @@ TEST(PdfPages, AbandonedDocumentWritesNoMore) {
 }
 
 TEST(PdfPages, PictureOfALetterForAPersonToLookAt) {
-  // Kept in the build directory (printout-artefacts/), not compared.
+  // Kept in the build directory (tests/unit/printout/artefacts/), not compared.
   std::string letter = "\x1b@\x1bR\x02";
   letter += "\x1b" "E" "Musterfirma GmbH\x1b" "F\r\n";
   letter += "Hauptstra~e 1, 12345 Musterstadt\r\n\r\n";
@@ -127,7 +127,7 @@ TEST(PdfPages, PictureOfALetterForAPersonToLookAt) {
   letter += "\x1b" "4Mit freundlichen Gr}~en\x1b" "5\r\n";
   letter += "\x0e" "Breit\x14 \x0f" "schmal (17 cpi)\x12 \x1bM" "Elite\x1bP x\x1bS\x00" "2\x1bT\r\n\x0c"sv;
   const std::string pdf = pdfOf(letter);
-  const std::filesystem::path folder = std::filesystem::current_path() / "printout-artefacts";
+  const std::filesystem::path folder = ZPA_ARTEFACTS_DIR;
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "letter.pdf", std::ios::binary) << pdf;
   const std::string command = "pdftoppm -r 100 -png -singlefile '" + (folder / "letter.pdf").string() + "' '" +

@@ -31,7 +31,11 @@ inline std::string poppler(const std::string& tool, const std::string& pdf, cons
   return popplerOn(tool, file, extra);
 }
 
-inline std::string pdftotext(const std::string& pdf) { return poppler("pdftotext -layout -enc UTF-8", pdf, "-"); }
+// At the printer's 10 characters per inch (7.2 points), so that every column
+// reads back where it was printed; column 1 of the printer is one in from the edge.
+inline std::string pdftotext(const std::string& pdf) {
+  return poppler("pdftotext -layout -fixed 7.2 -enc UTF-8", pdf, "-");
+}
 inline std::string pdfinfo(const std::string& pdf) { return poppler("pdfinfo", pdf); }
 inline std::string pdffonts(const std::string& pdf) { return poppler("pdffonts", pdf); }
 

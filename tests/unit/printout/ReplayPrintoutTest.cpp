@@ -1,0 +1,217 @@
+// The office program prints a letter through the real zpa-replay: into PDF
+// files (pdf:DIR), as PDF jobs and raw jobs of a stand-in spooler, and as raw
+// bytes into a plain file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "FakeSpooler.h"
+#include "Poppler.h"
+#include "TestHost.h"
+
+extern char** environ;
+
+namespace zpa {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Typed into the editor (whose left margin is column 6), then printed twice:
+// with the control strings ESC @ and ESC R 2 sent first, then with bold on.
+const std::string LETTER_SCRIPT =
+    "3<Enter><Enter>"
+    "Musterfirma GmbH<Enter>"
+    "Hauptstraße 5, 12345 Musterstadt<Enter>"
+    "<Enter>"
+    "          Rechnung Nr. 4711<Enter>"
+    "<Enter>"
+    "Artikel          Menge    Preis<Enter>"
+    "Schraube M4         10     0.12<Enter>"
+    "<Enter>"
+    "Mit freundlichen Grüßen<Enter>"
+    "<Esc><Left><C-F3><C-F10><Enter>"
+    "<Left><C-F4><Enter><Left><C-F5>"
+    "<Esc>j<Enter>0<Enter>";
+
+// The letter as pdftotext reads it back at 10 characters per inch: the
+// printer's column 1 stands one column in from the paper's edge.
+const std::vector<std::string> LETTER_TEXT = {
+    "      Musterfirma GmbH",
+    "      Hauptstraße 5, 12345 Musterstadt",
+    "",
+    "                Rechnung Nr. 4711",
+    "",
+    "      Artikel          Menge    Preis",
+    "      Schraube M4         10     0.12",
+    "",
+    "      Mit freundlichen Grüßen",
+};
+
+// The bytes zPA sends for the letter: each line up to its last character, CR LF, then the form feed.
+const std::string LETTER_BYTES =
+    "     Musterfirma GmbH\r\n"
+    "     Hauptstra\xe1" "e 5, 12345 Musterstadt\r\n"
+    "\r\n"
+    "               Rechnung Nr. 4711\r\n"
+    "\r\n"
+    "     Artikel          Menge    Preis\r\n"
+    "     Schraube M4         10     0.12\r\n"
+    "\r\n"
+    "     Mit freundlichen Gr\x81\xe1" "en\r\n"
+    "\x0c";
+
+std::vector<std::string> sortedFiles(const fs::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class ReplayPrintout : public ::testing::Test {
+ protected:
+  test::TempDir data;
+  test::TempDir work;
+
+  void SetUp() override {
+    for (const char* image : {"START.ZPA", "MEM.ZPA"}) fs::copy_file(fs::path(ZPA_SCREENS_DIR) / image, data.path / image);
+    std::string mkdemo = ZPA_MKDEMO_BINARY;
+    std::string directory = data.path.string();
+    std::array<char*, 3> argv = {mkdemo.data(), directory.data(), nullptr};
+    pid_t child = 0;
+    int wstatus = 0;
+    ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    waitpid(child, &wstatus, 0);
+    ASSERT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+  }
+
+  // zpa-replay on the letter script with the --printer value given.
+  RunResult printLetter(const std::string& printer, const std::string& script = LETTER_SCRIPT) {
+    work.write("letter.keys", script);
+    std::vector<std::string> arguments = {ZPA_REPLAY_BINARY, "--dir", data.path.string(), "--date", "2026-12-24",
+                                          "--printer", printer, (work.path / "letter.keys").string()};
+    std::vector<char*> argv;
+    for (auto& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string out = (work.path / "stdout").string();
+    const std::string err = (work.path / "stderr").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t child = 0;
+    RunResult result;
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+      int wstatus = 0;
+      waitpid(child, &wstatus, 0);
+      result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    result.out = work.read("stdout");
+    result.err = work.read("stderr");
+    return result;
+  }
+};
+
+TEST_F(ReplayPrintout, TheLetterBecomesPdfFilesThatReadBackInTheirColumns) {
+  const fs::path out = work.path / "ausdrucke";
+  fs::create_directory(out);
+  const RunResult r = printLetter("pdf:" + out.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  // Two printouts, two files; the control strings made none.
+  const auto names = sortedFiles(out);
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_TRUE(names[0].starts_with("zpa-")) << names[0];
+
+  const fs::path first = out / names[0];
+  auto lines = linesOf(popplerOn("pdftotext -layout -fixed 7.2 -enc UTF-8", first, "-"));
+  ASSERT_GE(lines.size(), LETTER_TEXT.size());
+  lines.resize(LETTER_TEXT.size());
+  EXPECT_EQ(lines, LETTER_TEXT);
+
+  const std::string info = popplerOn("pdfinfo", first);
+  EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
+  EXPECT_NE(info.find("Creator:         zPA"), std::string::npos) << info;
+  EXPECT_EQ(popplerOn("pdffonts", first).find("Bold"), std::string::npos);
+  // Bold on (ESC E, Ctrl+F4) before the second printout: a real bold face.
+  EXPECT_NE(popplerOn("pdffonts", out / names[1]).find("DejaVuSansMono-Bold"), std::string::npos);
+
+  // A picture of the first page for a person to look at; not compared.
+  fs::create_directories(ZPA_ARTEFACTS_DIR);
+  const std::string command = "pdftoppm -r 100 -png -singlefile '" + first.string() + "' '" +
+                              (fs::path(ZPA_ARTEFACTS_DIR) / "replay-letter").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_GT(fs::file_size(fs::path(ZPA_ARTEFACTS_DIR) / "replay-letter.png"), 1000u);
+}
+
+TEST_F(ReplayPrintout, TheSpoolerGetsOnePdfJobPerPrintout) {
+  std::vector<std::pair<std::string, std::string>> jobs;
+  RunResult r;
+  {
+    FakeSpooler spooler;
+    spooler.lp(0);
+    r = printLetter("lp:office");
+    jobs = spooler.received();
+  }
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(jobs.size(), 2u);
+  for (const auto& [job, args] : jobs) {
+    EXPECT_TRUE(job.starts_with("%PDF-"));
+    EXPECT_TRUE(args.starts_with("-d\noffice\n-t\nzPA: Ausdruck vom ")) << args;
+    EXPECT_EQ(args.find("raw"), std::string::npos) << args;
+    EXPECT_NE(pdftotext(job).find("Rechnung Nr. 4711"), std::string::npos);
+  }
+}
+
+TEST_F(ReplayPrintout, RawJobsAreTheBytesAsTheyAre) {
+  std::vector<std::pair<std::string, std::string>> jobs;
+  {
+    FakeSpooler spooler;
+    spooler.lp(0);
+    ASSERT_EQ(printLetter("lp-raw:nadel").status, 0);
+    jobs = spooler.received();
+  }
+  // Every control string is a job of its own, as are both printouts.
+  const std::string args = "-d\nnadel\n-o\nraw\n";
+  using Jobs = std::vector<std::pair<std::string, std::string>>;
+  Jobs expected = {{"\x1b@", args}, {"\x1bR\x02", args}, {"\x1b" "E", args}, {"\x1b" "F", args},
+                   {LETTER_BYTES, args}, {LETTER_BYTES, args}};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(jobs, expected);
+}
+
+TEST_F(ReplayPrintout, APlainPathStaysARawFile) {
+  ASSERT_EQ(printLetter((work.path / "LPT1.OUT").string()).status, 0);
+  EXPECT_EQ(work.read("LPT1.OUT"), "\x1b@\x1bR\x02" + LETTER_BYTES + "\x1b" "E" + LETTER_BYTES + "\x1b" "F");
+}
+
+TEST_F(ReplayPrintout, ARefusedJobShowsMessage28AndTheSpoolersWords) {
+  RunResult r;
+  {
+    FakeSpooler spooler;
+    spooler.lp(1, "lp: The printer or class does not exist.");
+    r = printLetter("lp:nirgends", "3<Enter><Enter>Brief<Esc><Left><Enter><snap refused>x<Esc>j<Enter>0<Enter>");
+  }
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Abbruch wegen Gerätefehler"), std::string::npos);
+  EXPECT_EQ(r.err, "zpa-replay: Druckauftrag abgelehnt: lp: The printer or class does not exist.\n");
+}
+
+}  // namespace
+}  // namespace zpa
