@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,19 @@ TEST(PdfPages, AbandonedDocumentWritesNoMore) {
     EXPECT_EQ(out.data.size(), size);
   }
   EXPECT_EQ(out.data.find("%%EOF"), std::string::npos);
+}
+
+TEST(PdfPages, AnyBytesMakeAReadableDocument) {
+  // Random bytes, many of them ESC sequences: the document is complete and poppler reads it.
+  std::mt19937 random(1224);
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) {
+    if (i % 4 == 0) bytes += '\x1b';
+    bytes += static_cast<char>(random() & 0xFF);
+  }
+  const std::string info = pdfinfo(pdfOf(bytes));
+  EXPECT_NE(info.find("Pages:"), std::string::npos) << info;
+  EXPECT_EQ(info.find("Error"), std::string::npos) << info;
 }
 
 TEST(PdfPages, PictureOfALetterForAPersonToLookAt) {

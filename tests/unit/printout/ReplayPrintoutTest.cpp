@@ -213,5 +213,11 @@ TEST_F(ReplayPrintout, ARefusedJobShowsMessage28AndTheSpoolersWords) {
   EXPECT_EQ(r.err, "zpa-replay: Druckauftrag abgelehnt: lp: The printer or class does not exist.\n");
 }
 
+TEST_F(ReplayPrintout, AQueueNameThatIsNotAllowedIsABadOption) {
+  const RunResult r = printLetter("lp:-x");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("the queue name \"-x\" is not allowed"), std::string::npos) << r.err;
+}
+
 }  // namespace
 }  // namespace zpa
