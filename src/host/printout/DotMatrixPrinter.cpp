@@ -364,7 +364,8 @@ void DotMatrixPrinter::execute(PageSink& sink) {
         mode_ = Mode::PARAMETERS;
         return;
       }
-      if (have_ == 1 && p(0) <= 127) {
+      // A page length of nothing (n lines of spacing 0) is refused.
+      if (have_ == 1 && p(0) <= 127 && lineSpacing_ > 0) {
         pageLength_ = p(0) * lineSpacing_;
         bottomMargin_ = 0;
       } else if (have_ == 2 && p(1) >= 1 && p(1) <= 22) {

@@ -128,13 +128,14 @@ class PdfPrintouts::Document final : public PageSink, public ByteOutput {
   // Nothing of the document stays: no file, no job.
   void abandon() {
     if (pdf_) pdf_->abandon();
-    if (fd_ >= 0) {
-      ::close(fd_);
-      fd_ = -1;
-    }
+    // lp is ended before its input closes: at the end of its input it would submit the half job.
     if (child_ > 0) {
       killChild(child_);
       child_ = -1;
+    }
+    if (fd_ >= 0) {
+      ::close(fd_);
+      fd_ = -1;
     }
     if (!temporary_.empty()) {
       ::unlink(temporary_.c_str());
@@ -225,14 +226,15 @@ class PdfPrintouts::Document final : public PageSink, public ByteOutput {
   }
 
   void spoolerFailed() {
+    // Ended before its input closes, so that it submits nothing; what it said
+    // before it stopped reading stays in its message file.
     if (child_ > 0) {
-      if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-      }
-      // lp may have said why before it stopped reading.
-      awaitChild(child_, Clock::now() + std::chrono::seconds(1));
+      killChild(child_);
       child_ = -1;
+    }
+    if (fd_ >= 0) {
+      ::close(fd_);
+      fd_ = -1;
     }
     const std::string said = messages_.text();
     owner_.note("Druckauftrag abgelehnt" + (said.empty() ? std::string() : ": " + said));

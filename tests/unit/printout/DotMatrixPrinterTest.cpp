@@ -280,6 +280,9 @@ TEST(Limits, ZeroLineSpacingAndTinyPagesEnd) {
   EXPECT_EQ(still.size(), 1u);
   auto tiny = layOut("\x1b" "3\x01\x1b" "C\x01" + std::string(10, '\n'));
   EXPECT_EQ(tiny.size(), 11u);
+  // A page length of 0 lines of spacing 0 is refused: the page stays as it was.
+  auto refused = layOut(std::string("\x1b" "3\x00\x1b" "C\x05\x1b" "2", 8) + lines(69));
+  EXPECT_EQ(refused[0].glyphs.size(), 68u);
 }
 
 TEST(Limits, AnyBytesStayOnTheSheet) {

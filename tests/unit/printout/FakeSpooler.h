@@ -32,7 +32,7 @@ inline std::string readFile(const std::filesystem::path& file) {
 class FakeSpooler {
  public:
   FakeSpooler() {
-    for (const char* name : {"PATH", "FAKE_LP_JOBS", "FAKE_LP_STATUS", "FAKE_LP_MESSAGE"}) {
+    for (const char* name : {"PATH", "FAKE_LP_JOBS", "FAKE_LP_STATUS", "FAKE_LP_MESSAGE", "FAKE_LP_READ"}) {
       const char* value = std::getenv(name);
       saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
     }
@@ -57,6 +57,8 @@ class FakeSpooler {
     ::setenv("FAKE_LP_STATUS", std::to_string(status).c_str(), 1);
     ::setenv("FAKE_LP_MESSAGE", message.c_str(), 1);
   }
+  // The lp from now on reads only that many bytes of its job and stops.
+  void lpReadsOnly(long bytes) { ::setenv("FAKE_LP_READ", std::to_string(bytes).c_str(), 1); }
   void lpstat(const std::string& answer) {
     const auto file = tools.path / "lpstat";
     std::ofstream(file) << "#!/bin/sh\nprintf '" << answer << "\\n'\n";

@@ -207,6 +207,26 @@ TEST(PdfSpooler, ARefusedJobFailsAndKeepsTheSpoolersWords) {
   EXPECT_TRUE(destination.takeNotes().empty());
 }
 
+TEST(PdfSpooler, ASpoolerThatStopsReadingFailsThePrintout) {
+  FakeSpooler spooler;
+  spooler.lp(0, "lp: kaputt");
+  spooler.lpReadsOnly(100);
+  PrintDestination destination(Kind::PDF_SPOOLER, "office");
+  // Enough pages that the PDF is written while they are laid out, more than
+  // a pipe holds, so that the writes find lp gone.
+  std::string letter;
+  for (int page = 0; page < 300; ++page) {
+    for (int line = 0; line < 20; ++line)
+      letter += "Seite " + std::to_string(page) + " Zeile " + std::to_string(line) + std::string(60, 'x') + "\r\n";
+    letter += "\x0c";
+  }
+  EXPECT_EQ(printout(destination, letter), dos::DEVICE_IO_ERROR);
+  EXPECT_EQ(destination.takeNotes(), (std::vector<std::string>{"Druckauftrag abgelehnt: lp: kaputt"}));
+  // The next printout is a job of its own again.
+  spooler.lpReadsOnly(100000000);
+  EXPECT_EQ(printout(destination, "Brief\r\n\x0c"), dos::OK);
+}
+
 TEST(PdfSpooler, WithoutASpoolerThePrintoutFails) {
   FakeSpooler spooler;  // no lp on PATH
   PrintDestination destination(Kind::PDF_SPOOLER, "");
