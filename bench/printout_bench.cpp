@@ -30,7 +30,9 @@ std::string letterPage(int number) {
   std::string page = "\x1b@\x1bR\x02\x1bx\x01";
   for (int line = 0; line < 68; ++line) {
     std::string text = "     Zeile " + std::to_string(line + 1) + " der Seite " + std::to_string(number) +
-                       ": Gr\x81\xe1" "e aus M\x81nchen, 12 St\x81" "ck zu 3.45 DM";
+                       ": Gr\x81\xe1"
+                       "e aus M\x81nchen, 12 St\x81"
+                       "ck zu 3.45 DM";
     while (text.size() < 80) text += line % 3 == 0 ? " " : "x";
     if (line % 17 == 5) text = "";
     page += text + "\r\n";
@@ -53,7 +55,8 @@ void BM_LetterPageToPdf(benchmark::State& state) {
     pdf.finish();
     size = out.size;
   }
-  state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["pages/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["pdf_bytes"] = static_cast<double>(size);
 }
 BENCHMARK(BM_LetterPageToPdf)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,7 @@
 // printout_stream PAGES FILE: lays out PAGES letter pages (68 lines each)
 // through the virtual printer and writes them as one PDF to FILE; for whole-
-// process time and peak memory (it prints its own peak resident size). The stream is made line by line, as the
-// program sends it, so that it takes no memory of its own.
+// process time and peak memory (it prints its own peak resident size). The stream is made line by line, as
+// the program sends it, so that it takes no memory of its own.
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -39,7 +39,9 @@ int main(int argc, char** argv) {
   for (int page = 1; page <= pages; ++page) {
     for (int line = 0; line < 68; ++line) {
       std::string text = "     Zeile " + std::to_string(line + 1) + " der Seite " + std::to_string(page) +
-                         ": Gr\x81\xe1" "e aus M\x81nchen, 12 St\x81" "ck zu 3.45 DM";
+                         ": Gr\x81\xe1"
+                         "e aus M\x81nchen, 12 St\x81"
+                         "ck zu 3.45 DM";
       while (text.size() < 80) text += line % 3 == 0 ? " " : "x";
       if (line % 17 == 5) text.clear();
       send(text + "\r\n");

@@ -38,15 +38,56 @@ constexpr std::array<std::array<char32_t, 12>, 13> NATIONAL_SETS = {{
 // list after their parameters continue in execute().
 std::size_t parameterCount(std::uint8_t command) {
   switch (command) {
-    case '-': case '!': case '3': case 'A': case '+': case 'J': case 'j': case 'x': case 'k':
-    case 't': case 'R': case 'W': case 'w': case 'S': case 'q': case 'r': case 'U': case 's':
-    case 'i': case 0x19: case 'l': case 'Q': case 'N': case 'a': case ' ': case '/': case 'm':
-    case 'I': case '%': case 'p': case 'C': case 'b':
+    case '-':
+    case '!':
+    case '3':
+    case 'A':
+    case '+':
+    case 'J':
+    case 'j':
+    case 'x':
+    case 'k':
+    case 't':
+    case 'R':
+    case 'W':
+    case 'w':
+    case 'S':
+    case 'q':
+    case 'r':
+    case 'U':
+    case 's':
+    case 'i':
+    case 0x19:
+    case 'l':
+    case 'Q':
+    case 'N':
+    case 'a':
+    case ' ':
+    case '/':
+    case 'm':
+    case 'I':
+    case '%':
+    case 'p':
+    case 'C':
+    case 'b':
       return 1;
-    case '$': case '\\': case 'c': case '?': case 'e': case 'f': case 'K': case 'L': case 'Y':
+    case '$':
+    case '\\':
+    case 'c':
+    case '?':
+    case 'e':
+    case 'f':
+    case 'K':
+    case 'L':
+    case 'Y':
     case 'Z':
       return 2;
-    case 'X': case ':': case '(': case '*': case '^': case '&':
+    case 'X':
+    case ':':
+    case '(':
+    case '*':
+    case '^':
+    case '&':
       return 3;
     case '.':
       return 6;
@@ -135,7 +176,8 @@ char32_t DotMatrixPrinter::characterOf(std::uint8_t byte) const {
   if (byte >= 0x80) return cp437ToUnicode(byte);
   const auto* at = std::find(NATIONAL_BYTES.begin(), NATIONAL_BYTES.end(), byte);
   if (at != NATIONAL_BYTES.end())
-    return NATIONAL_SETS[static_cast<std::size_t>(characterSet_)][static_cast<std::size_t>(at - NATIONAL_BYTES.begin())];
+    return NATIONAL_SETS[static_cast<std::size_t>(characterSet_)]
+                        [static_cast<std::size_t>(at - NATIONAL_BYTES.begin())];
   return byte;
 }
 
@@ -312,13 +354,27 @@ void DotMatrixPrinter::takeTabByte(std::uint8_t byte, bool vertical) {
 void DotMatrixPrinter::execute(PageSink& sink) {
   const auto p = [this](std::size_t i) { return parameters_[i]; };
   switch (command_) {
-    case '@': reset(); break;
-    case 'E': bold_ = true; break;
-    case 'F': bold_ = false; break;
-    case 'G': doubleStrike_ = true; break;
-    case 'H': doubleStrike_ = false; break;
-    case '4': italic_ = true; break;
-    case '5': italic_ = false; break;
+    case '@':
+      reset();
+      break;
+    case 'E':
+      bold_ = true;
+      break;
+    case 'F':
+      bold_ = false;
+      break;
+    case 'G':
+      doubleStrike_ = true;
+      break;
+    case 'H':
+      doubleStrike_ = false;
+      break;
+    case '4':
+      italic_ = true;
+      break;
+    case '5':
+      italic_ = false;
+      break;
     case '-':
       if (int v = switchValue(p(0)); v >= 0) underline_ = v == 1;
       break;
@@ -336,23 +392,51 @@ void DotMatrixPrinter::execute(PageSink& sink) {
       underline_ = (n & 128) != 0;
       break;
     }
-    case 'P': pitch_ = 10; break;
-    case 'M': pitch_ = 12; break;
-    case 'g': pitch_ = 15; break;
-    case 0x0F: condensed_ = true; break;
-    case 0x0E: lineDoubleWidth_ = true; break;
+    case 'P':
+      pitch_ = 10;
+      break;
+    case 'M':
+      pitch_ = 12;
+      break;
+    case 'g':
+      pitch_ = 15;
+      break;
+    case 0x0F:
+      condensed_ = true;
+      break;
+    case 0x0E:
+      lineDoubleWidth_ = true;
+      break;
     case 'S':
       if (int v = switchValue(p(0)); v >= 0) script_ = v == 0 ? 1 : 2;
       break;
-    case 'T': script_ = 0; break;
-    case ' ': extraSpace_ = 2 * p(0); break;  // n/180 inch
-    case '0': lineSpacing_ = UNITS_PER_INCH / 8; break;
-    case '1': lineSpacing_ = 7 * UNITS_PER_INCH / 72; break;
-    case '2': lineSpacing_ = DEFAULT_LINE_SPACING; break;
-    case '3': lineSpacing_ = 2 * p(0); break;  // n/180 inch
-    case 'A': lineSpacing_ = 6 * p(0); break;  // n/60 inch
-    case '+': lineSpacing_ = p(0); break;      // n/360 inch
-    case 'J': lineFeed(2 * p(0), sink); break;
+    case 'T':
+      script_ = 0;
+      break;
+    case ' ':
+      extraSpace_ = 2 * p(0);
+      break;  // n/180 inch
+    case '0':
+      lineSpacing_ = UNITS_PER_INCH / 8;
+      break;
+    case '1':
+      lineSpacing_ = 7 * UNITS_PER_INCH / 72;
+      break;
+    case '2':
+      lineSpacing_ = DEFAULT_LINE_SPACING;
+      break;
+    case '3':
+      lineSpacing_ = 2 * p(0);
+      break;  // n/180 inch
+    case 'A':
+      lineSpacing_ = 6 * p(0);
+      break;  // n/60 inch
+    case '+':
+      lineSpacing_ = p(0);
+      break;  // n/360 inch
+    case 'J':
+      lineFeed(2 * p(0), sink);
+      break;
     case 'j':
       y_ = std::max(0, y_ - 2 * p(0));
       lineStart_ = page_.glyphs.size();
@@ -376,7 +460,9 @@ void DotMatrixPrinter::execute(PageSink& sink) {
     case 'N':
       if (p(0) >= 1 && p(0) * lineSpacing_ < pageLength_) bottomMargin_ = p(0) * lineSpacing_;
       break;
-    case 'O': bottomMargin_ = 0; break;
+    case 'O':
+      bottomMargin_ = 0;
+      break;
     case 'l': {
       const int margin = p(0) * pitchWidth();
       if (margin + pitchWidth() <= rightMargin_) {
@@ -407,14 +493,33 @@ void DotMatrixPrinter::execute(PageSink& sink) {
     case 'R':
       if (p(0) < NATIONAL_SETS.size()) characterSet_ = p(0);
       break;
-    case 't': italicTable_ = p(0) == 0 || p(0) == '0'; break;
-    case '=': highBit_ = 0; break;
-    case '>': highBit_ = 1; break;
-    case '#': highBit_ = -1; break;
-    case '(': startSkip(word(p(1), p(2))); break;
-    case '*': startSkip(word(p(1), p(2)) * bytesPerColumn(p(0))); break;
-    case 'K': case 'L': case 'Y': case 'Z': startSkip(word(p(0), p(1))); break;
-    case '^': startSkip(2 * word(p(1), p(2))); break;
+    case 't':
+      italicTable_ = p(0) == 0 || p(0) == '0';
+      break;
+    case '=':
+      highBit_ = 0;
+      break;
+    case '>':
+      highBit_ = 1;
+      break;
+    case '#':
+      highBit_ = -1;
+      break;
+    case '(':
+      startSkip(word(p(1), p(2)));
+      break;
+    case '*':
+      startSkip(word(p(1), p(2)) * bytesPerColumn(p(0)));
+      break;
+    case 'K':
+    case 'L':
+    case 'Y':
+    case 'Z':
+      startSkip(word(p(0), p(1)));
+      break;
+    case '^':
+      startSkip(2 * word(p(1), p(2)));
+      break;
     case '.': {
       const std::uint32_t bytes = p(3) * ((word(p(4), p(5)) + 7) / 8);
       if (p(0) == 0) {
@@ -432,7 +537,9 @@ void DotMatrixPrinter::execute(PageSink& sink) {
         mode_ = Mode::USER_CHARACTER;
       }
       break;
-    case 'b': mode_ = Mode::CHANNEL_LIST; break;
+    case 'b':
+      mode_ = Mode::CHANNEL_LIST;
+      break;
     default:
       // Consumed with its parameters and without effect here: NLQ and draft,
       // typefaces, proportional spacing, double height, colour, paper

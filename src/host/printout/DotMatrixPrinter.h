@@ -84,10 +84,10 @@ class DotMatrixPrinter {
   void startSkip(std::uint32_t bytes);
   void takeTabByte(std::uint8_t byte, bool vertical);
 
-  int cellWidth() const;    // the character cell at the current pitch and width
-  int pitchWidth() const;   // the same without double width: the unit of margins
-  int advance() const;      // cell plus the extra space between characters
-  int pageEnd() const;      // the last position a line may reach, from the top of form
+  int cellWidth() const;   // the character cell at the current pitch and width
+  int pitchWidth() const;  // the same without double width: the unit of margins
+  int advance() const;     // cell plus the extra space between characters
+  int pageEnd() const;     // the last position a line may reach, from the top of form
   std::uint8_t styleBits() const;
   char32_t characterOf(std::uint8_t byte) const;
 

@@ -2,8 +2,8 @@
 
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
-#include <fontconfig/fontconfig.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <array>
 #include <vector>
@@ -61,7 +61,8 @@ cairo_font_face_t* openFace(bool bold, bool italic) {
   FcPatternDestroy(wanted);
   cairo_font_face_t* face =
       found ? cairo_ft_font_face_create_for_pattern(found)
-            : cairo_toy_font_face_create("monospace", italic ? CAIRO_FONT_SLANT_OBLIQUE : CAIRO_FONT_SLANT_NORMAL,
+            : cairo_toy_font_face_create("monospace",
+                                         italic ? CAIRO_FONT_SLANT_OBLIQUE : CAIRO_FONT_SLANT_NORMAL,
                                          bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   if (found) FcPatternDestroy(found);
   return face;
@@ -203,8 +204,8 @@ void PdfPages::drawPage(const PrintedPage& page) {
         glyphAt += clusters[k].num_glyphs;
         byteAt += clusters[k].num_bytes;
       }
-      cairo_show_text_glyphs(c.cr, c.utf8.data(), static_cast<int>(c.utf8.size()), placed.data(),
-                             shapedCount, clusters, clusterCount, flags);
+      cairo_show_text_glyphs(c.cr, c.utf8.data(), static_cast<int>(c.utf8.size()), placed.data(), shapedCount,
+                             clusters, clusterCount, flags);
       cairo_glyph_free(shaped);
       cairo_text_cluster_free(clusters);
     }

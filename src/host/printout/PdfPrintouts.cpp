@@ -192,7 +192,8 @@ class PdfPrintouts::Document final : public PageSink, public ByteOutput {
   bool createTemporary() {
     const std::filesystem::path directory(owner_.place_);
     for (int n = 0; n < MAX_NAME_TRIES; ++n) {
-      const auto name = directory / (".zpa-druck-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp");
+      const auto name =
+          directory / (".zpa-druck-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp");
       const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd >= 0) {
         fd_ = fd;
@@ -273,8 +274,8 @@ class PdfPrintouts::Document final : public PageSink, public ByteOutput {
       if (numbered)
         std::snprintf(name, sizeof name, "DRUCK%03d.PDF", n);
       else
-        std::snprintf(name, sizeof name, "zpa-%04d-%02d-%02d-%02d%02d-%02d.pdf", t.tm_year + 1900, t.tm_mon + 1,
-                      t.tm_mday, t.tm_hour, t.tm_min, n);
+        std::snprintf(name, sizeof name, "zpa-%04d-%02d-%02d-%02d%02d-%02d.pdf", t.tm_year + 1900,
+                      t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, n);
       const int error = placeWithoutReplacing(temporary_, directory / name);
       if (error == 0) {
         temporary_.clear();
@@ -333,8 +334,7 @@ int PdfPrintouts::close() {
   int result = failed_ ? dos::DEVICE_IO_ERROR : dos::OK;
   failed_ = false;
   if (document_ && document_->started()) {
-    if (document_->cutOff())
-      note("Ausdruck nach " + std::to_string(MAX_PAGES) + " Seiten abgeschnitten");
+    if (document_->cutOff()) note("Ausdruck nach " + std::to_string(MAX_PAGES) + " Seiten abgeschnitten");
     if (!document_->complete()) result = dos::DEVICE_IO_ERROR;
   }
   document_.reset();

@@ -107,8 +107,10 @@ PrintDestination PrintDestination::fromSetting(std::optional<std::string_view> s
     return PrintDestination(Kind::PDF_DATA_DIRECTORY, absoluteText(dataDirectory), paper);
   }
   std::string_view value = *setting;
-  for (auto [prefix, kind] : {std::pair{RAW_SPOOLER, Kind::RAW_SPOOLER}, std::pair{PDF_SPOOLER, Kind::PDF_SPOOLER}}) {
-    if (value == prefix || (value.size() == prefix.size() + 1 && value.starts_with(prefix) && value.back() == ':'))
+  for (auto [prefix, kind] :
+       {std::pair{RAW_SPOOLER, Kind::RAW_SPOOLER}, std::pair{PDF_SPOOLER, Kind::PDF_SPOOLER}}) {
+    if (value == prefix ||
+        (value.size() == prefix.size() + 1 && value.starts_with(prefix) && value.back() == ':'))
       return PrintDestination(kind, "", paper);
     if (value.size() > prefix.size() + 1 && value.starts_with(prefix) && value[prefix.size()] == ':') {
       std::string_view queue = value.substr(prefix.size() + 1);
@@ -133,10 +135,12 @@ PrintDestination PrintDestination::fromSetting(std::optional<std::string_view> s
 
 PrintDestination PrintDestination::fromEnvironment(const std::filesystem::path& dataDirectory) {
   const char* paperValue = std::getenv("ZPA_PAPER");
-  const auto paper = paperFromSetting(paperValue ? std::optional<std::string_view>(paperValue) : std::nullopt);
+  const auto paper =
+      paperFromSetting(paperValue ? std::optional<std::string_view>(paperValue) : std::nullopt);
   if (!paper) {
     PrintDestination refused(Kind::INVALID, "");
-    refused.problem_ = "ZPA_PAPER: das Papier „" + std::string(paperValue) + "“ ist nicht bekannt (a4 oder letter)";
+    refused.problem_ =
+        "ZPA_PAPER: das Papier „" + std::string(paperValue) + "“ ist nicht bekannt (a4 oder letter)";
     return refused;
   }
   const char* value = std::getenv("ZPA_PRINTER");

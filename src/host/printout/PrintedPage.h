@@ -37,10 +37,10 @@ constexpr std::uint8_t SUBSCRIPT = 32;
 }  // namespace glyph_style
 
 struct PrintedGlyph {
-  std::int32_t x;      // left edge of the character cell
-  std::int32_t y;      // top of the line the character stands on
-  char32_t character;  // Unicode; blanks are kept so that the text reads back with its spacing
-  std::uint16_t width; // cell width: 36 at 10 cpi, 72 in double width, …
+  std::int32_t x;       // left edge of the character cell
+  std::int32_t y;       // top of the line the character stands on
+  char32_t character;   // Unicode; blanks are kept so that the text reads back with its spacing
+  std::uint16_t width;  // cell width: 36 at 10 cpi, 72 in double width, …
   std::uint8_t style;
 
   bool operator==(const PrintedGlyph&) const = default;

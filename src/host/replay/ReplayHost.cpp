@@ -12,7 +12,8 @@ namespace zpa::replay {
 ReplayHost::ReplayHost(std::span<const Step> steps, std::ostream& out, HostSettings settings,
                        std::optional<DestinationSetting> destination)
     : steps_(steps), out_(out), settings_(std::move(settings)) {
-  if (destination) destination_.emplace(PrintDestination::fromSetting(destination->setting, ".", destination->paper));
+  if (destination)
+    destination_.emplace(PrintDestination::fromSetting(destination->setting, ".", destination->paper));
 }
 
 std::size_t ReplayHost::nextKeyIndex() const {

@@ -1,7 +1,8 @@
 #pragma once
 // The replay front end's Host: keys come from a parsed script, snapshots and
 // events are written as text, printer bytes are appended to a file, go to a
-// print destination (PDF files, the spooler) or are discarded, and the script's <set ...> steps change the injected faults.
+// print destination (PDF files, the spooler) or are discarded, and the
+// script's <set ...> steps change the injected faults.
 //
 // The script is consumed as the program asks for keys. A blocking wait first
 // runs every snapshot and setting ahead of its key; a poll takes a key only

@@ -44,6 +44,7 @@ struct LayoutCase {
 using namespace std::string_view_literals;
 
 // x: column 1 is L, a 10-cpi character 36 units wide; y: line 1 is T, 6 lines per inch is 60.
+// clang-format off
 const LayoutCase LAYOUT_CASES[] = {
     {"plain text at 10 cpi", "AB", 0, 1, {L + 36, T, U'B', 36, 0}},
     {"CR LF starts the next line", "A\r\nB", 0, 1, {L, T + 60, U'B', 36, 0}},
@@ -143,6 +144,7 @@ const LayoutCase LAYOUT_CASES[] = {
     {"FF: the next sheet", "A\x0c" "B", 1, 0, {L, T, U'B', 36, 0}},
     {"FF keeps the faces", "\x1b" "EA\x0c" "B", 1, 0, {L, T, U'B', 36, gs::BOLD}},
 };
+// clang-format on
 
 class Layout : public testing::TestWithParam<LayoutCase> {};
 
@@ -191,18 +193,43 @@ TEST(Sheets, LetterPaperIsShorter) {
 }
 
 TEST(Sheets, PageLengthInLinesAndInches) {
-  EXPECT_EQ(layOut("\x1b" "C\x0a" + lines(11))[0].glyphs.size(), 10u);
+  EXPECT_EQ(layOut("\x1b"
+                   "C\x0a" +
+                   lines(11))[0]
+                .glyphs.size(),
+            10u);
   // 2 inches hold 12 lines of 1/6 inch.
-  EXPECT_EQ(layOut(std::string("\x1b" "C\x00\x02", 4) + lines(13))[0].glyphs.size(), 12u);
+  EXPECT_EQ(layOut(std::string("\x1b"
+                               "C\x00\x02",
+                               4) +
+                   lines(13))[0]
+                .glyphs.size(),
+            12u);
   // ESC C 0 alone is not a page length: the next byte is the length in inches.
-  EXPECT_EQ(layOut(std::string("\x1b" "C\x00\x17", 4) + lines(69))[0].glyphs.size(), 68u);
+  EXPECT_EQ(layOut(std::string("\x1b"
+                               "C\x00\x17",
+                               4) +
+                   lines(69))[0]
+                .glyphs.size(),
+            68u);
   // Skip over the perforation: 2 lines at the bottom stay free.
-  EXPECT_EQ(layOut("\x1b" "C\x0a\x1bN\x02" + lines(11))[0].glyphs.size(), 8u);
-  EXPECT_EQ(layOut("\x1b" "C\x0a\x1bN\x02\x1bO" + lines(11))[0].glyphs.size(), 10u);
+  EXPECT_EQ(layOut("\x1b"
+                   "C\x0a\x1bN\x02" +
+                   lines(11))[0]
+                .glyphs.size(),
+            8u);
+  EXPECT_EQ(layOut("\x1b"
+                   "C\x0a\x1bN\x02\x1bO" +
+                   lines(11))[0]
+                .glyphs.size(),
+            10u);
 }
 
 TEST(Sheets, VerticalTabPastTheLastStopEjects) {
-  auto pages = layOut("\x1b" "B\x05\x00\x0b\x0b" "A"sv);
+  auto pages = layOut(
+      "\x1b"
+      "B\x05\x00\x0b\x0b"
+      "A"sv);
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[1].glyphs.at(0).y, T);
 }
@@ -211,7 +238,9 @@ TEST(Sheets, EjectPrintedOnlyWhenSomethingIsOnTheSheet) {
   DotMatrixPrinter printer;
   Collector sink;
   EXPECT_FALSE(printer.ejectPrinted(sink));
-  printer.feed(bytesOf("\x1b" "E"), sink);
+  printer.feed(bytesOf("\x1b"
+                       "E"),
+               sink);
   EXPECT_FALSE(printer.ejectPrinted(sink));
   printer.feed(bytesOf("A"), sink);
   EXPECT_TRUE(printer.ejectPrinted(sink));
@@ -223,7 +252,9 @@ TEST(Stream, StateIsKeptBetweenFeeds) {
   // A control string, then a printout: the printer stays in the state the first left.
   DotMatrixPrinter printer;
   Collector sink;
-  printer.feed(bytesOf("\x1bR\x02\x1b" "E"), sink);
+  printer.feed(bytesOf("\x1bR\x02\x1b"
+                       "E"),
+               sink);
   printer.feed(bytesOf("{\r\n"), sink);
   ASSERT_EQ(printer.currentPage().glyphs.size(), 1u);
   EXPECT_EQ(printer.currentPage().glyphs[0], (PrintedGlyph{L, T, U'ä', 36, gs::BOLD}));
@@ -276,12 +307,24 @@ TEST(Limits, FormFeedsMakeEmptySheetsWithoutStoringThem) {
 
 TEST(Limits, ZeroLineSpacingAndTinyPagesEnd) {
   // Line spacing 0: line feeds do not move; a page length of one such line: every line feed ejects.
-  auto still = layOut(std::string("\x1b" "3\x00", 3) + std::string(1000, '\n') + "A");
+  auto still = layOut(std::string("\x1b"
+                                  "3\x00",
+                                  3) +
+                      std::string(1000, '\n') + "A");
   EXPECT_EQ(still.size(), 1u);
-  auto tiny = layOut("\x1b" "3\x01\x1b" "C\x01" + std::string(10, '\n'));
+  auto tiny = layOut(
+      "\x1b"
+      "3\x01\x1b"
+      "C\x01" +
+      std::string(10, '\n'));
   EXPECT_EQ(tiny.size(), 11u);
   // A page length of 0 lines of spacing 0 is refused: the page stays as it was.
-  auto refused = layOut(std::string("\x1b" "3\x00\x1b" "C\x05\x1b" "2", 8) + lines(69));
+  auto refused = layOut(std::string("\x1b"
+                                    "3\x00\x1b"
+                                    "C\x05\x1b"
+                                    "2",
+                                    8) +
+                        lines(69));
   EXPECT_EQ(refused[0].glyphs.size(), 68u);
 }
 
@@ -317,7 +360,9 @@ TEST(Limits, AnyBytesStayOnTheSheet) {
     check.check(printer.currentPage());
     // Whatever came before, a reset and a line end give a normal line.
     printer.endOfData();
-    printer.feed(bytesOf("\x1b@\x0c" "A"), check);
+    printer.feed(bytesOf("\x1b@\x0c"
+                         "A"),
+                 check);
     ASSERT_EQ(printer.currentPage().glyphs.size(), 1u) << "round " << round;
     EXPECT_EQ(printer.currentPage().glyphs[0], (PrintedGlyph{L, T, U'A', 36, 0})) << "round " << round;
     if (HasFailure()) break;

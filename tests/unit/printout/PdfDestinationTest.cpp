@@ -44,7 +44,10 @@ TEST(PdfDirectory, EachPrintoutIsANewFileNamedByTime) {
   EXPECT_EQ(destination.status(), 223);
   EXPECT_EQ(printout(destination, "Erster Brief\r\n\x0c"), dos::OK);
   // A control string changes the printer's state and makes no document.
-  EXPECT_EQ(printout(destination, "\x1b" "E"), dos::OK);
+  EXPECT_EQ(printout(destination,
+                     "\x1b"
+                     "E"),
+            dos::OK);
   EXPECT_EQ(printout(destination, "Zweiter Brief\r\n\x0c"), dos::OK);
 
   const auto names = filesIn(out.path);
@@ -114,7 +117,8 @@ TEST(PdfDirectory, AFullDiskLeavesNoHalfFile) {
   small.rlim_cur = 4000;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string letter;
-  for (int page = 0; page < 5; ++page) letter += "Seite mit Text, der Platz braucht " + std::to_string(page) + "\x0c";
+  for (int page = 0; page < 5; ++page)
+    letter += "Seite mit Text, der Platz braucht " + std::to_string(page) + "\x0c";
   const int failed = printout(destination, letter);
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, previous);
@@ -162,7 +166,8 @@ TEST(PdfDirectory, LetterPaper) {
   PrintDestination destination(Kind::PDF_DIRECTORY, out.path.string(), Paper::LETTER);
   EXPECT_EQ(printout(destination, "Letter\x0c"), dos::OK);
   ASSERT_EQ(filesIn(out.path).size(), 1u);
-  EXPECT_NE(pdfinfo(readFile(out.path / filesIn(out.path)[0])).find("612 x 792 pts (letter)"), std::string::npos);
+  EXPECT_NE(pdfinfo(readFile(out.path / filesIn(out.path)[0])).find("612 x 792 pts (letter)"),
+            std::string::npos);
 }
 
 TEST(PaperSetting, KnownNamesOnly) {
@@ -217,7 +222,8 @@ TEST(PdfSpooler, ASpoolerThatStopsReadingFailsThePrintout) {
   std::string letter;
   for (int page = 0; page < 300; ++page) {
     for (int line = 0; line < 20; ++line)
-      letter += "Seite " + std::to_string(page) + " Zeile " + std::to_string(line) + std::string(60, 'x') + "\r\n";
+      letter +=
+          "Seite " + std::to_string(page) + " Zeile " + std::to_string(line) + std::string(60, 'x') + "\r\n";
     letter += "\x0c";
   }
   EXPECT_EQ(printout(destination, letter), dos::DEVICE_IO_ERROR);
@@ -239,7 +245,8 @@ TEST(RawSpooler, ARefusedJobKeepsTheSpoolersWords) {
   spooler.lp(1, "lp: Unbekannte Warteschlange");
   PrintDestination destination(Kind::RAW_SPOOLER, "nirgends");
   EXPECT_EQ(printout(destination, "Brief\r\n\x0c"), dos::DEVICE_IO_ERROR);
-  EXPECT_EQ(destination.takeNotes(), (std::vector<std::string>{"Druckauftrag abgelehnt: lp: Unbekannte Warteschlange"}));
+  EXPECT_EQ(destination.takeNotes(),
+            (std::vector<std::string>{"Druckauftrag abgelehnt: lp: Unbekannte Warteschlange"}));
   // The raw job is the bytes as they are.
   ASSERT_EQ(spooler.received().size(), 1u);
   EXPECT_EQ(spooler.received()[0].first, "Brief\r\n\x0c");

@@ -47,7 +47,8 @@ TEST(PdfPages, TextReadsBackInItsColumns) {
       "Hans M\x81ller\r\n"
       "\r\n"
       "          Betrag:      12.50 DM\r\n"
-      "\t\tStra\xe1" "e\r\n\x0c";
+      "\t\tStra\xe1"
+      "e\r\n\x0c";
   const std::string text = pdftotext(pdfOf(letter));
   const auto lines = linesOf(text);
   ASSERT_GE(lines.size(), 5u) << text;
@@ -59,14 +60,21 @@ TEST(PdfPages, TextReadsBackInItsColumns) {
 }
 
 TEST(PdfPages, GermanSetAndBoxDrawingAreText) {
-  const std::string text = pdftotext(pdfOf("\x1bR\x02" "Gr{~e @ 1\r\n\xc9\xcd\xcd\xbb\r\n\xc8\xcd\xcd\xbc\r\n"));
+  const std::string text =
+      pdftotext(pdfOf("\x1bR\x02"
+                      "Gr{~e @ 1\r\n\xc9\xcd\xcd\xbb\r\n\xc8\xcd\xcd\xbc\r\n"));
   EXPECT_NE(text.find("Gräße § 1"), std::string::npos) << text;
   EXPECT_NE(text.find("╔══╗"), std::string::npos) << text;
   EXPECT_NE(text.find("╚══╝"), std::string::npos) << text;
 }
 
 TEST(PdfPages, FacesAreRealFonts) {
-  const std::string fonts = pdffonts(pdfOf("plain \x1b" "Ebold\x1b" "F \x1b" "4italic\x1b" "5 \x1bGstrike\r\n"));
+  const std::string fonts =
+      pdffonts(pdfOf("plain \x1b"
+                     "Ebold\x1b"
+                     "F \x1b"
+                     "4italic\x1b"
+                     "5 \x1bGstrike\r\n"));
   EXPECT_NE(fonts.find("DejaVuSansMono-Bold "), std::string::npos) << fonts;
   EXPECT_NE(fonts.find("DejaVuSansMono-Oblique"), std::string::npos) << fonts;
   EXPECT_NE(fonts.find("DejaVuSansMono "), std::string::npos) << fonts;
@@ -130,22 +138,36 @@ TEST(PdfPages, AnyBytesMakeAReadableDocument) {
 TEST(PdfPages, PictureOfALetterForAPersonToLookAt) {
   // Kept in the build directory (tests/unit/printout/artefacts/), not compared.
   std::string letter = "\x1b@\x1bR\x02";
-  letter += "\x1b" "E" "Musterfirma GmbH\x1b" "F\r\n";
+  letter +=
+      "\x1b"
+      "E"
+      "Musterfirma GmbH\x1b"
+      "F\r\n";
   letter += "Hauptstra~e 1, 12345 Musterstadt\r\n\r\n";
-  letter += "\x1b-\x01" "Rechnung Nr. 4711\x1b-\x00\r\n\r\n"sv;
+  letter +=
+      "\x1b-\x01"
+      "Rechnung Nr. 4711\x1b-\x00\r\n\r\n"sv;
   letter += "\xc9\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcb\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xbb\r\n";
   letter += "\xba Artikel  \xba  Preis \xba\r\n";
   letter += "\xcc\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xce\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xb9\r\n";
   letter += "\xba Schraube \xba   0.12 \xba\r\n";
   letter += "\xc8\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xca\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xbc\r\n\r\n";
-  letter += "\x1b" "4Mit freundlichen Gr}~en\x1b" "5\r\n";
-  letter += "\x0e" "Breit\x14 \x0f" "schmal (17 cpi)\x12 \x1bM" "Elite\x1bP x\x1bS\x00" "2\x1bT\r\n\x0c"sv;
+  letter +=
+      "\x1b"
+      "4Mit freundlichen Gr}~en\x1b"
+      "5\r\n";
+  letter +=
+      "\x0e"
+      "Breit\x14 \x0f"
+      "schmal (17 cpi)\x12 \x1bM"
+      "Elite\x1bP x\x1bS\x00"
+      "2\x1bT\r\n\x0c"sv;
   const std::string pdf = pdfOf(letter);
   const std::filesystem::path folder = ZPA_ARTEFACTS_DIR;
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "letter.pdf", std::ios::binary) << pdf;
-  const std::string command = "pdftoppm -r 100 -png -singlefile '" + (folder / "letter.pdf").string() + "' '" +
-                              (folder / "letter").string() + "'";
+  const std::string command = "pdftoppm -r 100 -png -singlefile '" + (folder / "letter.pdf").string() +
+                              "' '" + (folder / "letter").string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_GT(std::filesystem::file_size(folder / "letter.png"), 1000u);
 }

@@ -36,8 +36,12 @@ inline std::string poppler(const std::string& tool, const std::string& pdf, cons
 inline std::string pdftotext(const std::string& pdf) {
   return poppler("pdftotext -layout -fixed 7.2 -enc UTF-8", pdf, "-");
 }
-inline std::string pdfinfo(const std::string& pdf) { return poppler("pdfinfo", pdf); }
-inline std::string pdffonts(const std::string& pdf) { return poppler("pdffonts", pdf); }
+inline std::string pdfinfo(const std::string& pdf) {
+  return poppler("pdfinfo", pdf);
+}
+inline std::string pdffonts(const std::string& pdf) {
+  return poppler("pdffonts", pdf);
+}
 
 inline std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;

@@ -10,14 +10,13 @@
 
 #include "FakeSpooler.h"
 #include "TestHost.h"
-#include "platform/DosError.h"
 #include "host/printout/PrintDestination.h"
+#include "platform/DosError.h"
 
 namespace zpa {
 namespace {
 
 using test::TempDir;
-
 
 struct SettingCase {
   const char* name;

@@ -58,19 +58,22 @@ const std::vector<std::string> LETTER_TEXT = {
 // The bytes zPA sends for the letter: each line up to its last character, CR LF, then the form feed.
 const std::string LETTER_BYTES =
     "     Musterfirma GmbH\r\n"
-    "     Hauptstra\xe1" "e 5, 12345 Musterstadt\r\n"
+    "     Hauptstra\xe1"
+    "e 5, 12345 Musterstadt\r\n"
     "\r\n"
     "               Rechnung Nr. 4711\r\n"
     "\r\n"
     "     Artikel          Menge    Preis\r\n"
     "     Schraube M4         10     0.12\r\n"
     "\r\n"
-    "     Mit freundlichen Gr\x81\xe1" "en\r\n"
+    "     Mit freundlichen Gr\x81\xe1"
+    "en\r\n"
     "\x0c";
 
 std::vector<std::string> sortedFiles(const fs::path& directory) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(directory))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -87,7 +90,8 @@ class ReplayPrintout : public ::testing::Test {
   test::TempDir work;
 
   void SetUp() override {
-    for (const char* image : {"START.ZPA", "MEM.ZPA"}) fs::copy_file(fs::path(ZPA_SCREENS_DIR) / image, data.path / image);
+    for (const char* image : {"START.ZPA", "MEM.ZPA"})
+      fs::copy_file(fs::path(ZPA_SCREENS_DIR) / image, data.path / image);
     std::string mkdemo = ZPA_MKDEMO_BINARY;
     std::string directory = data.path.string();
     std::array<char*, 3> argv = {mkdemo.data(), directory.data(), nullptr};
@@ -101,8 +105,14 @@ class ReplayPrintout : public ::testing::Test {
   // zpa-replay on the letter script with the --printer value given.
   RunResult printLetter(const std::string& printer, const std::string& script = LETTER_SCRIPT) {
     work.write("letter.keys", script);
-    std::vector<std::string> arguments = {ZPA_REPLAY_BINARY, "--dir", data.path.string(), "--date", "2026-12-24",
-                                          "--printer", printer, (work.path / "letter.keys").string()};
+    std::vector<std::string> arguments = {ZPA_REPLAY_BINARY,
+                                          "--dir",
+                                          data.path.string(),
+                                          "--date",
+                                          "2026-12-24",
+                                          "--printer",
+                                          printer,
+                                          (work.path / "letter.keys").string()};
     std::vector<char*> argv;
     for (auto& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -190,15 +200,28 @@ TEST_F(ReplayPrintout, RawJobsAreTheBytesAsTheyAre) {
   // Every control string is a job of its own, as are both printouts.
   const std::string args = "-d\nnadel\n-o\nraw\n";
   using Jobs = std::vector<std::pair<std::string, std::string>>;
-  Jobs expected = {{"\x1b@", args}, {"\x1bR\x02", args}, {"\x1b" "E", args}, {"\x1b" "F", args},
-                   {LETTER_BYTES, args}, {LETTER_BYTES, args}};
+  Jobs expected = {{"\x1b@", args},
+                   {"\x1bR\x02", args},
+                   {"\x1b"
+                    "E",
+                    args},
+                   {"\x1b"
+                    "F",
+                    args},
+                   {LETTER_BYTES, args},
+                   {LETTER_BYTES, args}};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(jobs, expected);
 }
 
 TEST_F(ReplayPrintout, APlainPathStaysARawFile) {
   ASSERT_EQ(printLetter((work.path / "LPT1.OUT").string()).status, 0);
-  EXPECT_EQ(work.read("LPT1.OUT"), "\x1b@\x1bR\x02" + LETTER_BYTES + "\x1b" "E" + LETTER_BYTES + "\x1b" "F");
+  EXPECT_EQ(work.read("LPT1.OUT"), "\x1b@\x1bR\x02" + LETTER_BYTES +
+                                       "\x1b"
+                                       "E" +
+                                       LETTER_BYTES +
+                                       "\x1b"
+                                       "F");
 }
 
 TEST_F(ReplayPrintout, ARefusedJobShowsMessage28AndTheSpoolersWords) {
@@ -206,7 +229,8 @@ TEST_F(ReplayPrintout, ARefusedJobShowsMessage28AndTheSpoolersWords) {
   {
     FakeSpooler spooler;
     spooler.lp(1, "lp: The printer or class does not exist.");
-    r = printLetter("lp:nirgends", "3<Enter><Enter>Brief<Esc><Left><Enter><snap refused>x<Esc>j<Enter>0<Enter>");
+    r = printLetter("lp:nirgends",
+                    "3<Enter><Enter>Brief<Esc><Left><Enter><snap refused>x<Esc>j<Enter>0<Enter>");
   }
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("Abbruch wegen Gerätefehler"), std::string::npos);
