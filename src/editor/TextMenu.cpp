@@ -109,7 +109,7 @@ void TextMenu::runItem(int item) {
       if (hooks.textBlocks) hooks.textBlocks();
       break;
     case ITEM_PRINT:
-      p_.printing.printText();
+      p_.printing.printText(p_.textFiles.textFileName);
       break;
     default:
       break;

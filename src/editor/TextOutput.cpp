@@ -10,12 +10,12 @@ namespace {
 constexpr std::string_view FORM_FEED = "\f";
 }  // namespace
 
-void TextOutput::printText() {
+void TextOutput::printText(std::string_view jobName) {
   if (!printer_.waitForPrinterReady()) return;
   pc_.console.locate(25, 1);
   pc_.console.print(cp437("Drucken  : Ich drucke Ihren Text."));
 
-  if (int code = pc_.printer.open(); code != dos::OK) {
+  if (int code = pc_.printer.open(jobName); code != dos::OK) {
     errors_.errorHandler(code, Region::OTHER);
     return;
   }

@@ -28,7 +28,8 @@ class TextOutput {
 
   // Item 7 of the text menu. The text buffer must be complete (the editor has
   // stored its window).
-  void printText();
+  // jobName: the text file, which names the print job.
+  void printText(std::string_view jobName);
 
   // Writes text lines 0..last non-blank line, each without trailing blanks and
   // with CR LF. In printer mode Esc stops the output, and a form feed follows

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/Key.h"
 
@@ -42,7 +43,8 @@ class Host {
   virtual int writePrinter(std::span<const std::uint8_t> bytes) = 0;
   // The printer channel is opened for one printout or control string and closed after it.
   // closePrinter: 0, or a DOS error code when the bytes could not be handed over (a spooler job).
-  virtual int openPrinter() { return 0; }
+  // jobName: the text file a printout comes from (CP437), empty for a control string.
+  virtual int openPrinter(std::string_view /*jobName*/) { return 0; }
   virtual int closePrinter() { return 0; }
 };
 

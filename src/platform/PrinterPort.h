@@ -11,7 +11,8 @@ class PrinterPort {
  public:
   explicit PrinterPort(Host& host) : host_(host) {}
   int status(int port) { return host_.printerStatus(port); }
-  int open() { return host_.openPrinter(); }
+  // jobName names the printout for a print queue: its text file, or empty.
+  int open(std::string_view jobName = {}) { return host_.openPrinter(jobName); }
   // 0 or a DOS error code (the printout could not be handed over).
   int close() { return host_.closePrinter(); }
   // 0 or a DOS error code.

@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/Cp437.h"
 #include "host/printout/ChildProgram.h"
 #include "host/printout/PdfPages.h"
 #include "platform/DosError.h"
@@ -40,12 +41,13 @@ std::tm localNow() {
   return local;
 }
 
-std::string titleNow() {
+// "zPA: BRIEF.TXT, Ausdruck vom 24.12.2026 14:05"; without a text file only the date.
+std::string titleNow(const std::string& jobName) {
   const std::tm t = localNow();
   char text[64];
-  std::snprintf(text, sizeof text, "zPA: Ausdruck vom %02d.%02d.%04d %02d:%02d", t.tm_mday, t.tm_mon + 1,
+  std::snprintf(text, sizeof text, "Ausdruck vom %02d.%02d.%04d %02d:%02d", t.tm_mday, t.tm_mon + 1,
                 t.tm_year + 1900, t.tm_hour, t.tm_min);
-  return text;
+  return "zPA: " + (jobName.empty() ? std::string() : jobName + ", ") + text;
 }
 
 // Gives the file at from the name to, unless a file of that name exists.
@@ -147,7 +149,7 @@ class PdfPrintouts::Document final : public PageSink, public ByteOutput {
 
  private:
   bool start() {
-    const std::string title = titleNow();
+    const std::string title = titleNow(owner_.jobName_);
     if (owner_.where_ == Where::SPOOLER) {
       if (!startSpoolerJob(title)) return false;
     } else if (!createTemporary()) {
@@ -316,6 +318,10 @@ void PdfPrintouts::note(std::string text) {
 
 std::vector<std::string> PdfPrintouts::takeNotes() {
   return std::exchange(notes_, {});
+}
+
+void PdfPrintouts::nameJob(std::string_view textFile) {
+  jobName_ = toUtf8(textFile);
 }
 
 int PdfPrintouts::write(std::span<const std::uint8_t> bytes) {

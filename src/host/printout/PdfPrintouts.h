@@ -41,6 +41,8 @@ class PdfPrintouts {
   Where where() const { return where_; }
   const std::string& place() const { return place_; }
 
+  // The text file the next documents come from (CP437); it goes into their title.
+  void nameJob(std::string_view textFile);
   // 0, or 57 when the document could not be started or written, or was cut off.
   int write(std::span<const std::uint8_t> bytes);
   // The end of one printout or control string: its document, if it has one,
@@ -58,6 +60,7 @@ class PdfPrintouts {
 
   Where where_;
   std::string place_;
+  std::string jobName_;  // UTF-8
   Paper paper_;
   DotMatrixPrinter printer_;
   std::unique_ptr<Document> document_;

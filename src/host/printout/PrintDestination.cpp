@@ -252,8 +252,9 @@ int PrintDestination::status() const {
 #endif
 }
 
-int PrintDestination::open() {
+int PrintDestination::open(std::string_view jobName) {
   release();
+  if (pdf_ && !jobName.empty()) pdf_->nameJob(jobName);
   switch (kind_) {
     case Kind::INVALID:
       return dos::DEVICE_IO_ERROR;

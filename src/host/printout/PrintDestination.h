@@ -71,8 +71,9 @@ class PrintDestination {
   // The status byte of the printer's status register. A target without one
   // reports 223 (ready); a device that cannot be opened reports 0.
   int status() const;
-  // Starts one printout or control string. 0 or a DOS error code.
-  int open();
+  // Starts one printout (jobName: its text file, CP437) or control string
+  // (jobName empty). 0 or a DOS error code.
+  int open(std::string_view jobName = {});
   // 0, or a DOS error code: 24 time-out, 57 device error.
   int write(std::span<const std::uint8_t> bytes);
   // Ends the printout; for the spooler this ends the job, for PDF the

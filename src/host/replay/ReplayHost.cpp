@@ -155,8 +155,8 @@ int ReplayHost::writePrinter(std::span<const std::uint8_t> bytes) {
   return accepted < bytes.size() ? dos::DEVICE_IO_ERROR : dos::OK;
 }
 
-int ReplayHost::openPrinter() {
-  return destination_ ? destination_->open() : dos::OK;
+int ReplayHost::openPrinter(std::string_view jobName) {
+  return destination_ ? destination_->open(jobName) : dos::OK;
 }
 
 int ReplayHost::closePrinter() {

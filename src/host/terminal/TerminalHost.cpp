@@ -284,8 +284,8 @@ int TerminalHost::writePrinter(std::span<const std::uint8_t> bytes) {
   return printer_.write(bytes);
 }
 
-int TerminalHost::openPrinter() {
-  return printer_.open();
+int TerminalHost::openPrinter(std::string_view jobName) {
+  return printer_.open(jobName);
 }
 
 int TerminalHost::closePrinter() {

@@ -25,7 +25,7 @@ class PrinterHost : public TestHost {
   int opens = 0;
   int closes = 0;
   int closeResult = 0;
-  int openPrinter() override {
+  int openPrinter(std::string_view) override {
     ++opens;
     return 0;
   }

@@ -11,7 +11,7 @@ const std::string FF = "\f";
 
 TEST(PrintText, AnEmptyTextPrintsOnlyTheFormFeed) {
   TextIoRig rig;
-  rig.printing.printText();
+  rig.printing.printText("BRIEF.TXT");
   EXPECT_EQ(rig.host.printed, FF);
   EXPECT_EQ(rig.host.opens, 1);
   EXPECT_EQ(rig.host.closes, 1);
@@ -28,7 +28,7 @@ TEST(PrintText, PrintsTheLinesUpToTheLastUsedOneAndAFormFeed) {
   rig.state.textChanged = 1;
   rig.rulerOwner.setText(test::ruler("..T"));
   const std::string rulerBefore = rig.rulerOwner.text();
-  rig.printing.printText();
+  rig.printing.printText("BRIEF.TXT");
   std::string expected = cp437("Sehr geehrter Herr Maier,\r\n\r\nGrüße\r\n");
   for (int k = 3; k < 20; ++k) expected += "\r\n";
   expected += std::string(80, '#') + "\r\n" + FF;
@@ -43,7 +43,7 @@ TEST(PrintText, EscTypedAheadStopsAfterTheCurrentLineWithoutFormFeed) {
   for (int k = 0; k < 10; ++k) rig.setLine(k, "Zeile " + std::to_string(k));
   // Keys other than Esc are taken one per line and ignored; Esc ends the output.
   rig.host.ahead(Key::character('x')).ahead(Key::extended(72)).ahead(test::esc()).ahead(Key::character('y'));
-  rig.printing.printText();
+  rig.printing.printText("BRIEF.TXT");
   EXPECT_EQ(rig.host.printed, "Zeile 0\r\nZeile 1\r\nZeile 2\r\n");
   EXPECT_TRUE(rig.host.typedAhead.empty());  // the rest is discarded
   EXPECT_EQ(rig.host.closes, 1);
@@ -54,7 +54,7 @@ TEST(PrintText, KeysTypedWhilePrintingAreLost) {
   TextIoRig rig;
   rig.setLine(0, "eins");
   rig.host.ahead(Key::character('a')).ahead(Key::character('b')).ahead(Key::character('c'));
-  rig.printing.printText();
+  rig.printing.printText("BRIEF.TXT");
   EXPECT_EQ(rig.host.printed, "eins\r\n" + FF);
   EXPECT_TRUE(rig.host.typedAhead.empty());
 }
@@ -65,7 +65,7 @@ TEST(PrintText, APrinterThatIsNotReadyAndAKeyPrintNothing) {
   rig.printer.printerSetup.readyMask = 152;
   rig.host.status = 95;
   rig.host.ahead(Key::character(' '));
-  rig.printing.printText();
+  rig.printing.printText("BRIEF.TXT");
   EXPECT_EQ(rig.host.printed, "");
   EXPECT_EQ(rig.host.opens, 0);
   EXPECT_EQ(rig.messages.messageShown, 0);
@@ -79,7 +79,7 @@ TEST(PrintText, ADeviceErrorShowsMessage28AndEndsWithoutFormFeed) {
   rig.setLine(2, "drei");
   rig.host.failAfter = 8;
   rig.host.press(test::enter());  // the key message 28 waits for
-  rig.printing.printText();
+  rig.printing.printText("BRIEF.TXT");
   EXPECT_EQ(rig.host.printed, "eins\r\nzw");
   EXPECT_EQ(rig.errors.messageNumber, 28);
   EXPECT_TRUE(rig.host.keys.empty());
@@ -92,7 +92,7 @@ TEST(PrintText, AJobTheSpoolerRefusesIsReportedAsADeviceError) {
   rig.setLine(0, "eins");
   rig.host.closeResult = 57;
   rig.host.press(test::enter());
-  rig.printing.printText();
+  rig.printing.printText("BRIEF.TXT");
   EXPECT_EQ(rig.errors.messageNumber, 28);
   EXPECT_TRUE(rig.host.keys.empty());
 }

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <map>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -31,8 +33,9 @@ std::vector<std::string> filesIn(const std::filesystem::path& directory) {
 }
 
 // One printout as the program sends it: open, the lines, the form feed, close.
-int printout(PrintDestination& destination, std::string_view bytes) {
-  if (int code = destination.open(); code != dos::OK) return code;
+// jobName: the text file of a printout; empty for a control string.
+int printout(PrintDestination& destination, std::string_view bytes, std::string_view jobName = {}) {
+  if (int code = destination.open(jobName); code != dos::OK) return code;
   const int written = destination.write(bytesOf(bytes));
   const int closed = destination.close();
   return written != dos::OK ? written : closed;
@@ -187,18 +190,29 @@ TEST(PdfSpooler, EachPrintoutIsOnePdfJobWithATitle) {
     ASSERT_EQ(destination.kind(), Kind::PDF_SPOOLER);
     EXPECT_EQ(printout(destination, "\x1b@"), dos::OK);  // no job
     EXPECT_EQ(printout(destination, "Brief an Hans\r\n\x0c"), dos::OK);
+    EXPECT_EQ(printout(destination, "\x1b" "E"), dos::OK);  // a control string keeps the name
+    EXPECT_EQ(printout(destination, "Brief an Grete\r\n\x0c", "GR\x9aSSE.TXT"), dos::OK);
+    EXPECT_EQ(printout(destination, "Brief an Otto\r\n\x0c", ""), dos::OK);
     jobs = spooler.received();
   }
-  ASSERT_EQ(jobs.size(), 1u);
-  EXPECT_EQ(jobs[0].first.substr(0, 5), "%PDF-");
-  EXPECT_NE(pdftotext(jobs[0].first).find("Brief an Hans"), std::string::npos);
+  ASSERT_EQ(jobs.size(), 3u);
+  // The job names the text file it comes from (in UTF-8), once there is one.
+  std::map<std::string, std::string> titles;  // addressee -> job title
+  for (const auto& [job, args] : jobs) {
+    const std::string text = pdftotext(job);
+    for (const char* who : {"Hans", "Grete", "Otto"})
+      if (text.find(std::string("Brief an ") + who) != std::string::npos) titles[who] = linesOf(args).at(3);
+  }
+  ASSERT_EQ(titles.size(), 3u);
+  EXPECT_EQ(titles["Hans"].substr(0, 18), "zPA: Ausdruck vom ");
+  EXPECT_EQ(titles["Grete"].substr(0, 31), "zPA: GR\u00dcSSE.TXT, Ausdruck vom ");
+  EXPECT_EQ(titles["Otto"].substr(0, 31), "zPA: GR\u00dcSSE.TXT, Ausdruck vom ");
   const auto args = linesOf(jobs[0].second);
   ASSERT_GE(args.size(), 4u) << jobs[0].second;
   EXPECT_EQ(args[0], "-d");
   EXPECT_EQ(args[1], "office");
   EXPECT_EQ(args[2], "-t");
-  EXPECT_EQ(args[3].substr(0, 18), "zPA: Ausdruck vom ");
-  EXPECT_EQ(jobs[0].second.find("raw"), std::string::npos);
+  for (const auto& job : jobs) EXPECT_EQ(job.second.find("raw"), std::string::npos);
 }
 
 TEST(PdfSpooler, ARefusedJobFailsAndKeepsTheSpoolersWords) {
