@@ -6,8 +6,10 @@ need=""
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 # Printouts: cairo draws the PDF pages with a monospaced font found through
 # fontconfig; the printout tests read the PDF back with poppler-utils.
+# dpkg-dev and file: cpack finds the package dependencies; python3 and abook read
+# what zpa-daten writes in its tests.
 for p in cmake ninja-build g++ libgtest-dev libgmock-dev libncurses-dev tmux pkg-config \
-         libcairo2-dev fonts-dejavu-core fontconfig poppler-utils; do
+         libcairo2-dev fonts-dejavu-core fontconfig poppler-utils dpkg-dev file python3 abook; do
   have_pkg "$p" || need="$need $p"
 done
 if [ -n "$ZPA_DEPS_EXTRA" ]; then

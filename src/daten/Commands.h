@@ -1,0 +1,30 @@
+#pragma once
+// The four jobs of zpa-daten. Each writes nothing but its output, reports on
+// err and returns the exit status: 0 done (reports included), 1 nothing written.
+
+#include <filesystem>
+#include <ostream>
+
+namespace zpa::daten {
+
+inline constexpr int EXIT_DONE = 0;
+inline constexpr int EXIT_NOTHING_WRITTEN = 1;
+inline constexpr int EXIT_USAGE = 2;
+
+enum class Format { CSV, VCARD };
+
+struct Job {
+  std::filesystem::path input;   // "-" is standard input (imports only)
+  std::filesystem::path output;  // empty: standard output (exports only)
+  Format format = Format::CSV;
+  bool standardRecord = false;   // the standard record is the first row
+  bool ruler = true;             // keep the ruler line of a text
+  bool replace = false;          // an existing output may be replaced
+};
+
+int exportRecords(const Job& job, std::ostream& err);
+int importRecords(const Job& job, std::ostream& err);
+int exportText(const Job& job, std::ostream& err);
+int importText(const Job& job, std::ostream& err);
+
+}  // namespace zpa::daten

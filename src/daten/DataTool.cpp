@@ -1,0 +1,164 @@
+#include "daten/DataTool.h"
+
+#include <optional>
+#include <vector>
+
+#include "daten/Commands.h"
+#include "daten/RecordLayout.h"
+
+namespace zpa::daten {
+
+namespace {
+
+constexpr std::string_view VERSION_TEXT = "zpa-daten (zPA) 2.14\n";
+
+int usage(std::ostream& err, std::string_view problem) {
+  err << "zpa-daten: " << problem << "\nWeitere Informationen mit „zpa-daten --help“.\n";
+  return EXIT_USAGE;
+}
+
+// A hint, not a refusal: the program asks for names of at most eight
+// characters before the extension.
+void checkDosName(std::string_view path, std::ostream& err) {
+  const auto slash = path.find_last_of('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const auto dot = name.find('.');
+  const std::size_t base = dot == std::string_view::npos ? name.size() : dot;
+  if (base == 0 || base > 8 || name.find(' ') != std::string_view::npos) {
+    err << "zpa-daten: Hinweis: zPA öffnet nur Namen aus höchstens acht Zeichen, einem Punkt und der Endung; „"
+        << name << "“ ist im Programm nicht zu wählen\n";
+  }
+}
+
+}  // namespace
+
+std::string helpText() {
+  return "Aufruf: zpa-daten BEFEHL ...\n"
+         "Bringt die Daten von zPA in andere Programme und zurück. Es schreibt nur die\n"
+         "eine Datei, die es schreiben soll, und die erst, wenn sie vollständig ist.\n"
+         "\n"
+         "  zpa-daten export DATEI.ADR|.ART|.TBS [--format csv|vcard] [--standard] [-o DATEI]\n"
+         "      eine Satzdatei als CSV (UTF-8, Kopfzeile mit den Feldnamen) oder eine\n"
+         "      Adressdatei als vCard 4.0\n"
+         "  zpa-daten import DATEI.csv NEU.ADR|.ART|.TBS [--standard]\n"
+         "      eine neue Satzdatei aus einer CSV-Datei (- liest die Standardeingabe)\n"
+         "  zpa-daten text export DATEI.TXT [--no-ruler] [-o DATEI]\n"
+         "      einen Text als UTF-8 mit Linux-Zeilenenden\n"
+         "  zpa-daten text import DATEI NEU.TXT [--no-ruler]\n"
+         "      einen UTF-8-Text als zPA-Text (höchstens 68 Zeilen zu 80 Zeichen)\n"
+         "\n"
+         "  -f, --format FORMAT  csv (Vorgabe) oder vcard (nur Adressen)\n"
+         "  -s, --standard       der Standardsatz ist die erste Datenzeile (beim Export\n"
+         "                       und beim Import)\n"
+         "  -n, --no-ruler       die Linealzeile eines Textes weglassen\n"
+         "  -o, --output DATEI   hierhin schreiben statt auf die Standardausgabe\n"
+         "      --force          eine vorhandene Zieldatei ersetzen\n"
+         "  -h, --help           diese Hilfe anzeigen\n"
+         "  -V, --version        die Version anzeigen\n"
+         "\n"
+         "Meldungen (gekürzte Werte, ersetzte Zeichen, Postleitzahlen, die nicht vier\n"
+         "Ziffern haben, unlesbare Zeilen) stehen mit Zeile und Spalte auf der\n"
+         "Standardfehlerausgabe.\n"
+         "Rückgabewert: 0 erledigt (auch mit Meldungen), 1 nichts geschrieben,\n"
+         "2 falscher Aufruf.\n";
+}
+
+int runDataTool(std::span<const std::string_view> arguments, std::ostream& out, std::ostream& err) {
+  std::vector<std::string_view> words;
+  Job job;
+  bool formatGiven = false;
+  bool optionsEnded = false;
+  bool rulerGiven = false;
+  bool outputGiven = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view a = arguments[i];
+    if (optionsEnded || a == "-" || !a.starts_with("-")) {
+      words.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    std::optional<std::string_view> attached;
+    if (a.starts_with("--")) {
+      if (const auto equals = a.find('='); equals != std::string_view::npos) {
+        attached = a.substr(equals + 1);
+        a = a.substr(0, equals);
+      }
+    }
+    auto value = [&]() -> std::optional<std::string_view> {
+      if (attached) return attached;
+      if (i + 1 >= arguments.size()) return std::nullopt;
+      return arguments[++i];
+    };
+    if (a == "-h" || a == "--help") {
+      out << helpText();
+      return EXIT_DONE;
+    }
+    if (a == "-V" || a == "--version") {
+      out << VERSION_TEXT;
+      return EXIT_DONE;
+    }
+    if (a == "-f" || a == "--format") {
+      const auto v = value();
+      if (v == "csv") {
+        job.format = Format::CSV;
+      } else if (v == "vcard") {
+        job.format = Format::VCARD;
+      } else {
+        return usage(err, "--format kennt csv und vcard");
+      }
+      formatGiven = true;
+    } else if (a == "-o" || a == "--output") {
+      const auto v = value();
+      if (!v || v->empty()) return usage(err, "-o braucht einen Dateinamen");
+      job.output = std::string(*v);
+      outputGiven = true;
+    } else if ((a == "-s" || a == "--standard") && !attached) {
+      job.standardRecord = true;
+    } else if ((a == "-n" || a == "--no-ruler") && !attached) {
+      job.ruler = false;
+      rulerGiven = true;
+    } else if (a == "--force" && !attached) {
+      job.replace = true;
+    } else {
+      return usage(err, "unbekannte Option „" + std::string(arguments[i]) + "“");
+    }
+  }
+  if (words.empty()) return usage(err, "welcher Befehl? export, import, text export oder text import");
+
+  const bool textCommand = words[0] == "text";
+  if (textCommand) words.erase(words.begin());
+  if (words.empty()) return usage(err, "text braucht export oder import");
+  const std::string_view command = words[0];
+  words.erase(words.begin());
+  if (command != "export" && command != "import") return usage(err, "unbekannter Befehl „" + std::string(command) + "“");
+  const bool exporting = command == "export";
+  const std::size_t wanted = exporting ? 1 : 2;
+  if (words.size() != wanted) {
+    return usage(err, exporting ? "export braucht genau eine Eingabedatei"
+                                : "import braucht die Eingabedatei und die neue Datei");
+  }
+  if (!exporting && outputGiven) return usage(err, "import schreibt die zweite Datei; -o gilt nur für export");
+  job.input = std::string(words[0]);
+  if (!exporting) job.output = std::string(words[1]);
+  if (exporting && job.input == "-") return usage(err, "export liest eine Datei, nicht die Standardeingabe");
+
+  if (textCommand) {
+    if (formatGiven || job.standardRecord) return usage(err, "--format und --standard gelten nicht für Texte");
+    if (!exporting) checkDosName(job.output.string(), err);
+    return exporting ? exportText(job, err) : importText(job, err);
+  }
+  if (rulerGiven) return usage(err, "--no-ruler gilt nur für Texte");
+  const std::string recordFile = exporting ? job.input.string() : job.output.string();
+  const auto kind = kindOfFile(recordFile);
+  if (!kind) return usage(err, "„" + recordFile + "“: die Endung muss .ADR, .ART oder .TBS sein");
+  if (job.format == Format::VCARD && (!exporting || *kind != RecordKind::ADDRESS)) {
+    return usage(err, "vCard gibt es nur für den Export von Adressdateien (.ADR)");
+  }
+  if (!exporting) checkDosName(recordFile, err);
+  return exporting ? exportRecords(job, err) : importRecords(job, err);
+}
+
+}  // namespace zpa::daten

@@ -1,0 +1,124 @@
+#include "daten/OutputFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace zpa::daten {
+
+namespace {
+
+std::string quoted(const std::filesystem::path& path) {
+  return "„" + path.string() + "“";
+}
+
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  struct stat sa {};
+  struct stat sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+OutputFile::~OutputFile() {
+  discard();
+}
+
+void OutputFile::discard() {
+  if (stream_ != nullptr && !toStandardOutput()) std::fclose(stream_);
+  stream_ = nullptr;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+bool OutputFile::open(std::string& problem, const std::optional<std::filesystem::path>& input) {
+  if (toStandardOutput()) {
+    stream_ = stdout;
+    return true;
+  }
+  struct stat existing {};
+  if (::lstat(target_.c_str(), &existing) == 0) {
+    if (input && sameFile(*input, target_)) {
+      problem = quoted(target_) + " ist die Eingabedatei selbst";
+      return false;
+    }
+    if (S_ISDIR(existing.st_mode)) {
+      problem = quoted(target_) + " ist ein Verzeichnis";
+      return false;
+    }
+    if (!replace_) {
+      problem = quoted(target_) + " gibt es schon; mit --force wird sie ersetzt";
+      return false;
+    }
+  }
+  const std::filesystem::path directory = target_.parent_path().empty() ? "." : target_.parent_path();
+  std::string pattern = (directory / (".zpa-daten-" + target_.filename().string() + ".XXXXXX")).string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    problem = quoted(target_) + " kann nicht angelegt werden: " + std::strerror(errno);
+    return false;
+  }
+  temporary_ = name.data();
+  // mkstemp makes the file for its owner only; the target gets the usual mode.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  stream_ = ::fdopen(fd, "wb");
+  if (stream_ == nullptr) {
+    ::close(fd);
+    problem = quoted(target_) + " kann nicht angelegt werden: " + std::strerror(errno);
+    discard();
+    return false;
+  }
+  return true;
+}
+
+bool OutputFile::commit(std::string& problem) {
+  if (stream_ == nullptr) {
+    problem = "nichts zu schreiben";
+    return false;
+  }
+  if (toStandardOutput()) {
+    const bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
+    if (!ok) problem = std::string("die Standardausgabe nimmt nichts mehr an: ") + std::strerror(errno);
+    return ok;
+  }
+  bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_) && ::fsync(::fileno(stream_)) == 0;
+  const int writeError = errno;
+  ok = std::fclose(stream_) == 0 && ok;
+  stream_ = nullptr;
+  if (!ok) {
+    problem = quoted(target_) + " kann nicht geschrieben werden: " + std::strerror(writeError ? writeError : errno);
+    discard();
+    return false;
+  }
+  if (replace_) {
+    ok = ::rename(temporary_.c_str(), target_.c_str()) == 0;
+  } else {
+    // Refuses an existing name, so a file made meanwhile is not replaced.
+    ok = ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0;
+    if (!ok && (errno == EINVAL || errno == ENOSYS)) {
+      // A file system without that rename: a hard link refuses an existing name too.
+      ok = ::link(temporary_.c_str(), target_.c_str()) == 0;
+      if (ok) ::unlink(temporary_.c_str());
+    }
+  }
+  if (!ok) {
+    problem = errno == EEXIST ? quoted(target_) + " gibt es schon; mit --force wird sie ersetzt"
+                              : quoted(target_) + " kann nicht angelegt werden: " + std::strerror(errno);
+    discard();
+    return false;
+  }
+  temporary_.clear();
+  return true;
+}
+
+}  // namespace zpa::daten

@@ -1,0 +1,39 @@
+#pragma once
+// Where zpa-daten writes: standard output, or a file that is made under a
+// hidden temporary name beside the target and takes the target's name only
+// when it is complete. An existing target is replaced only when that was
+// asked for; a run that fails leaves no file behind and the old one as it was.
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace zpa::daten {
+
+class OutputFile {
+ public:
+  // An empty target means standard output.
+  OutputFile(std::filesystem::path target, bool replace) : target_(std::move(target)), replace_(replace) {}
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Checks the target and makes the temporary file; false with problem set.
+  // input, when given, must not be the target (that would lose the input).
+  bool open(std::string& problem, const std::optional<std::filesystem::path>& input = std::nullopt);
+  std::FILE* stream() const { return stream_; }
+  bool toStandardOutput() const { return target_.empty(); }
+  // Writes everything out and puts the file in place.
+  bool commit(std::string& problem);
+  const std::filesystem::path& target() const { return target_; }
+
+ private:
+  void discard();
+  std::filesystem::path target_;
+  bool replace_;
+  std::filesystem::path temporary_;
+  std::FILE* stream_ = nullptr;
+};
+
+}  // namespace zpa::daten

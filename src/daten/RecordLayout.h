@@ -1,0 +1,51 @@
+#pragma once
+// What zpa-daten needs of the record files: the layouts (the record engine's
+// own tables), the German field names, which fields hold numbers, and the
+// header text of record 1.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "records/RecordFile.h"
+
+namespace zpa::daten {
+
+struct FieldInfo {
+  std::string_view name;      // the header of its CSV column
+  int offset = 0;
+  int width = 0;
+  int decimals = -1;          // a NUMBER field of an article: 2; -1 otherwise
+  bool mandatory = false;
+  bool postcode = false;      // four digits
+};
+
+struct RecordFormat {
+  RecordKind kind;
+  std::string_view extension;  // ".ADR"
+  std::string_view title;      // "Adressdatei"
+  int length = 0;              // bytes per record
+  std::span<const FieldInfo> fields;
+};
+
+const RecordFormat& recordFormat(RecordKind kind);
+// The kind a file name's extension stands for (without regard to case).
+std::optional<RecordKind> kindOfFile(std::string_view fileName);
+
+// Record 1 as the program writes it: " n", blanks to the record's end.
+std::string headerRecord(int length, std::int16_t lastRecord);
+// The count in record 1's headerView, as the program reads it (rounded, held
+// to 16 bits); nothing when the view holds no digits.
+std::optional<std::int16_t> headerCount(std::string_view headerView);
+
+// A number text that a spreadsheet or Python reads as a number: optional
+// minus, digits with at most one point (not only a point).
+bool isNumberText(std::string_view text);
+// The form's normal form of a number with d decimals: "12.5" and "12,5" give
+// "12.50", ".5" gives "0.50", "-0" gives "0.00". Nothing when the text is no
+// number or has more decimals than d.
+std::optional<std::string> normalNumber(std::string_view text, int decimals);
+
+}  // namespace zpa::daten
