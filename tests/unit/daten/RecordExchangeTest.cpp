@@ -1,0 +1,306 @@
+// Record files out and in: the layouts and header agree with the record engine,
+// export then import gives the file back byte for byte, and every value that
+// does not fit is reported with its place.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DatenFixture.h"
+#include "DemoFiles.h"
+#include "daten/RecordLayout.h"
+#include "platform/Cp437.h"
+#include "platform/Disk.h"
+#include "records/RecordFile.h"
+
+namespace zpa::daten::test {
+namespace {
+
+TEST(RecordLayout, AgreesWithTheRecordEngine) {
+  for (const RecordKind kind : {RecordKind::ADDRESS, RecordKind::ARTICLE, RecordKind::TEXT_BLOCK}) {
+    const RecordFormat& format = recordFormat(kind);
+    EXPECT_EQ(format.length, recordLength(kind));
+    EXPECT_EQ(format.extension, recordExtension(kind));
+    const auto layout = fieldLayout(kind);
+    ASSERT_EQ(format.fields.size(), layout.size());
+    for (std::size_t i = 0; i < layout.size(); ++i) {
+      EXPECT_EQ(format.fields[i].offset, layout[i].offset);
+      EXPECT_EQ(format.fields[i].width, layout[i].width);
+    }
+  }
+  for (const std::int16_t n : {std::int16_t{2}, std::int16_t{12}, std::int16_t{32767}}) {
+    EXPECT_EQ(headerRecord(256, n).substr(0, headerText(n).size()), headerText(n));
+  }
+  for (const char* view : {" 2", " 12", "12", "  7.5 x", "-3", "+4", " 99999", " 8abc", "1.49"}) {
+    ASSERT_TRUE(headerCount(view)) << view;
+    EXPECT_EQ(*headerCount(view), headerValue(view)) << view;
+  }
+  EXPECT_FALSE(headerCount("   "));
+  EXPECT_FALSE(headerCount(" x2"));
+  EXPECT_FALSE(headerCount(" ."));
+}
+
+TEST(RecordLayout, KindFromTheExtensionWithoutRegardToCase) {
+  EXPECT_EQ(kindOfFile("KUNDEN.ADR"), RecordKind::ADDRESS);
+  EXPECT_EQ(kindOfFile("dir.x/artikel.art"), RecordKind::ARTICLE);
+  EXPECT_EQ(kindOfFile("B.Tbs"), RecordKind::TEXT_BLOCK);
+  EXPECT_FALSE(kindOfFile("KUNDEN.csv"));
+  EXPECT_FALSE(kindOfFile(".ADR"));
+  EXPECT_FALSE(kindOfFile("ADR"));
+}
+
+TEST(RecordLayout, NumbersTakeTheFormsNormalForm) {
+  const struct {
+    const char* text;
+    const char* normal;  // nullptr: no number for a field with two decimals
+  } cases[] = {{"12.50", "12.50"}, {"12.5", "12.50"}, {"12", "12.00"},   {"12,5", "12.50"},  {".5", "0.50"},
+               {"-3", "-3.00"},    {"-0", "0.00"},    {"007.10", "7.10"}, {"1.500", "1.50"},  {"1.505", nullptr},
+               {"1.234,50", nullptr}, {"abc", nullptr}, {"1 2", nullptr}, {"-", nullptr},    {".", nullptr}};
+  for (const auto& c : cases) {
+    const auto normal = normalNumber(c.text, 2);
+    if (c.normal == nullptr) {
+      EXPECT_FALSE(normal) << c.text;
+    } else {
+      EXPECT_EQ(normal.value_or("(none)"), c.normal) << c.text;
+    }
+  }
+}
+
+class RecordExchange : public DatenTest {
+ protected:
+  // Export with the standard record, import that again: the same bytes.
+  void expectRoundTrip(const std::string& name, const std::string& bytes) {
+    write(name, bytes);
+    ASSERT_EQ(run({"export", file(name), "--standard", "-o", file("out.csv")}), 0) << err.str();
+    const std::string copy = "COPY" + name.substr(name.find('.'));
+    ASSERT_EQ(run({"import", file("out.csv"), file(copy), "--standard"}), 0) << err.str();
+    EXPECT_EQ(read(copy), bytes) << name << "\n" << err.str();
+    std::filesystem::remove(path("out.csv"));
+    std::filesystem::remove(path(copy));
+  }
+};
+
+TEST_F(RecordExchange, TheDemoFilesComeBackByteForByte) {
+  for (const auto& demo : tools::demoFiles()) {
+    if (kindOfFile(demo.name)) expectRoundTrip(demo.name, demo.bytes);
+  }
+}
+
+TEST_F(RecordExchange, EveryCodePage437CharacterComesBack) {
+  // Bytes 1-255 spread over the fields of each kind; byte 0 is no character
+  // (the screen shows it as a blank). The header counts a second data record
+  // with a number field left empty.
+  for (const RecordKind kind : {RecordKind::ADDRESS, RecordKind::ARTICLE, RecordKind::TEXT_BLOCK}) {
+    const RecordFormat& format = recordFormat(kind);
+    const auto length = static_cast<std::size_t>(format.length);
+    std::string all;
+    for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));
+    std::string records;
+    std::size_t used = 0;
+    while (used < all.size()) {
+      std::string record(length, ' ');
+      for (const FieldInfo& field : format.fields) {
+        const auto width = static_cast<std::size_t>(field.width);
+        if (field.decimals >= 0) {
+          record.replace(static_cast<std::size_t>(field.offset), 5, "12.50");
+          continue;
+        }
+        const std::string part = all.substr(std::min(used, all.size()), width - 1);  // one blank stays at the end
+        record.replace(static_cast<std::size_t>(field.offset), part.size(), part);
+        used += part.size();
+      }
+      records += record;
+    }
+    const auto count = static_cast<std::int16_t>(2 + records.size() / length);
+    std::string standard(length, ' ');
+    standard.replace(static_cast<std::size_t>(format.fields[0].offset), 3, cp437("§äß"));
+    expectRoundTrip(std::string("ALLE") + std::string(format.extension), headerRecord(format.length, count) + standard + records);
+  }
+}
+
+TEST_F(RecordExchange, TheRecordEngineReadsWhatImportWrites) {
+  write("in.csv",
+        "Name,Vorname,PLZ,Ort,Straße,Briefanrede\r\n"
+        "\"Müller\",Jürgen,0815,Köln,Domplatz 1,\"Sehr geehrter Herr Müller,\"\r\n"
+        "Öztürk,Ayşe,1234,Berlin,\"Allee 2, Hinterhaus\",\r\n");
+  ASSERT_EQ(run({"import", file("in.csv"), file("NEU.ADR")}), 0) << err.str();
+  EXPECT_EQ(read("NEU.ADR").size(), 4u * 256);
+
+  Disk disk(path(""));
+  RecordFile records(disk);
+  ASSERT_EQ(records.open(RecordKind::ADDRESS, "NEU.ADR"), 0);
+  ASSERT_EQ(records.readHeader(), 0);
+  EXPECT_EQ(records.lastRecord, 4);
+  ASSERT_EQ(records.readRecord(3), 0);
+  EXPECT_EQ(records.fields[2], cp437("Müller") + std::string(14, ' '));
+  EXPECT_EQ(records.fields[6], "0815");
+  EXPECT_EQ(records.fields[8].substr(0, 26), cp437("Sehr geehrter Herr Müller,"));
+  ASSERT_EQ(records.readRecord(4), 0);
+  EXPECT_EQ(records.fields[1].substr(0, 5), "Ayse ");  // ş is not in code page 437
+  EXPECT_EQ(records.fields[4].substr(0, 20), "Allee 2, Hinterhaus ");
+  records.closeReadOnly();
+  EXPECT_NE(err.str().find("Zeile 3, Spalte 2 (Vorname): „ş“ (U+015F) gibt es in Codepage 437 nicht; ersetzt durch „s“"),
+            std::string::npos)
+      << err.str();
+}
+
+TEST_F(RecordExchange, EveryValueThatDoesNotFitIsReportedWithItsPlace) {
+  write("in.csv",
+        "Anrede,Name,Straße,PLZ,Ort,Telefon,Unbekannt\n"
+        "Herrn,Mustermann,Eine Straße mit einem sehr langen Namen 1,12345,Köln,,x\n"
+        "Frau,Beispiel,Weg 2,D-12,Ort,\"0711 €\",y\n"
+        "Herrn,zu,wenig\n"
+        "Herrn,,Weg 3,1234,Ort,,z,zuviel\n"
+        "Herrn,Ohne,Weg 4,,Ort,,\n");
+  ASSERT_EQ(run({"import", file("in.csv"), file("NEU.ADR")}), 0) << err.str();
+  const std::string e = err.str();
+  for (const char* report : {
+           "Spalte 7 „Unbekannt“ ist kein Feld einer Adressdatei; sie wird übergangen",
+           "keine Spalte für Vorname, Zusatz, Land, Briefanrede, Bemerkung 1, Bemerkung 2; diese Felder bleiben leer",
+           "Zeile 2, Spalte 3 (Straße): auf 30 Zeichen gekürzt, es fehlt „gen Namen 1“",
+           "Zeile 2, Spalte 4 (PLZ): „12345“ ist keine vierstellige Postleitzahl",
+           "Zeile 2, Spalte 4 (PLZ): auf 4 Zeichen gekürzt, es fehlt „5“",
+           "Zeile 3, Spalte 4 (PLZ): „D-12“ ist keine vierstellige Postleitzahl",
+           "Zeile 3, Spalte 6 (Telefon): „€“ (U+20AC) gibt es in Codepage 437 nicht; ersetzt durch „EUR“",
+           "Zeile 4, Spalte 4: 3 Felder, die Kopfzeile hat 7; die Zeile wird übergangen",
+           "Zeile 5, Spalte 8: 8 Felder, die Kopfzeile hat 7; die Zeile wird übergangen",
+       }) {
+    EXPECT_NE(e.find(report), std::string::npos) << "missing: " << report << "\nin:\n" << e;
+  }
+  // Rows 2, 3 and 6 are written; the empty postcode of row 6 is no fault.
+  EXPECT_EQ(read("NEU.ADR").substr(0, 3), " 5 ");
+  EXPECT_EQ(e.find("Zeile 6"), std::string::npos) << e;
+  // The telephone field is 14 wide: "0711 EUR" fits.
+  EXPECT_EQ(read("NEU.ADR").substr(3 * 256 + 180, 14), "0711 EUR      ");
+}
+
+TEST_F(RecordExchange, ArticleNumbersAreNumbersOutAndNormalisedIn) {
+  write("in.csv",
+        "Artikelnummer,Bezeichnung,Verkaufspreis,Einkaufspreis,Lieferant,Lagerbestand\n"
+        "1,Papier,\"12,5\",8,Muster,\n"
+        "2,Stifte,1.505,abc,Muster,3\n");
+  ASSERT_EQ(run({"import", file("in.csv"), file("A.ART")}), 0) << err.str();
+  const std::string bytes = read("A.ART");
+  EXPECT_EQ(bytes.substr(2 * 256 + 59, 16), "12.50   8.00    ");
+  EXPECT_EQ(bytes.substr(2 * 256 + 136, 8), "        ");  // empty stays empty
+  EXPECT_EQ(bytes.substr(3 * 256 + 136, 8), "3.00    ");
+  EXPECT_NE(err.str().find("Zeile 3, Spalte 3 (Verkaufspreis): „1.505“ ist keine Zahl mit höchstens 2 Dezimalstellen"),
+            std::string::npos)
+      << err.str();
+
+  ASSERT_EQ(run({"export", file("A.ART"), "-o", file("out.csv")}), 0);
+  const std::string csv = read("out.csv");
+  EXPECT_NE(csv.find("\"1\",\"Papier\",\"\",12.50,8.00,\"Muster\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"), std::string::npos)
+      << csv;
+  EXPECT_NE(csv.find(",\"abc\","), std::string::npos) << csv;
+  EXPECT_NE(err.str().find("Datensatz 2, Feld Einkaufspreis: „abc“ ist keine Zahl; als Text ausgegeben"),
+            std::string::npos)
+      << err.str();
+}
+
+TEST_F(RecordExchange, ColumnsAreFoundByNameInAnyOrderAndCase) {
+  write("in.csv", "\xEF\xBB\xBFtext,NAME\r\nMit freundlichen Grüßen,MfG\r\n");
+  ASSERT_EQ(run({"import", file("in.csv"), file("B.TBS")}), 0) << err.str();
+  EXPECT_EQ(read("B.TBS").substr(156, 5 + 23), "MfG  " + cp437("Mit freundlichen Grüßen"));
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(RecordExchange, BadCsvWritesNothing) {
+  const struct {
+    const char* name;
+    std::string csv;
+    const char* report;
+  } cases[] = {
+      {"empty", "", "ist leer"},
+      {"no heading", "Müller,Köln\n", "die erste Zeile nennt kein Feld einer Adressdatei"},
+      {"quoting", "Name,Ort\nA,\"B\"C\n", "Zeile 2, Spalte 6: nach dem schließenden Anführungszeichen"},
+      {"latin-1", "Name,Ort\nM\xFCller,K\xF6ln\n", "Zeile 2, Spalte 2: das Byte 0xFC ist kein UTF-8"},
+      {"stray mark", "Name,Ort\nA,B\n\xEF\xBB\xBFName,Ort\n", "Zeile 3, Spalte 1: ein Byte-Order-Mark"},
+      {"twice", "Name,Ort,Name\nA,B,C\n", "Spalte 3: das Feld Name steht schon in Spalte 1"},
+  };
+  for (const auto& c : cases) {
+    write("in.csv", c.csv);
+    EXPECT_EQ(run({"import", file("in.csv"), file("NEU.ADR")}), 1) << c.name;
+    EXPECT_NE(err.str().find(c.report), std::string::npos) << c.name << ": " << err.str();
+    EXPECT_NE(err.str().find("NEU.ADR: nichts geschrieben"), std::string::npos) << c.name << ": " << err.str();
+    EXPECT_EQ(names(), std::vector<std::string>{"in.csv"}) << c.name;
+  }
+}
+
+TEST_F(RecordExchange, MoreRowsThanAFileHoldsWriteNothing) {
+  std::string csv = "Name,Text\n";
+  for (int i = 0; i < 32766; ++i) csv += "N,Text\n";
+  write("in.csv", csv);
+  EXPECT_EQ(run({"import", file("in.csv"), file("V.TBS")}), 1);
+  EXPECT_NE(err.str().find("Zeile 32767, Spalte 1: mehr als 32765 Datensätze fasst eine zPA-Datei nicht"),
+            std::string::npos)
+      << err.str();
+  EXPECT_FALSE(exists("V.TBS"));
+  // One row fewer fits exactly.
+  csv.resize(csv.size() - 7);
+  write("in.csv", csv);
+  EXPECT_EQ(run({"import", file("in.csv"), file("V.TBS")}), 0) << err.str();
+  EXPECT_EQ(read("V.TBS").substr(0, 7), " 32767 ");
+  EXPECT_EQ(read("V.TBS").size(), 32767u * 78);
+}
+
+TEST_F(RecordExchange, DamagedRecordFilesAreRefusedBeforeAnythingIsWritten) {
+  const std::string blank(256, ' ');
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* report;
+  } cases[] = {
+      {"empty", "", "ist leer"},
+      {"short", " 2", "ist mit 2 Bytes kürzer als ein Satz (256 Bytes)"},
+      {"no count", blank + blank, "Satz 1 (der Kopfsatz) nennt keine Satzanzahl"},
+      {"count too small", headerRecord(256, 1) + blank, "der Kopfsatz nennt 1 Sätze"},
+      {"cut off", headerRecord(256, 4) + blank + blank + "abc",
+       "der Kopfsatz nennt 4 Sätze zu 256 Bytes, die Datei hat aber nur 771 Bytes"},
+  };
+  for (const auto& c : cases) {
+    write("K.ADR", c.bytes);
+    EXPECT_EQ(run({"export", file("K.ADR"), "-o", file("out.csv")}), 1) << c.name;
+    EXPECT_NE(err.str().find(c.report), std::string::npos) << c.name << ": " << err.str();
+    EXPECT_EQ(names(), std::vector<std::string>{"K.ADR"}) << c.name;
+  }
+  // Records past the count (left by deletions) are not data; a short one there is no fault.
+  write("K.ADR", headerRecord(256, 2) + blank + std::string(100, 'x'));
+  EXPECT_EQ(run({"export", file("K.ADR"), "-o", file("out.csv")}), 0) << err.str();
+  EXPECT_EQ(read("out.csv").find('x'), std::string::npos);
+}
+
+TEST_F(RecordExchange, TheOutputIsWrittenSafely) {
+  write("K.ADR", tools::demoFiles()[1].bytes);
+  write("old.csv", "alt");
+  EXPECT_EQ(run({"export", file("K.ADR"), "-o", file("old.csv")}), 1);
+  EXPECT_NE(err.str().find("„" + file("old.csv") + "“ gibt es schon; mit --force wird sie ersetzt"), std::string::npos)
+      << err.str();
+  EXPECT_EQ(read("old.csv"), "alt");
+  EXPECT_EQ(run({"export", file("K.ADR"), "-o", file("old.csv"), "--force"}), 0);
+  EXPECT_EQ(read("old.csv").substr(0, 9), "\"Anrede\",");
+  // Not even --force turns the input into its own output.
+  EXPECT_EQ(run({"export", file("K.ADR"), "-o", file("K.ADR"), "--force"}), 1);
+  EXPECT_NE(err.str().find("ist die Eingabedatei selbst"), std::string::npos) << err.str();
+  EXPECT_EQ(read("K.ADR"), tools::demoFiles()[1].bytes);
+  // Import never replaces a record file unasked.
+  EXPECT_EQ(run({"import", file("old.csv"), file("K.ADR")}), 1);
+  EXPECT_EQ(read("K.ADR"), tools::demoFiles()[1].bytes);
+  EXPECT_EQ(names(), (std::vector<std::string>{"K.ADR", "old.csv"}));
+}
+
+TEST_F(RecordExchange, VcardKeepsTheLetterSalutation) {
+  write("K.ADR", tools::demoFiles()[1].bytes);
+  ASSERT_EQ(run({"export", file("K.ADR"), "--format", "vcard", "-o", file("k.vcf")}), 0) << err.str();
+  const std::string v = read("k.vcf");
+  EXPECT_NE(v.find("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Max Mustermann\r\nN:Mustermann;Max;;Herrn;\r\n"
+                   "ADR:;;Musterstraße 12;Musterstadt;;4711;D\r\nTEL:0471/12 34 56\r\nNOTE:Stammkunde seit 1987\r\n"
+                   "X-ZPA-BRIEFANREDE:Sehr geehrter Herr Mustermann\\,\r\nEND:VCARD\r\n"),
+            std::string::npos)
+      << v;
+  EXPECT_NE(v.find("KIND:org\r\nFN:Holzwurm & Söhne KG\r\nORG:Holzwurm & Söhne KG\r\n"), std::string::npos) << v;
+  EXPECT_NE(v.find("NOTE:Rechnung an die Zentrale\\nLieferung an das Lager\\, Tor 2\r\n"), std::string::npos) << v;
+}
+
+}  // namespace
+}  // namespace zpa::daten::test
