@@ -120,16 +120,18 @@ int exportRecords(const Job& job, std::ostream& err) {
            " Bytes); ist das eine " + std::string(format.title) + "?");
     return EXIT_NOTHING_WRITTEN;
   }
-  const auto count = headerCount(std::string_view(record).substr(0, length - 1));
-  if (!count) {
+  const std::string_view view = std::string_view(record).substr(0, static_cast<std::size_t>(headerViewLength(format.kind)));
+  const std::int16_t lastRecord = headerValue(view);
+  if (view.find_first_of("0123456789") == std::string_view::npos) {
     report("Satz 1 (der Kopfsatz) nennt keine Satzanzahl; ist das eine " + std::string(format.title) + "?");
     return EXIT_NOTHING_WRITTEN;
   }
-  if (*count < STANDARD_RECORD) {
-    report("der Kopfsatz nennt " + std::to_string(*count) + " Sätze; eine " + std::string(format.title) +
+  if (lastRecord < STANDARD_RECORD) {
+    report("der Kopfsatz nennt " + std::to_string(lastRecord) + " Sätze; eine " + std::string(format.title) +
            " hat mindestens 2 (Kopfsatz und Standardsatz)");
     return EXIT_NOTHING_WRITTEN;
   }
+  const std::optional<std::int16_t> count = lastRecord;
   if (static_cast<long long>(*count) * format.length > size) {
     report("der Kopfsatz nennt " + std::to_string(*count) + " Sätze zu " + std::to_string(length) +
            " Bytes, die Datei hat aber nur " + std::to_string(size) +

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cmath>
 
 namespace zpa::daten {
 
@@ -91,34 +89,9 @@ std::optional<RecordKind> kindOfFile(std::string_view fileName) {
 }
 
 std::string headerRecord(int length, std::int16_t lastRecord) {
-  const int value = lastRecord;
-  std::string text = (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value);
+  std::string text = headerText(lastRecord);
   text.resize(static_cast<std::size_t>(length), ' ');
   return text;
-}
-
-std::optional<std::int16_t> headerCount(std::string_view view) {
-  std::size_t i = view.find_first_not_of(' ');
-  if (i == std::string_view::npos) return std::nullopt;
-  bool negative = false;
-  if (view[i] == '+' || view[i] == '-') negative = view[i++] == '-';
-  const std::size_t start = i;
-  bool digits = false;
-  bool point = false;
-  for (; i < view.size(); ++i) {
-    if (view[i] >= '0' && view[i] <= '9') {
-      digits = true;
-    } else if (view[i] == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  if (!digits) return std::nullopt;
-  double value = 0;
-  std::from_chars(view.data() + start, view.data() + i, value);
-  value = std::round(negative ? -value : value);
-  return static_cast<std::int16_t>(std::clamp(value, -32768.0, 32767.0));
 }
 
 bool isNumberText(std::string_view text) {

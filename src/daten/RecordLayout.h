@@ -1,7 +1,6 @@
 #pragma once
-// What zpa-daten needs of the record files: the layouts (the record engine's
-// own tables), the German field names, which fields hold numbers, and the
-// header text of record 1.
+// What zpa-daten needs of the record files beyond the record engine: the
+// German field names and which fields hold numbers, over the engine's layouts.
 
 #include <cstdint>
 #include <optional>
@@ -34,11 +33,8 @@ const RecordFormat& recordFormat(RecordKind kind);
 // The kind a file name's extension stands for (without regard to case).
 std::optional<RecordKind> kindOfFile(std::string_view fileName);
 
-// Record 1 as the program writes it: " n", blanks to the record's end.
+// Record 1 as the record engine writes it: its header text, blanks to the record's end.
 std::string headerRecord(int length, std::int16_t lastRecord);
-// The count in record 1's headerView, as the program reads it (rounded, held
-// to 16 bits); nothing when the view holds no digits.
-std::optional<std::int16_t> headerCount(std::string_view headerView);
 
 // A number text that a spreadsheet or Python reads as a number: optional
 // minus, digits with at most one point (not only a point).

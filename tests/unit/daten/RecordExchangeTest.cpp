@@ -28,16 +28,7 @@ TEST(RecordLayout, AgreesWithTheRecordEngine) {
       EXPECT_EQ(format.fields[i].width, layout[i].width);
     }
   }
-  for (const std::int16_t n : {std::int16_t{2}, std::int16_t{12}, std::int16_t{32767}}) {
-    EXPECT_EQ(headerRecord(256, n).substr(0, headerText(n).size()), headerText(n));
-  }
-  for (const char* view : {" 2", " 12", "12", "  7.5 x", "-3", "+4", " 99999", " 8abc", "1.49"}) {
-    ASSERT_TRUE(headerCount(view)) << view;
-    EXPECT_EQ(*headerCount(view), headerValue(view)) << view;
-  }
-  EXPECT_FALSE(headerCount("   "));
-  EXPECT_FALSE(headerCount(" x2"));
-  EXPECT_FALSE(headerCount(" ."));
+  EXPECT_EQ(headerRecord(256, 12), " 12" + std::string(253, ' '));
 }
 
 TEST(RecordLayout, KindFromTheExtensionWithoutRegardToCase) {
