@@ -54,12 +54,14 @@ void ProgramShell::startUp(const StartUpLoaders& loaders) {
   const auto vectorOffset = static_cast<std::uint16_t>(PAGE_STORE_VECTOR * 4);
   const std::uint16_t loaderMark = pc_.memory.word(0, vectorOffset);
   pages_.pageStoreSegment = pc_.memory.word(0, static_cast<std::uint16_t>(vectorOffset + 2));
-  if (loaderMark < LOADER_THRESHOLD) startFailureScreen();
+  if (loaderMark < LOADER_THRESHOLD) failStart("", dos::OK);
 
   // The function keys have no soft-key texts on this platform: F1-F10 always
   // arrive as extended codes.
 
-  if (pages_.loadImageFile("START.ZPA", START_IMAGE_MINIMUM) != dos::OK) startFailureScreen();
+  if (int error = pages_.loadImageFile("START.ZPA", START_IMAGE_MINIMUM); error != dos::OK) {
+    failStart("START.ZPA", error);
+  }
   pages_.restorePage(0);
 
   console.locate(MESSAGE_ROW, MESSAGE_COLUMN);
@@ -79,14 +81,14 @@ void ProgramShell::startUp(const StartUpLoaders& loaders) {
   run(loaders.setUpEditor);
 
   // Loaded over START.ZPA while the start screen stays on the display.
-  if (pages_.loadImageFile("MEM.ZPA", MEM_IMAGE_MINIMUM) != dos::OK) startFailureScreen();
+  if (int error = pages_.loadImageFile("MEM.ZPA", MEM_IMAGE_MINIMUM); error != dos::OK) failStart("MEM.ZPA", error);
 
   // The disk must take a new file; TEST stays behind, as it always did.
   int handle = 0;
-  if (pc_.disk.open("TEST", OpenMode::OUTPUT, handle) != dos::OK) startFailureScreen();
-  if (pc_.disk.close(handle) != dos::OK) startFailureScreen();
+  if (int error = pc_.disk.open("TEST", OpenMode::OUTPUT, handle); error != dos::OK) failStart("TEST", error);
+  if (int error = pc_.disk.close(handle); error != dos::OK) failStart("TEST", error);
 
-  if (loadConfiguration(pc_.disk, configuration_) != dos::OK) startFailureScreen();
+  if (int error = loadConfiguration(pc_.disk, configuration_); error != dos::OK) failStart("CONFIG.ZPA", error);
 
   run(loaders.loadPrinterSetup);
   run(loaders.loadStandardRuler);
@@ -100,6 +102,11 @@ void ProgramShell::startUp(const StartUpLoaders& loaders) {
   messages_.clearMessage();
   messages_.setFreeText(cp437(READY_TEXT));
   messages_.showMessage(msg::FREE_TEXT);
+}
+
+void ProgramShell::failStart(std::string_view fileName, int error) {
+  startFailure = {std::string(fileName), error};
+  startFailureScreen();
 }
 
 void ProgramShell::startFailureScreen() {

@@ -3,6 +3,8 @@
 // conditions, the start failure screen and the orderly end.
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "dialog/MessageLine.h"
 #include "platform/Machine.h"
@@ -22,6 +24,13 @@ struct StartUpLoaders {
   std::function<void()> askTodaysDate;
 };
 
+// What made the start fail, for a front end to name after the failure screen:
+// the file (empty when the resident loader's vector was not prepared) and the DOS error code.
+struct StartFailure {
+  std::string fileName;
+  int error = 0;
+};
+
 class ProgramShell {
  public:
   ProgramShell(Machine& pc, ScreenPageStore& pages, MessageLine& messages, Configuration& configuration)
@@ -36,7 +45,10 @@ class ProgramShell {
   // for the DOS prompt and ends the program (throws RunEnded{ENDED}).
   [[noreturn]] void endProgram();
 
+  StartFailure startFailure;  // set when a start condition failed
+
  private:
+  [[noreturn]] void failStart(std::string_view fileName, int error);
   [[noreturn]] void leave();
   Machine& pc_;
   ScreenPageStore& pages_;

@@ -67,6 +67,7 @@ std::string usageText() {
          "  --no-loader             start without the resident loader (vector 0x60 not prepared)\n"
          "  --attrs                 snapshots also show the attribute bytes\n"
          "  --out FILE              snapshots and events go to FILE (default: standard output)\n"
+         "  --help, --version       show this help or the version and stop\n"
          "exit status: 0 the program ended by itself; 3 the script ran out first; 2 bad script or option\n";
 }
 
@@ -109,6 +110,10 @@ OptionsResult parseOptions(std::span<const std::string_view> arguments, Calendar
 
     if (name == "--help" && !attached) {
       result.help = true;
+      return result;
+    }
+    if (name == "--version" && !attached) {
+      result.version = true;
       return result;
     }
     if (name == "--mono" || name == "--attrs" || name == "--write-protect" || name == "--no-loader") {

@@ -43,6 +43,7 @@ struct ReplayOptions {
 struct OptionsResult {
   ReplayOptions options;
   bool help = false;                 // --help: show the usage and stop
+  bool version = false;              // --version: show the version and stop
   std::optional<std::string> error;  // why the command line is refused
 };
 

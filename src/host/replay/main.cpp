@@ -44,6 +44,10 @@ int replayMain(int argc, char** argv) {
     std::cout << usageText();
     return EXIT_ENDED;
   }
+  if (parsed.version) {
+    std::cout << "zpa-replay (zPA) 2.14\n";
+    return EXIT_ENDED;
+  }
   if (parsed.error) {
     std::cerr << "zpa-replay: " << *parsed.error << "\n" << usageText();
     return EXIT_BAD_INPUT;

@@ -24,8 +24,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     } else if (a == "-d" || a == "--dir") {
       if (i + 1 >= arguments.size()) return fail("Option „" + a + "“ braucht ein Verzeichnis");
       cl.directory = arguments[++i];
+      cl.directoryGiven = true;
     } else if (a.rfind("--dir=", 0) == 0) {
       cl.directory = a.substr(6);
+      cl.directoryGiven = true;
+    } else if (a == "--init") {
+      if (i + 1 >= arguments.size()) return fail("Option „--init“ braucht ein Verzeichnis");
+      cl.action = CommandLine::Action::INIT;
+      cl.directory = arguments[++i];
+      cl.directoryGiven = true;
     } else if (a.size() > 1 && a[0] == '-') {
       return fail("unbekannte Option „" + a + "“");
     } else {
@@ -41,12 +48,17 @@ std::string helpText() {
          "zPA 2.14, das Büroprogramm im Terminal: Briefe mit Adressen, Artikeln und\n"
          "Textbausteinen schreiben, speichern und drucken.\n"
          "\n"
-         "  -d, --dir VERZ   Datenverzeichnis (Vorgabe: das aktuelle Verzeichnis)\n"
+         "  -d, --dir VERZ   Datenverzeichnis; ohne --dir gilt ZPA_DIR, sonst das\n"
+         "                   aktuelle Verzeichnis\n"
+         "      --init VERZ  ein neues Datenverzeichnis anlegen (Bildschirmseiten,\n"
+         "                   CONFIG.ZPA mit leeren Standarddateien, STANDARD.TAB) und\n"
+         "                   beenden; ein Verzeichnis mit zPA-Dateien bleibt unberührt\n"
          "  -m, --mono       wie am Monochrom-Bildschirm arbeiten (so auch ohne Farben)\n"
          "  -h, --help       diese Hilfe anzeigen und beenden\n"
          "  -V, --version    die Version anzeigen und beenden\n"
          "\n"
          "Umgebung:\n"
+         "  ZPA_DIR          Datenverzeichnis, wenn --dir fehlt\n"
          "  ZPA_PRINTER      wohin Ausdrucke gehen (der Nadeldrucker wird als PDF gedruckt):\n"
          "                     pdf:VERZ          jeder Ausdruck eine neue PDF-Datei in VERZ\n"
          "                     lp, lp:SCHLANGE   jeder Ausdruck ein PDF-Druckauftrag\n"
@@ -64,6 +76,8 @@ std::string helpText() {
          "Geht das Terminal verloren oder kommt SIGTERM, wird ein geänderter Text als\n"
          "NOTFALL.TXT im Datenverzeichnis gesichert.\n"
          "\n"
+         "Kann das Programm nicht starten, nennt nach der Startfehler-Seite eine Zeile\n"
+         "auf der Standardfehlerausgabe die Ursache.\n"
          "Rückgabewert: 0 nach dem Programmende, 1 wenn das Programm nicht starten kann,\n"
          "2 bei falschen Angaben, 128 + Signalnummer nach einem Signal (129 nach dem\n"
          "Auflegen, 143 nach SIGTERM).\n";

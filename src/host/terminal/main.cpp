@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/ProgramOwners.h"
 #include "host/terminal/CommandLine.h"
+#include "host/terminal/DataDirectory.h"
 #include "host/terminal/TerminalHost.h"
 #include "platform/Cp437.h"
 #include "platform/Machine.h"
@@ -93,6 +95,8 @@ int runProgram(TerminalHost& host, const zpa::MachineOptions& options) {
   // screen: that stays on the terminal, as it did under DOS.
   if (status == EXIT_SUCCESS && !host.everWaited()) {
     std::fputs(screenText(pc.console).c_str(), stdout);
+    std::fflush(stdout);
+    std::cerr << startFailureLine(program.owners().shell.startFailure, options.directory) << '\n';
     status = EXIT_START_FAILURE;
   }
   return status;
@@ -113,12 +117,15 @@ int main(int argc, char** argv) {
     case CommandLine::Action::FAIL:
       std::cerr << "zpaprg: " << cl.error << "\nWeitere Informationen mit „zpaprg --help“.\n";
       return EXIT_USAGE;
+    case CommandLine::Action::INIT:
+      return initDataDirectory(cl.directory, shareDirectory(), std::cout, std::cerr);
     case CommandLine::Action::RUN:
       break;
   }
+  const std::string directory = dataDirectory(cl.directoryGiven, cl.directory, std::getenv("ZPA_DIR"));
   // A missing data directory is the program's own start failure: it finds no
   // screen images there and shows its failure screen.
-  zpa::PrintDestination printer = zpa::PrintDestination::fromEnvironment(cl.directory);
+  zpa::PrintDestination printer = zpa::PrintDestination::fromEnvironment(directory);
   if (printer.kind() == zpa::PrintDestination::Kind::INVALID) {
     std::cerr << "zpaprg: " << printer.problem() << "\n";
     return EXIT_USAGE;
@@ -149,7 +156,7 @@ int main(int argc, char** argv) {
   TerminalHost host(*tty, std::move(codes), std::move(printer), settings);
   int status = EXIT_SUCCESS;
   try {
-    status = runProgram(host, machineOptions(cl.directory, settings.monochrome));
+    status = runProgram(host, machineOptions(directory, settings.monochrome));
   } catch (const RunEnded& e) {
     host.finish();
     status = statusOf(host, e.why);

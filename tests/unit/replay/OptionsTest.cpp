@@ -63,8 +63,12 @@ TEST(Options, TheLaterOfTwoCountsAndDashDashEndsOptions) {
   EXPECT_EQ(r.options.script, "--odd-name.keys");
 }
 
-TEST(Options, HelpStopsAtOnce) {
+TEST(Options, HelpAndVersionStopAtOnce) {
   EXPECT_TRUE(parse({"--help"}).help);
+  const auto version = parse({"--version", "--bogus"});
+  EXPECT_TRUE(version.version);
+  EXPECT_FALSE(version.error);
+  EXPECT_TRUE(parse({"--version=x", "a.keys"}).error);
 }
 
 TEST(Options, MistakesAreRefused) {

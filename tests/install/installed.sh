@@ -1,0 +1,101 @@
+#!/bin/sh
+# sh installed.sh BUILD_DIR SCRATCH destdir|deb
+# Installs the build into SCRATCH (cmake --install with DESTDIR, or cpack -G DEB
+# and dpkg -x), then runs the installed programs the way a user would: the
+# versions and helps, zpaprg --init, zpa-replay against the installed screens,
+# zpa-daten on the installed demo data, and (for the package) its dependencies
+# and a dpkg install and removal in a private dpkg root.
+set -eu
+build=$(cd "$1" && pwd)
+scratch=$2
+how=$3
+rm -rf "$scratch"
+mkdir -p "$scratch"
+scratch=$(cd "$scratch" && pwd)
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+if [ "$how" = destdir ]; then
+  DESTDIR="$scratch/root" cmake --install "$build" --prefix /usr >/dev/null
+else
+  (cd "$scratch" && cpack -G DEB -B "$scratch/out" --config "$build/CPackConfig.cmake" >/dev/null) ||
+    fail "cpack -G DEB"
+  deb=$(ls "$scratch"/out/zpa_*.deb)
+  dpkg-deb -x "$deb" "$scratch/root"
+  depends=$(dpkg-deb -f "$deb" Depends)
+  echo "$depends" | grep -q "libc6" || fail "Depends has no libc6: $depends"
+  echo "$depends" | grep -q "libncursesw6\|libtinfo6" || fail "Depends has no ncurses: $depends"
+  file "$scratch/root/usr/bin/zpaprg" | grep -q "stripped" || fail "zpaprg is not stripped"
+  file "$scratch/root/usr/bin/zpaprg" | grep -q "not stripped" && fail "zpaprg is not stripped"
+  # Install and remove in a dpkg root of its own: every file goes, nothing is left over.
+  db="$scratch/dpkgroot"
+  mkdir -p "$db/var/lib/dpkg/info" "$db/var/lib/dpkg/updates"
+  : > "$db/var/lib/dpkg/status"
+  dpkg --root="$db" --log=/dev/null --force-depends --force-not-root --force-script-chrootless \
+       -i "$deb" >/dev/null 2>&1 || fail "dpkg -i"
+  [ -x "$db/usr/bin/zpaprg" ] || fail "dpkg -i installed no zpaprg"
+  dpkg --root="$db" --log=/dev/null --force-depends --force-not-root --force-script-chrootless \
+       -r zpa >/dev/null 2>&1 || fail "dpkg -r"
+  left=$(find "$db/usr" -type f 2>/dev/null | head -n 5)
+  [ -z "$left" ] || fail "dpkg -r left files: $left"
+fi
+
+root="$scratch/root"
+for f in usr/bin/zpaprg usr/bin/zpa-replay usr/bin/velutil usr/bin/zpa-daten \
+         usr/share/zpa/START.ZPA usr/share/zpa/MEM.ZPA usr/share/zpa/CONFIG.ZPA usr/share/zpa/STANDARD.TAB \
+         usr/share/zpa/demo/KUNDEN.ADR usr/share/zpa/demo/ARTIKEL.ART usr/share/zpa/demo/BAUSTEIN.TBS \
+         usr/share/zpa/demo/CONFIG.ZPA usr/share/zpa/demo/START.ZPA usr/share/zpa/doc/README.md \
+         usr/share/zpa/doc/LICENSE usr/share/zpa/doc/docs/data-directory.md usr/share/doc/zpa/copyright \
+         usr/share/man/man1/zpaprg.1.gz usr/share/man/man1/zpa-replay.1.gz usr/share/man/man1/velutil.1.gz \
+         usr/share/man/man1/zpa-daten.1.gz usr/share/man/man5/zpa-dateien.5.gz; do
+  [ -f "$root/$f" ] || fail "$f is not installed"
+done
+bin="$root/usr/bin"
+# Nothing of the build tree is needed: the build's own share folder is hidden meanwhile.
+mv "$build/share" "$build/share.hidden"
+trap 'mv "$build/share.hidden" "$build/share"' EXIT
+
+[ "$("$bin/zpaprg" --version)" = "zpaprg (zPA) 2.14" ] || fail "zpaprg --version"
+[ "$("$bin/zpa-replay" --version)" = "zpa-replay (zPA) 2.14" ] || fail "zpa-replay --version"
+[ "$("$bin/velutil" --version)" = "velutil (zPA) 2.14" ] || fail "velutil --version"
+[ "$("$bin/zpa-daten" --version)" = "zpa-daten (zPA) 2.14" ] || fail "zpa-daten --version"
+"$bin/velutil" --help | grep -q "^Aufruf: velutil" || fail "velutil --help"
+"$bin/zpaprg" --help | grep -q "ZPA_DIR" || fail "zpaprg --help names ZPA_DIR"
+
+# A data directory from the installed templates, and the program run in it.
+"$bin/zpaprg" --init "$scratch/briefe" >/dev/null || fail "zpaprg --init"
+for f in START.ZPA MEM.ZPA CONFIG.ZPA STANDARD.TAB KUNDEN.ADR ARTIKEL.ART BAUSTEIN.TBS; do
+  [ -f "$scratch/briefe/$f" ] || fail "--init made no $f"
+done
+cmp "$scratch/briefe/MEM.ZPA" "$root/usr/share/zpa/MEM.ZPA" || fail "--init MEM.ZPA differs"
+[ "$(head -c 2 "$scratch/briefe/KUNDEN.ADR")" = " 2" ] || fail "KUNDEN.ADR is not an empty record file"
+[ "$(wc -c < "$scratch/briefe/KUNDEN.ADR")" -eq 512 ] || fail "KUNDEN.ADR is not 512 bytes"
+if "$bin/zpaprg" --init "$scratch/briefe" >/dev/null 2>&1; then fail "--init over zPA files"; fi
+
+script="$scratch/start.keys"
+printf '<snap Hauptmenue>1<Enter><snap Adressen><Esc>0<Enter>' > "$script"
+"$bin/zpa-replay" --dir "$scratch/briefe" --date 2026-12-24 --out "$scratch/replay.out" "$script" ||
+  fail "zpa-replay in the new data directory"
+grep -q "Ich bin nun bereit" "$scratch/replay.out" || fail "zpa-replay: no ready message"
+grep -q "A D R E S S E N" "$scratch/replay.out" || fail "zpa-replay: no address screen"
+cp -r "$root/usr/share/zpa/demo" "$scratch/demo"
+"$bin/zpa-replay" --dir "$scratch/demo" --date 2026-12-24 --out "$scratch/demo.out" "$script" ||
+  fail "zpa-replay in the installed demo"
+
+# zpa-daten on the installed demo data: out and back in, byte for byte.
+"$bin/zpa-daten" export "$scratch/demo/KUNDEN.ADR" --standard -o "$scratch/k.csv"
+"$bin/zpa-daten" import "$scratch/k.csv" "$scratch/K.ADR" --standard
+cmp "$scratch/K.ADR" "$scratch/demo/KUNDEN.ADR" || fail "zpa-daten round trip"
+
+# The real cause of a start failure follows the failure screen on standard error.
+if command -v tmux >/dev/null 2>&1; then
+  server="zpa-install-$$"
+  env -u TMUX tmux -L "$server" new-session -d -x 80 -y 25 \
+    "ZPA_DIR='$scratch/leer' '$bin/zpaprg' 2>'$scratch/err.txt'; echo \$? > '$scratch/status.txt'"
+  i=0
+  while [ ! -s "$scratch/status.txt" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+  env -u TMUX tmux -L "$server" kill-server 2>/dev/null || true
+  [ "$(cat "$scratch/status.txt")" = 1 ] || fail "start failure status $(cat "$scratch/status.txt")"
+  grep -q "das Datenverzeichnis „$scratch/leer“ gibt es nicht" "$scratch/err.txt" ||
+    fail "start failure line: $(cat "$scratch/err.txt")"
+fi
+echo "installed ($how): ok"
