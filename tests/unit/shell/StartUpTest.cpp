@@ -298,5 +298,37 @@ TEST_F(StartUpTest, EndProgramMovesTheBottomRowsUpAndLeavesRow22ForDos) {
   EXPECT_FALSE(pc->disk.isOpen("OFFEN.ADR"));
 }
 
+TEST_F(StartUpTest, AFailedStartNamesItsFileAndError) {
+  struct Case {
+    const char* what;
+    std::function<void(StartUpRig&)> spoil;
+    StartFailure cause;
+  };
+  const std::vector<Case> cases = {
+      {"no resident loader", [](StartUpRig& t) { t.options.loader = false; }, {"", dos::OK}},
+      {"START.ZPA missing", [](StartUpRig& t) { std::filesystem::remove(t.dir.path / "START.ZPA"); },
+       {"START.ZPA", dos::FILE_NOT_FOUND}},
+      {"MEM.ZPA with one page only", [](StartUpRig& t) { t.dir.write("MEM.ZPA", imageFile(std::string(4000, 'x'))); },
+       {"MEM.ZPA", dos::BAD_FILE_MODE}},
+      {"write-protected disk",
+       [](StartUpRig& t) {
+         t.build();
+         t.pc->disk.setWriteProtected(true);
+       },
+       {"TEST", dos::WRITE_PROTECTED}},
+      {"CONFIG.ZPA with five items",
+       [](StartUpRig& t) { t.dir.write("CONFIG.ZPA", "A.ADR\r\nB.ART\r\nC.TBS\r\n .14 \r\n 1 \r\n\x1A"); },
+       {"CONFIG.ZPA", dos::INPUT_PAST_END}},
+  };
+  for (const Case& c : cases) {
+    StartUpRig t;
+    t.writeStartFiles();
+    c.spoil(t);
+    EXPECT_TRUE(t.startUp()) << c.what;
+    EXPECT_EQ(t.shell->startFailure.fileName, c.cause.fileName) << c.what;
+    EXPECT_EQ(t.shell->startFailure.error, c.cause.error) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace zpa::test

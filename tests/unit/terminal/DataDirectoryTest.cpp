@@ -1,0 +1,123 @@
+// zpaprg's data directory: the order --dir, ZPA_DIR, current directory; a new
+// one made by --init from the templates; the line naming a start failure's cause.
+
+#include "host/terminal/DataDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "TestHost.h"
+#include "platform/Disk.h"
+#include "platform/DosError.h"
+#include "records/RecordFile.h"
+
+namespace zpa::terminal {
+namespace {
+
+using zpa::test::TempDir;
+namespace fs = std::filesystem;
+
+TEST(DataDirectory, DirBeforeZpaDirBeforeTheCurrentDirectory) {
+  EXPECT_EQ(dataDirectory(true, "/a", "/b"), "/a");
+  EXPECT_EQ(dataDirectory(false, ".", "/b"), "/b");
+  EXPECT_EQ(dataDirectory(false, ".", ""), ".");
+  EXPECT_EQ(dataDirectory(false, ".", nullptr), ".");
+}
+
+TEST(DataDirectory, TheStartFailureLineNamesFileAndDirectory) {
+  TempDir dir;
+  const std::string where = "„" + fs::absolute(dir.path).lexically_normal().string() + "“";
+  const struct {
+    StartFailure failure;
+    std::string line;
+  } cases[] = {
+      {{"CONFIG.ZPA", dos::FILE_NOT_FOUND}, "zpaprg: CONFIG.ZPA fehlt im Datenverzeichnis " + where},
+      {{"START.ZPA", dos::BAD_FILE_MODE}, "zpaprg: START.ZPA im Datenverzeichnis " + where + " ist beschädigt"},
+      {{"MEM.ZPA", dos::INPUT_PAST_END}, "zpaprg: MEM.ZPA im Datenverzeichnis " + where + " ist beschädigt"},
+      {{"CONFIG.ZPA", dos::INPUT_PAST_END}, "zpaprg: CONFIG.ZPA im Datenverzeichnis " + where + " hat weniger als sechs"},
+      {{"CONFIG.ZPA", dos::PATH_ACCESS_ERROR}, "zpaprg: CONFIG.ZPA im Datenverzeichnis " + where + " darf nicht gelesen"},
+      {{"TEST", dos::WRITE_PROTECTED}, "zpaprg: in das Datenverzeichnis " + where + " kann nicht geschrieben werden"},
+      {{"", dos::OK}, "zpaprg: der Speicher für die Bildschirmseiten ist nicht vorbereitet"},
+  };
+  for (const auto& c : cases) {
+    const std::string line = startFailureLine(c.failure, dir.path);
+    EXPECT_EQ(line.rfind(c.line, 0), 0u) << line;
+    EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+  }
+  EXPECT_EQ(startFailureLine({"START.ZPA", dos::FILE_NOT_FOUND}, dir.path / "fehlt"),
+            "zpaprg: das Datenverzeichnis „" + fs::absolute(dir.path / "fehlt").string() +
+                "“ gibt es nicht; „zpaprg --init " + (dir.path / "fehlt").string() + "“ legt es an");
+}
+
+class InitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    share = dir.path / "share";
+    fs::create_directories(share);
+    for (const char* f : {"START.ZPA", "MEM.ZPA"}) fs::copy_file(fs::path(ZPA_SCREENS) / f, share / f);
+    std::ofstream(share / "CONFIG.ZPA", std::ios::binary) << "KUNDEN.ADR\r\nLAGER.ART\r\nBRIEFE.TBS\r\n .19 \r\n 1 \r\n 5 \r\n\x1a";
+    std::ofstream(share / "STANDARD.TAB", std::ios::binary) << std::string(80, '\xf9') << "\r\n\x1a";
+  }
+  int init(const fs::path& target) {
+    out.str("");
+    err.str("");
+    return initDataDirectory(target, share, out, err);
+  }
+  TempDir dir;
+  fs::path share;
+  std::ostringstream out;
+  std::ostringstream err;
+};
+
+TEST_F(InitTest, MakesADirectoryTheProgramStartsIn) {
+  const fs::path target = dir.path / "neu" / "briefe";
+  ASSERT_EQ(init(target), 0) << err.str();
+  for (const char* f : {"START.ZPA", "MEM.ZPA", "CONFIG.ZPA", "STANDARD.TAB", "KUNDEN.ADR", "LAGER.ART", "BRIEFE.TBS"}) {
+    EXPECT_TRUE(fs::is_regular_file(target / f)) << f;
+  }
+  EXPECT_NE(out.str().find("zpaprg --dir " + target.string()), std::string::npos) << out.str();
+  // The standard files are empty record files as the program makes them.
+  EXPECT_EQ(fs::file_size(target / "KUNDEN.ADR"), 512u);
+  EXPECT_EQ(fs::file_size(target / "BRIEFE.TBS"), 156u);
+  Disk disk(target);
+  RecordFile file(disk);
+  ASSERT_EQ(file.open(RecordKind::ARTICLE, "LAGER.ART"), dos::OK);
+  ASSERT_EQ(file.readHeader(), dos::OK);
+  EXPECT_EQ(file.lastRecord, 2);
+  file.closeReadOnly();
+}
+
+TEST_F(InitTest, LeavesADirectoryWithZpaFilesAlone) {
+  for (const char* existing : {"kunden.adr", "BRIEF.TXT", "CONFIG.ZPA", "STANDARD.TAB", "alt.tab"}) {
+    const fs::path target = dir.path / existing;
+    fs::create_directories(target);
+    std::ofstream(target / existing) << "meins";
+    EXPECT_EQ(init(target), 1) << existing;
+    EXPECT_NE(err.str().find("enthält schon zPA-Dateien (" + std::string(existing) + ")"), std::string::npos)
+        << err.str();
+    EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), 1) << existing;
+  }
+  // Other files are no reason to refuse.
+  const fs::path notes = dir.path / "notizen";
+  fs::create_directories(notes);
+  std::ofstream(notes / "liesmich.md") << "x";
+  EXPECT_EQ(init(notes), 0) << err.str();
+}
+
+TEST_F(InitTest, WithoutTemplatesNothingIsMade) {
+  std::ofstream(dir.path / "datei") << "x";
+  EXPECT_EQ(init(dir.path / "datei"), 1);
+  EXPECT_NE(err.str().find("ist kein Verzeichnis"), std::string::npos) << err.str();
+  fs::remove(share / "STANDARD.TAB");
+  EXPECT_EQ(init(dir.path / "x"), 1);
+  EXPECT_NE(err.str().find("die Vorlage STANDARD.TAB fehlt"), std::string::npos) << err.str();
+  EXPECT_FALSE(fs::exists(dir.path / "x"));
+  EXPECT_EQ(initDataDirectory(dir.path / "y", std::nullopt, out, err), 1);
+  EXPECT_FALSE(fs::exists(dir.path / "y"));
+}
+
+}  // namespace
+}  // namespace zpa::terminal
