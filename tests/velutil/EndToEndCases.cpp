@@ -353,7 +353,7 @@ std::vector<Case> cases() {
       {"Model0HasNoClock", laptop(0), {"N"}, BANNER + invalid("N") + usage(M0, EI + SD), ""},
       {"Model6HasOnlyCursorLetters", laptop(6), {"t"}, BANNER + invalid("t") + usage(M6, ""), ""},
       {"SeparatorIsAnInvalidLetter", laptop(4), {"/E"}, BANNER + invalid("/") + usage(M4, EI + NH), ""},
-      {"DashOptionIsAnInvalidLetter", laptop(4), {"--help"}, BANNER + invalid("-") + usage(M4, EI + NH), ""},
+      {"DashOptionIsAnInvalidLetter", laptop(4), {"--hilfe"}, BANNER + invalid("-") + usage(M4, EI + NH), ""},
       {"NonAsciiLetterEchoedWhole", laptop(4), {"ü"}, BANNER + invalid("ü") + usage(M4, EI + NH), ""},
       {"RomBytesShowAsPcCharacters",
        "model 4\nmem FE00:0009 81 E1 00 C9 01\nmem F000:FFF5 \"1.1.1990\"\n",
