@@ -465,6 +465,9 @@ int importText(const Job& job, std::ostream& err) {
     std::string line;  // CP437
     bool any = false;
     bool tabs = false;
+    // Past the 68th text line only whether a line holds anything counts.
+    const bool beyond = textLine >= TEXT_LINES;
+    bool visible = false;
     char32_t c = 0;
     for (;;) {
       if (!text.next(c)) {
@@ -476,6 +479,10 @@ int importText(const Job& job, std::ostream& err) {
       if (c == '\r') {
         text.skipIf('\n');
         break;
+      }
+      if (beyond) {
+        visible = visible || (c != ' ' && c != '\t');
+        continue;
       }
       if (line.size() > MAX_LINE_BYTES) continue;  // far past 80 columns: counted below as cut
       if (c == '\t') {
@@ -499,6 +506,14 @@ int importText(const Job& job, std::ostream& err) {
     if (ended && !any) break;
     anything = true;
     ++lineNumber;
+    if (beyond) {
+      ++textLine;
+      if (visible) {
+        if (firstBeyond == 0) firstBeyond = lineNumber;
+        lastBeyond = lineNumber;
+      }
+      continue;
+    }
     const std::string where = "Zeile " + std::to_string(lineNumber);
     if (tabs) report(where + ": Tabulatoren durch Leerzeichen ersetzt (Tabstopp alle 8 Spalten)");
     std::string trimmed = withoutTrailingBlanks(line);
