@@ -59,11 +59,11 @@ set(CPACK_PACKAGE_VENDOR "zPA developers")
 set(CPACK_PACKAGE_CONTACT "zPA developers <zpa@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "German office package for one user, in the terminal")
 set(CPACK_PACKAGE_DESCRIPTION
-    "zPA writes letters in a fixed 68 x 80 editor with a ruler, fills them from\n"
-    "address, article and text-block files, computes sums and VAT in the text and\n"
-    "prints with printer control strings - a rebuild of a German DOS office\n"
-    "package. Also: zpa-replay (the program driven by a key script), velutil (a\n"
-    "laptop utility) and zpa-daten (CSV, vCard and UTF-8 exchange).")
+    "zPA writes letters in a fixed 68 x 80 editor with a ruler, fills them from
+address, article and text-block files, computes sums and VAT in the text and
+prints with printer control strings - a rebuild of a German DOS office
+package. Also: zpa-replay (the program driven by a key script), velutil (a
+laptop utility) and zpa-daten (CSV, vCard and UTF-8 exchange).")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

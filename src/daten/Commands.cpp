@@ -293,8 +293,11 @@ int importRecords(const Job& job, std::ostream& err) {
     anyKnown = true;
   }
   if (!anyKnown) {
+    // A German spreadsheet's "CSV" separates with semicolons.
+    const bool semicolons = heading.fields.size() == 1 && heading.fields[0].text.find(U';') != std::u32string::npos;
     report("die erste Zeile nennt kein Feld einer " + std::string(format.title) + "; sie muss Feldnamen enthalten: " +
-           names);
+           names +
+           (semicolons ? std::string(". Die Felder sind durch Semikolons getrennt; bitte mit Kommas speichern") : ""));
     target("nichts geschrieben");
     return EXIT_NOTHING_WRITTEN;
   }

@@ -204,6 +204,7 @@ TEST_F(RecordExchange, BadCsvWritesNothing) {
   } cases[] = {
       {"empty", "", "ist leer"},
       {"no heading", "Müller,Köln\n", "die erste Zeile nennt kein Feld einer Adressdatei"},
+      {"semicolons", "Name;Ort\nA;B\n", "Die Felder sind durch Semikolons getrennt; bitte mit Kommas speichern"},
       {"quoting", "Name,Ort\nA,\"B\"C\n", "Zeile 2, Spalte 6: nach dem schließenden Anführungszeichen"},
       {"latin-1", "Name,Ort\nM\xFCller,K\xF6ln\n", "Zeile 2, Spalte 2: das Byte 0xFC ist kein UTF-8"},
       {"stray mark", "Name,Ort\nA,B\n\xEF\xBB\xBFName,Ort\n", "Zeile 3, Spalte 1: ein Byte-Order-Mark"},
