@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Text.h"
 #include "daten/Csv.h"
 #include "daten/OutputFile.h"
 #include "daten/RecordLayout.h"
@@ -66,11 +67,6 @@ InputFile openInput(const std::filesystem::path& path, Reports& report) {
 
 std::string quote(std::string_view utf8Text) {
   return "„" + std::string(utf8Text) + "“";
-}
-
-std::string withoutTrailingBlanks(std::string_view text) {
-  const auto end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
 }
 
 bool write(std::FILE* out, std::string_view bytes) {
