@@ -127,9 +127,8 @@ int exportRecords(const Job& job, std::ostream& err) {
            " hat mindestens 2 (Kopfsatz und Standardsatz)");
     return EXIT_NOTHING_WRITTEN;
   }
-  const std::optional<std::int16_t> count = lastRecord;
-  if (static_cast<long long>(*count) * format.length > size) {
-    report("der Kopfsatz nennt " + std::to_string(*count) + " Sätze zu " + std::to_string(length) +
+  if (static_cast<long long>(lastRecord) * format.length > size) {
+    report("der Kopfsatz nennt " + std::to_string(lastRecord) + " Sätze zu " + std::to_string(length) +
            " Bytes, die Datei hat aber nur " + std::to_string(size) +
            " Bytes: sie ist abgeschnitten, beschädigt oder keine " + std::string(format.title));
     return EXIT_NOTHING_WRITTEN;
@@ -149,7 +148,7 @@ int exportRecords(const Job& job, std::ostream& err) {
     ok = write(o, line + "\r\n");
   }
   std::vector<std::string> values(format.fields.size());
-  for (long n = job.standardRecord ? STANDARD_RECORD : FIRST_DATA_RECORD; ok && n <= *count; ++n) {
+  for (long n = job.standardRecord ? STANDARD_RECORD : FIRST_DATA_RECORD; ok && n <= lastRecord; ++n) {
     if (std::fseek(in.get(), (n - 1) * format.length, SEEK_SET) != 0 ||
         std::fread(record.data(), 1, length, in.get()) != length) {
       report("Lesefehler in " + recordName(n) + ": " + std::strerror(errno));
@@ -321,7 +320,12 @@ int importRecords(const Job& job, std::ostream& err) {
     if (row.fieldCount != heading.fieldCount) {
       report(place(row.line, static_cast<long>(std::min(row.fieldCount, heading.fieldCount) + 1)) + ": " +
              std::to_string(row.fieldCount) + (row.fieldCount == 1 ? " Feld" : " Felder") + ", die Kopfzeile hat " +
-             std::to_string(heading.fieldCount) + "; die Zeile wird übergangen");
+             std::to_string(heading.fieldCount) + "; die Zeile wird übergangen" +
+             (standardPending ? ", der Standardsatz bleibt leer" : ""));
+      if (standardPending) {
+        ok = write(o, std::string(length, ' '));
+        standardPending = false;
+      }
       continue;
     }
     if (!standardPending && dataRecords == MAX_DATA_RECORDS) {

@@ -37,7 +37,8 @@ std::string helpText() {
          "Bringt die Daten von zPA in andere Programme und zurück. Es schreibt nur die\n"
          "eine Datei, die es schreiben soll, und die erst, wenn sie vollständig ist.\n"
          "\n"
-         "  zpa-daten export DATEI.ADR|.ART|.TBS [--format csv|vcard] [--standard] [-o DATEI]\n"
+         "  zpa-daten export DATEI.ADR|.ART|.TBS [--format csv|vcard] [--standard]\n"
+         "                   [-o DATEI]\n"
          "      eine Satzdatei als CSV (UTF-8, Kopfzeile mit den Feldnamen) oder eine\n"
          "      Adressdatei als vCard 4.0\n"
          "  zpa-daten import DATEI.csv NEU.ADR|.ART|.TBS [--standard]\n"
@@ -113,7 +114,8 @@ int runDataTool(std::span<const std::string_view> arguments, std::ostream& out, 
     } else if (a == "-o" || a == "--output") {
       const auto v = value();
       if (!v || v->empty()) return usage(err, "-o braucht einen Dateinamen");
-      job.output = std::string(*v);
+      // "-o -" is standard output, as without -o.
+      job.output = *v == "-" ? std::string() : std::string(*v);
       outputGiven = true;
     } else if ((a == "-s" || a == "--standard") && !attached) {
       job.standardRecord = true;

@@ -189,6 +189,19 @@ TEST_F(RecordExchange, ArticleNumbersAreNumbersOutAndNormalisedIn) {
       << err.str();
 }
 
+TEST_F(RecordExchange, AnUnreadableFirstRowLeavesTheStandardRecordEmpty) {
+  write("in.csv", "Name,Text\nzu,viele,Felder\nMfG,Mit freundlichen Grüßen\n");
+  ASSERT_EQ(run({"import", file("in.csv"), file("B.TBS"), "--standard"}), 0) << err.str();
+  EXPECT_NE(err.str().find("Zeile 2, Spalte 3: 3 Felder, die Kopfzeile hat 2; die Zeile wird übergangen, der "
+                           "Standardsatz bleibt leer"),
+            std::string::npos)
+      << err.str();
+  const std::string bytes = read("B.TBS");
+  EXPECT_EQ(bytes.substr(0, 3), " 3 ");
+  EXPECT_EQ(bytes.substr(78, 78), std::string(78, ' '));
+  EXPECT_EQ(bytes.substr(156, 5), "MfG  ");
+}
+
 TEST_F(RecordExchange, ColumnsAreFoundByNameInAnyOrderAndCase) {
   write("in.csv", "\xEF\xBB\xBFtext,NAME\r\nMit freundlichen Grüßen,MfG\r\n");
   ASSERT_EQ(run({"import", file("in.csv"), file("B.TBS")}), 0) << err.str();
