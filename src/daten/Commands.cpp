@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -90,6 +91,18 @@ bool isRulerLine(std::string_view cp437Line) {
   if (start == std::string_view::npos) return false;
   const std::string_view item = cp437Line.substr(start, cp437Line.find(',', start) - start);
   return item.find(std::string(3, RULER_FILL)) != std::string_view::npos;
+}
+
+// A line with bytes beyond ASCII that all form UTF-8 characters: in code page
+// 437 such pairs ("├╝") hardly ever stand in a German text.
+bool looksLikeUtf8(std::string_view line) {
+  bool multiByte = false;
+  for (std::size_t i = 0; i < line.size();) {
+    char32_t c = 0;
+    if (!decodeUtf8(line, i, c)) return false;
+    multiByte = multiByte || c >= 0x80;
+  }
+  return multiByte;
 }
 
 }  // namespace
@@ -384,6 +397,8 @@ int exportText(const Job& job, std::ostream& err) {
   }
   long lineNumber = 0;
   long textLine = 0;
+  long utf8Lines = 0;   // lines with characters beyond ASCII that read as UTF-8
+  long cp437Lines = 0;  // and those that do not
   bool zeroReported = false;
   bool beyondReported = false;
   bool ok = true;
@@ -435,7 +450,16 @@ int exportText(const Job& job, std::ostream& err) {
       report("ab Zeile " + std::to_string(lineNumber) + ": zPA lädt nur 68 Textzeilen, den Rest nicht");
       beyondReported = true;
     }
+    if (looksLikeUtf8(line)) {
+      utf8Lines += 1;
+    } else if (std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+      cp437Lines += 1;
+    }
     ok = write(out.stream(), toUtf8(line) + "\n");
+  }
+  if (utf8Lines > 0 && cp437Lines == 0) {
+    report("die Datei sieht nach UTF-8 aus, nicht nach Codepage 437 (zPA zeigte „Grüße“ als „Gr├╝├ƒe“); "
+           "„zpa-daten text import“ macht aus ihr einen zPA-Text");
   }
   if (!ok || !out.commit(problem)) {
     report(problem.empty() ? std::string("die Ausgabe nimmt nichts mehr an: ") + std::strerror(errno) : problem);

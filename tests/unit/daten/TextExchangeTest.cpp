@@ -84,6 +84,16 @@ TEST_F(TextExchange, WhatATextCannotHoldIsReported) {
   EXPECT_EQ(bytes.find("Zeile 69"), std::string::npos);
 }
 
+TEST_F(TextExchange, ExportTellsAUtf8FileFromACodePage437One) {
+  write("U.TXT", "Grüße\r\n");
+  ASSERT_EQ(run({"text", "export", file("U.TXT"), "-o", file("u.txt")}), 0);
+  EXPECT_NE(err.str().find("die Datei sieht nach UTF-8 aus, nicht nach Codepage 437"), std::string::npos) << err.str();
+  EXPECT_EQ(read("u.txt"), "Gr├╝├ƒe\n");
+  write("C.TXT", programText({"Grüße"}));
+  ASSERT_EQ(run({"text", "export", file("C.TXT"), "-o", file("c.txt")}), 0);
+  EXPECT_EQ(err.str(), "");
+}
+
 TEST_F(TextExchange, ExportStopsAtTheEndByteAndReadsEveryLineEnd) {
   write("A.TXT", "eins\r\nzwei\ndrei\rvier\x1aMüll danach");
   ASSERT_EQ(run({"text", "export", file("A.TXT"), "-o", file("a.txt")}), 0);
