@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <random>
 
 namespace zpa::daten {
 
@@ -58,19 +58,20 @@ bool OutputFile::open(std::string& problem, const std::optional<std::filesystem:
     }
   }
   const std::filesystem::path directory = target_.parent_path().empty() ? "." : target_.parent_path();
-  std::string pattern = (directory / (".zpa-daten-" + target_.filename().string() + ".XXXXXX")).string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
+  // A fresh hidden name beside the target; created with the usual mode, so
+  // the umask applies as for any new file.
+  std::random_device random;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary_ = directory / (".zpa-daten-" + target_.filename().string() + "." + std::to_string(random() % 1000000));
+    fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) {
     problem = quoted(target_) + " kann nicht angelegt werden: " + std::strerror(errno);
+    temporary_.clear();
     return false;
   }
-  temporary_ = name.data();
-  // mkstemp makes the file for its owner only; the target gets the usual mode.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
   stream_ = ::fdopen(fd, "wb");
   if (stream_ == nullptr) {
     ::close(fd);
