@@ -25,10 +25,12 @@ struct StartUpLoaders {
 };
 
 // What made the start fail, for a front end to name after the failure screen:
-// the file (empty when the resident loader's vector was not prepared) and the DOS error code.
+// the file (empty when the resident loader's vector was not prepared) and the
+// DOS error code; NOT_NAMED until a start condition names its failure.
 struct StartFailure {
+  static constexpr int NOT_NAMED = -1;
   std::string fileName;
-  int error = 0;
+  int error = NOT_NAMED;
 };
 
 class ProgramShell {

@@ -162,6 +162,9 @@ int initDataDirectory(const std::filesystem::path& directory, const std::optiona
 std::string startFailureLine(const StartFailure& failure, const std::filesystem::path& directory) {
   const std::string where = shown(directory);
   std::error_code error;
+  if (failure.error == StartFailure::NOT_NAMED) {
+    return "zpaprg: das Programm kann im Datenverzeichnis " + where + " nicht starten";
+  }
   if (failure.fileName.empty()) {
     return "zpaprg: der Speicher für die Bildschirmseiten ist nicht vorbereitet (Interruptvektor 0x60)";
   }

@@ -41,6 +41,7 @@ TEST(DataDirectory, TheStartFailureLineNamesFileAndDirectory) {
       {{"CONFIG.ZPA", dos::PATH_ACCESS_ERROR}, "zpaprg: CONFIG.ZPA im Datenverzeichnis " + where + " darf nicht gelesen"},
       {{"TEST", dos::WRITE_PROTECTED}, "zpaprg: in das Datenverzeichnis " + where + " kann nicht geschrieben werden"},
       {{"", dos::OK}, "zpaprg: der Speicher für die Bildschirmseiten ist nicht vorbereitet"},
+      {{}, "zpaprg: das Programm kann im Datenverzeichnis " + where + " nicht starten"},
   };
   for (const auto& c : cases) {
     const std::string line = startFailureLine(c.failure, dir.path);
