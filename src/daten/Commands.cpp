@@ -20,6 +20,7 @@
 #include "daten/Utf8Input.h"
 #include "daten/Vcard.h"
 #include "platform/Cp437.h"
+#include "platform/Disk.h"
 
 namespace zpa::daten {
 
@@ -51,9 +52,17 @@ struct FileCloser {
 };
 using InputFile = std::unique_ptr<std::FILE, FileCloser>;
 
-InputFile openInput(const std::filesystem::path& path, Reports& report) {
+// A zPA file is found without regard to case, as the program finds it.
+InputFile openInput(const std::filesystem::path& path, Reports& report, bool zpaFile) {
   if (path == "-") return InputFile(stdin);
   InputFile file(std::fopen(path.c_str(), "rb"));
+  if (!file && errno == ENOENT && zpaFile) {
+    const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+    if (const auto stored = Disk(folder).storedName(path.filename().string())) {
+      file.reset(std::fopen((path.parent_path() / *stored).c_str(), "rb"));
+    }
+    if (!file) errno = ENOENT;
+  }
   if (!file) {
     report(std::string("kann nicht gelesen werden: ") + std::strerror(errno));
     return file;
@@ -110,7 +119,7 @@ bool looksLikeUtf8(std::string_view line) {
 int exportRecords(const Job& job, std::ostream& err) {
   Reports report(err, job.input.string());
   const RecordFormat& format = recordFormat(kindOfFile(job.input.string()).value_or(RecordKind::ADDRESS));
-  const InputFile in = openInput(job.input, report);
+  const InputFile in = openInput(job.input, report, true);
   if (!in) return EXIT_NOTHING_WRITTEN;
   struct stat info {};
   if (::fstat(::fileno(in.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -269,7 +278,7 @@ int importRecords(const Job& job, std::ostream& err) {
   Reports report(err, job.input == "-" ? std::string("(Standardeingabe)") : job.input.string());
   Reports target(err, job.output.string());
   const RecordFormat& format = recordFormat(kindOfFile(job.output.string()).value_or(RecordKind::ADDRESS));
-  const InputFile in = openInput(job.input, report);
+  const InputFile in = openInput(job.input, report, false);
   if (!in) return EXIT_NOTHING_WRITTEN;
   Utf8Input text(in.get());
   CsvReader csv(text);
@@ -315,7 +324,7 @@ int importRecords(const Job& job, std::ostream& err) {
   }
   if (!missing.empty()) report("keine Spalte für " + missing + "; diese Felder bleiben leer");
 
-  OutputFile out(job.output, job.replace);
+  OutputFile out(job.output, job.replace, true);
   std::string problem;
   if (!out.open(problem, job.input == "-" ? std::nullopt : std::optional(job.input))) {
     target(problem);
@@ -381,7 +390,7 @@ int importRecords(const Job& job, std::ostream& err) {
 
 int exportText(const Job& job, std::ostream& err) {
   Reports report(err, job.input.string());
-  const InputFile in = openInput(job.input, report);
+  const InputFile in = openInput(job.input, report, true);
   if (!in) return EXIT_NOTHING_WRITTEN;
   int first = std::fgetc(in.get());
   if (first == EOF) {
@@ -471,10 +480,10 @@ int exportText(const Job& job, std::ostream& err) {
 int importText(const Job& job, std::ostream& err) {
   Reports report(err, job.input == "-" ? std::string("(Standardeingabe)") : job.input.string());
   Reports target(err, job.output.string());
-  const InputFile in = openInput(job.input, report);
+  const InputFile in = openInput(job.input, report, false);
   if (!in) return EXIT_NOTHING_WRITTEN;
   Utf8Input text(in.get());
-  OutputFile out(job.output, job.replace);
+  OutputFile out(job.output, job.replace, true);
   std::string problem;
   if (!out.open(problem, job.input == "-" ? std::nullopt : std::optional(job.input))) {
     target(problem);

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <random>
 
+#include "platform/Disk.h"
+
 namespace zpa::daten {
 
 namespace {
@@ -42,7 +44,15 @@ bool OutputFile::open(std::string& problem, const std::optional<std::filesystem:
     stream_ = stdout;
     return true;
   }
+  // zPA finds its files without regard to case: NEU.ADR beside neu.adr would be
+  // the same file to it, so the one already there counts as the target.
   struct stat existing {};
+  if (zpaFile_ && ::lstat(target_.c_str(), &existing) != 0) {
+    const std::filesystem::path folder = target_.parent_path().empty() ? "." : target_.parent_path();
+    if (const auto stored = Disk(folder).storedName(target_.filename().string())) {
+      target_ = target_.parent_path() / *stored;
+    }
+  }
   if (::lstat(target_.c_str(), &existing) == 0) {
     if (input && sameFile(*input, target_)) {
       problem = quoted(target_) + " ist die Eingabedatei selbst";

@@ -13,8 +13,10 @@ namespace zpa::daten {
 
 class OutputFile {
  public:
-  // An empty target means standard output.
-  OutputFile(std::filesystem::path target, bool replace) : target_(std::move(target)), replace_(replace) {}
+  // An empty target means standard output. A zPA file (a record file or text
+  // for the program) is found without regard to case, as the program finds it.
+  OutputFile(std::filesystem::path target, bool replace, bool zpaFile = false)
+      : target_(std::move(target)), replace_(replace), zpaFile_(zpaFile) {}
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -32,6 +34,7 @@ class OutputFile {
   void discard();
   std::filesystem::path target_;
   bool replace_;
+  bool zpaFile_;
   std::filesystem::path temporary_;
   std::FILE* stream_ = nullptr;
 };

@@ -294,6 +294,16 @@ TEST_F(RecordExchange, TheOutputIsWrittenSafely) {
   EXPECT_EQ(names(), (std::vector<std::string>{"K.ADR", "old.csv"}));
 }
 
+TEST_F(RecordExchange, NamesAreFoundWithoutRegardToCaseAsZpaFindsThem) {
+  write("kunden.adr", tools::demoFiles()[1].bytes);
+  ASSERT_EQ(run({"export", file("KUNDEN.ADR"), "-o", file("k.csv")}), 0) << err.str();
+  // To zPA, KUNDEN.ADR is kunden.adr: importing onto it needs --force and replaces that one.
+  EXPECT_EQ(run({"import", file("k.csv"), file("KUNDEN.ADR")}), 1);
+  EXPECT_NE(err.str().find("kunden.adr“ gibt es schon"), std::string::npos) << err.str();
+  EXPECT_EQ(run({"import", file("k.csv"), file("KUNDEN.ADR"), "--force"}), 0) << err.str();
+  EXPECT_EQ(names(), (std::vector<std::string>{"k.csv", "kunden.adr"}));
+}
+
 TEST_F(RecordExchange, VcardKeepsTheLetterSalutation) {
   write("K.ADR", tools::demoFiles()[1].bytes);
   ASSERT_EQ(run({"export", file("K.ADR"), "--format", "vcard", "-o", file("k.vcf")}), 0) << err.str();
