@@ -97,5 +97,21 @@ if command -v tmux >/dev/null 2>&1; then
   [ "$(cat "$scratch/status.txt")" = 1 ] || fail "start failure status $(cat "$scratch/status.txt")"
   grep -q "das Datenverzeichnis „$scratch/leer“ gibt es nicht" "$scratch/err.txt" ||
     fail "start failure line: $(cat "$scratch/err.txt")"
+  # ZPA_DIR names the directory the program starts in.
+  rm -f "$scratch/status.txt" "$scratch/briefe/TEST"
+  env -u TMUX tmux -L "$server" new-session -d -x 80 -y 25 \
+    "cd /; ZPA_DIR='$scratch/briefe' '$bin/zpaprg'; echo \$? > '$scratch/status.txt'"
+  i=0
+  until env -u TMUX tmux -L "$server" capture-pane -p -t 0 2>/dev/null | grep -q "Ich bin nun bereit"; do
+    sleep 0.1
+    i=$((i + 1))
+    [ $i -lt 100 ] || { env -u TMUX tmux -L "$server" kill-server; fail "zpaprg did not start in ZPA_DIR"; }
+  done
+  env -u TMUX tmux -L "$server" send-keys -t 0 0 Enter
+  i=0
+  while [ ! -s "$scratch/status.txt" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+  env -u TMUX tmux -L "$server" kill-server 2>/dev/null || true
+  [ "$(cat "$scratch/status.txt")" = 0 ] || fail "zpaprg in ZPA_DIR ended with $(cat "$scratch/status.txt")"
+  [ -f "$scratch/briefe/TEST" ] || fail "zpaprg did not work in ZPA_DIR"
 fi
 echo "installed ($how): ok"
