@@ -138,7 +138,8 @@ int exportRecords(const Job& job, std::ostream& err) {
            " Bytes); ist das eine " + std::string(format.title) + "?");
     return EXIT_NOTHING_WRITTEN;
   }
-  const std::string_view view = std::string_view(record).substr(0, static_cast<std::size_t>(headerViewLength(format.kind)));
+  const std::string_view view =
+      std::string_view(record).substr(0, static_cast<std::size_t>(headerViewLength(format.kind)));
   const std::int16_t lastRecord = headerValue(view);
   if (view.find_first_of("0123456789") == std::string_view::npos) {
     report("Satz 1 (der Kopfsatz) nennt keine Satzanzahl; ist das eine " + std::string(format.title) + "?");
@@ -179,10 +180,11 @@ int exportRecords(const Job& job, std::ostream& err) {
     std::string line;
     for (std::size_t i = 0; i < format.fields.size(); ++i) {
       const FieldInfo& field = format.fields[i];
-      std::string stored = withoutTrailingBlanks(
-          std::string_view(record).substr(static_cast<std::size_t>(field.offset), static_cast<std::size_t>(field.width)));
+      std::string stored = withoutTrailingBlanks(std::string_view(record).substr(
+          static_cast<std::size_t>(field.offset), static_cast<std::size_t>(field.width)));
       if (stored.find('\0') != std::string::npos) {
-        report(recordName(n) + ", Feld " + std::string(field.name) + ": Byte 0 (beschädigt?) als Leerzeichen ausgegeben");
+        report(recordName(n) + ", Feld " + std::string(field.name) +
+               ": Byte 0 (beschädigt?) als Leerzeichen ausgegeben");
       }
       values[i] = toUtf8(stored);
       if (job.format != Format::CSV) continue;
@@ -200,7 +202,8 @@ int exportRecords(const Job& job, std::ostream& err) {
     ok = write(o, job.format == Format::CSV ? line + "\r\n" : addressVcard(values));
   }
   if (!ok || !out.commit(problem)) {
-    report(problem.empty() ? std::string("die Ausgabe nimmt nichts mehr an: ") + std::strerror(errno) : problem);
+    report(problem.empty() ? std::string("die Ausgabe nimmt nichts mehr an: ") + std::strerror(errno)
+                           : problem);
     return nothingWritten(report, out);
   }
   return EXIT_DONE;
@@ -228,7 +231,8 @@ std::string fieldValue(const FieldInfo& field, const CsvField* cell, long line, 
     if (const auto normal = normalNumber(value, field.decimals)) {
       value = *normal;
     } else {
-      report(where + quote(toUtf8(value)) + " ist keine Zahl mit höchstens " + std::to_string(field.decimals) +
+      report(where + quote(toUtf8(value)) + " ist keine Zahl mit höchstens " +
+             std::to_string(field.decimals) +
              " Dezimalstellen; als Text übernommen, zPA rechnet damit nicht richtig");
     }
   }
@@ -244,7 +248,8 @@ std::string fieldValue(const FieldInfo& field, const CsvField* cell, long line, 
     report(where + "auf " + std::to_string(width) + " Zeichen gekürzt, es fehlt " + lost);
     value.resize(width);
   }
-  if (field.mandatory && !standardRow && cell != nullptr && value.find_first_not_of(' ') == std::string::npos) {
+  if (field.mandatory && !standardRow && cell != nullptr &&
+      value.find_first_not_of(' ') == std::string::npos) {
     report(where + "das Feld ist leer, zPA verlangt es aber");
   }
   return value;
@@ -285,7 +290,8 @@ int importRecords(const Job& job, std::ostream& err) {
 
   CsvRow heading;
   if (!csv.next(heading)) {
-    report(csv.error() ? *csv.error() : std::string("ist leer; die erste Zeile muss die Feldnamen enthalten"));
+    report(csv.error() ? *csv.error()
+                       : std::string("ist leer; die erste Zeile muss die Feldnamen enthalten"));
     target("nichts geschrieben");
     return EXIT_NOTHING_WRITTEN;
   }
@@ -301,8 +307,9 @@ int importRecords(const Job& job, std::ostream& err) {
       continue;
     }
     if (columnOf[static_cast<std::size_t>(field)] >= 0) {
-      report("Spalte " + std::to_string(column + 1) + ": das Feld " + std::string(format.fields[static_cast<std::size_t>(field)].name) +
-             " steht schon in Spalte " + std::to_string(columnOf[static_cast<std::size_t>(field)] + 1));
+      report("Spalte " + std::to_string(column + 1) + ": das Feld " +
+             std::string(format.fields[static_cast<std::size_t>(field)].name) + " steht schon in Spalte " +
+             std::to_string(columnOf[static_cast<std::size_t>(field)] + 1));
       target("nichts geschrieben");
       return EXIT_NOTHING_WRITTEN;
     }
@@ -311,10 +318,13 @@ int importRecords(const Job& job, std::ostream& err) {
   }
   if (!anyKnown) {
     // A German spreadsheet's "CSV" separates with semicolons.
-    const bool semicolons = heading.fields.size() == 1 && heading.fields[0].text.find(U';') != std::u32string::npos;
-    report("die erste Zeile nennt kein Feld einer " + std::string(format.title) + "; sie muss Feldnamen enthalten: " +
-           names +
-           (semicolons ? std::string(". Die Felder sind durch Semikolons getrennt; bitte mit Kommas speichern") : ""));
+    const bool semicolons =
+        heading.fields.size() == 1 && heading.fields[0].text.find(U';') != std::u32string::npos;
+    report("die erste Zeile nennt kein Feld einer " + std::string(format.title) +
+           "; sie muss Feldnamen enthalten: " + names +
+           (semicolons
+                ? std::string(". Die Felder sind durch Semikolons getrennt; bitte mit Kommas speichern")
+                : ""));
     target("nichts geschrieben");
     return EXIT_NOTHING_WRITTEN;
   }
@@ -341,8 +351,8 @@ int importRecords(const Job& job, std::ostream& err) {
     if (row.blank()) continue;
     if (row.fieldCount != heading.fieldCount) {
       report(place(row.line, static_cast<long>(std::min(row.fieldCount, heading.fieldCount) + 1)) + ": " +
-             std::to_string(row.fieldCount) + (row.fieldCount == 1 ? " Feld" : " Felder") + ", die Kopfzeile hat " +
-             std::to_string(heading.fieldCount) + "; die Zeile wird übergangen" +
+             std::to_string(row.fieldCount) + (row.fieldCount == 1 ? " Feld" : " Felder") +
+             ", die Kopfzeile hat " + std::to_string(heading.fieldCount) + "; die Zeile wird übergangen" +
              (standardPending ? ", der Standardsatz bleibt leer" : ""));
       if (standardPending) {
         ok = write(o, std::string(length, ' '));
@@ -360,8 +370,8 @@ int importRecords(const Job& job, std::ostream& err) {
     for (std::size_t i = 0; i < format.fields.size(); ++i) {
       const int column = columnOf[i];
       const CsvField* cell = column >= 0 ? &row.fields[static_cast<std::size_t>(column)] : nullptr;
-      const std::string value =
-          fieldValue(format.fields[i], cell, row.line, static_cast<std::size_t>(column + 1), standardPending, report);
+      const std::string value = fieldValue(format.fields[i], cell, row.line,
+                                           static_cast<std::size_t>(column + 1), standardPending, report);
       record.replace(static_cast<std::size_t>(format.fields[i].offset), value.size(), value);
     }
     ok = write(o, record);
@@ -394,7 +404,8 @@ int exportText(const Job& job, std::ostream& err) {
   if (!in) return EXIT_NOTHING_WRITTEN;
   int first = std::fgetc(in.get());
   if (first == EOF) {
-    report(std::ferror(in.get()) ? std::string("Lesefehler: ") + std::strerror(errno) : std::string("ist leer"));
+    report(std::ferror(in.get()) ? std::string("Lesefehler: ") + std::strerror(errno)
+                                 : std::string("ist leer"));
     return EXIT_NOTHING_WRITTEN;
   }
   std::ungetc(first, in.get());
@@ -449,8 +460,8 @@ int exportText(const Job& job, std::ostream& err) {
     }
     const std::string trimmed = withoutTrailingBlanks(line);
     if (lineLength > MAX_LINE_BYTES) {
-      report("Zeile " + std::to_string(lineNumber) + " hat " + std::to_string(lineLength) + " Zeichen; ausgegeben sind die ersten " +
-             std::to_string(MAX_LINE_BYTES));
+      report("Zeile " + std::to_string(lineNumber) + " hat " + std::to_string(lineLength) +
+             " Zeichen; ausgegeben sind die ersten " + std::to_string(MAX_LINE_BYTES));
     } else if (trimmed.size() > TEXT_COLUMNS) {
       report("Zeile " + std::to_string(lineNumber) + " hat " + std::to_string(trimmed.size()) +
              " Zeichen; zPA zeigt davon nur die ersten 80");
@@ -461,17 +472,20 @@ int exportText(const Job& job, std::ostream& err) {
     }
     if (looksLikeUtf8(line)) {
       utf8Lines += 1;
-    } else if (std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    } else if (std::any_of(line.begin(), line.end(),
+                           [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
       cp437Lines += 1;
     }
     ok = write(out.stream(), toUtf8(line) + "\n");
   }
   if (utf8Lines > 0 && cp437Lines == 0) {
-    report("die Datei sieht nach UTF-8 aus, nicht nach Codepage 437 (zPA zeigte „Grüße“ als „Gr├╝├ƒe“); "
-           "„zpa-daten text import“ macht aus ihr einen zPA-Text");
+    report(
+        "die Datei sieht nach UTF-8 aus, nicht nach Codepage 437 (zPA zeigte „Grüße“ als „Gr├╝├ƒe“); "
+        "„zpa-daten text import“ macht aus ihr einen zPA-Text");
   }
   if (!ok || !out.commit(problem)) {
-    report(problem.empty() ? std::string("die Ausgabe nimmt nichts mehr an: ") + std::strerror(errno) : problem);
+    report(problem.empty() ? std::string("die Ausgabe nimmt nichts mehr an: ") + std::strerror(errno)
+                           : problem);
     return nothingWritten(report, out);
   }
   return EXIT_DONE;
@@ -528,7 +542,8 @@ int importText(const Job& job, std::ostream& err) {
       }
       const Cp437Char converted = toCp437Char(c);
       if (!converted.exact) {
-        report(place(text.line(), text.column()) + ": " + describeCharacter(c) + " gibt es in Codepage 437 nicht; " +
+        report(place(text.line(), text.column()) + ": " + describeCharacter(c) +
+               " gibt es in Codepage 437 nicht; " +
                (converted.bytes.empty() ? std::string("weggelassen")
                                         : "ersetzt durch " + quote(toUtf8(converted.bytes))));
       }
@@ -557,8 +572,9 @@ int importText(const Job& job, std::ostream& err) {
     if (ruler && !job.ruler) continue;
     if (trimmed.size() > TEXT_COLUMNS) {
       report(where + " hat mehr als 80 Zeichen; es fehlt " +
-             (trimmed.size() > MAX_LINE_BYTES ? std::string("alles ab Spalte 81")
-                                              : quote(toUtf8(std::string_view(trimmed).substr(TEXT_COLUMNS)))));
+             (trimmed.size() > MAX_LINE_BYTES
+                  ? std::string("alles ab Spalte 81")
+                  : quote(toUtf8(std::string_view(trimmed).substr(TEXT_COLUMNS)))));
       trimmed.resize(TEXT_COLUMNS);
     }
     if (ruler) {

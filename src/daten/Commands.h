@@ -17,9 +17,9 @@ struct Job {
   std::filesystem::path input;   // "-" is standard input (imports only)
   std::filesystem::path output;  // empty: standard output (exports only)
   Format format = Format::CSV;
-  bool standardRecord = false;   // the standard record is the first row
-  bool ruler = true;             // keep the ruler line of a text
-  bool replace = false;          // an existing output may be replaced
+  bool standardRecord = false;  // the standard record is the first row
+  bool ruler = true;            // keep the ruler line of a text
+  bool replace = false;         // an existing output may be replaced
 };
 
 int exportRecords(const Job& job, std::ostream& err);

@@ -17,7 +17,7 @@ namespace zpa::daten {
 std::string csvQuoted(std::string_view utf8);
 
 struct CsvField {
-  std::u32string text;   // at most MAX_FIELD_CHARACTERS of it
+  std::u32string text;     // at most MAX_FIELD_CHARACTERS of it
   std::size_t length = 0;  // characters in the file
 };
 

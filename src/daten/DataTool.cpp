@@ -25,7 +25,8 @@ void checkDosName(std::string_view path, std::ostream& err) {
   const auto dot = name.find('.');
   const std::size_t base = dot == std::string_view::npos ? name.size() : dot;
   if (base == 0 || base > 8 || name.find(' ') != std::string_view::npos) {
-    err << "zpa-daten: Hinweis: zPA öffnet nur Namen aus höchstens acht Zeichen, einem Punkt und der Endung; „"
+    err << "zpa-daten: Hinweis: zPA öffnet nur Namen aus höchstens acht Zeichen, einem Punkt und der Endung; "
+           "„"
         << name << "“ ist im Programm nicht zu wählen\n";
   }
 }
@@ -135,20 +136,23 @@ int runDataTool(std::span<const std::string_view> arguments, std::ostream& out, 
   if (words.empty()) return usage(err, "text braucht export oder import");
   const std::string_view command = words[0];
   words.erase(words.begin());
-  if (command != "export" && command != "import") return usage(err, "unbekannter Befehl „" + std::string(command) + "“");
+  if (command != "export" && command != "import")
+    return usage(err, "unbekannter Befehl „" + std::string(command) + "“");
   const bool exporting = command == "export";
   const std::size_t wanted = exporting ? 1 : 2;
   if (words.size() != wanted) {
     return usage(err, exporting ? "export braucht genau eine Eingabedatei"
                                 : "import braucht die Eingabedatei und die neue Datei");
   }
-  if (!exporting && outputGiven) return usage(err, "import schreibt die zweite Datei; -o gilt nur für export");
+  if (!exporting && outputGiven)
+    return usage(err, "import schreibt die zweite Datei; -o gilt nur für export");
   job.input = std::string(words[0]);
   if (!exporting) job.output = std::string(words[1]);
   if (exporting && job.input == "-") return usage(err, "export liest eine Datei, nicht die Standardeingabe");
 
   if (textCommand) {
-    if (formatGiven || job.standardRecord) return usage(err, "--format und --standard gelten nicht für Texte");
+    if (formatGiven || job.standardRecord)
+      return usage(err, "--format und --standard gelten nicht für Texte");
     if (!exporting) checkDosName(job.output.string(), err);
     return exporting ? exportText(job, err) : importText(job, err);
   }

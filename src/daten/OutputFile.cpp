@@ -73,7 +73,8 @@ bool OutputFile::open(std::string& problem, const std::optional<std::filesystem:
   std::random_device random;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary_ = directory / (".zpa-daten-" + target_.filename().string() + "." + std::to_string(random() % 1000000));
+    temporary_ =
+        directory / (".zpa-daten-" + target_.filename().string() + "." + std::to_string(random() % 1000000));
     fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
@@ -107,7 +108,8 @@ bool OutputFile::commit(std::string& problem) {
   ok = std::fclose(stream_) == 0 && ok;
   stream_ = nullptr;
   if (!ok) {
-    problem = quoted(target_) + " kann nicht geschrieben werden: " + std::strerror(writeError ? writeError : errno);
+    problem =
+        quoted(target_) + " kann nicht geschrieben werden: " + std::strerror(writeError ? writeError : errno);
     discard();
     return false;
   }

@@ -52,7 +52,8 @@ constexpr auto TEXT_BLOCK_FIELDS =
     withLayout<2>({{{"Name", 0, 0, -1, true}, {"Text", 0, 0, -1, true}}}, TextBlockRecord::FIELDS);
 
 const RecordFormat ADDRESS{RecordKind::ADDRESS, ".ADR", "Adressdatei", AddressRecord::LENGTH, ADDRESS_FIELDS};
-const RecordFormat ARTICLE{RecordKind::ARTICLE, ".ART", "Artikeldatei", ArticleRecord::LENGTH, ARTICLE_FIELDS};
+const RecordFormat ARTICLE{RecordKind::ARTICLE, ".ART", "Artikeldatei", ArticleRecord::LENGTH,
+                           ARTICLE_FIELDS};
 const RecordFormat TEXT_BLOCK{RecordKind::TEXT_BLOCK, ".TBS", "Textbausteindatei", TextBlockRecord::LENGTH,
                               TEXT_BLOCK_FIELDS};
 

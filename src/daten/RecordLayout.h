@@ -13,12 +13,12 @@
 namespace zpa::daten {
 
 struct FieldInfo {
-  std::string_view name;      // the header of its CSV column
+  std::string_view name;  // the header of its CSV column
   int offset = 0;
   int width = 0;
-  int decimals = -1;          // a NUMBER field of an article: 2; -1 otherwise
+  int decimals = -1;  // a NUMBER field of an article: 2; -1 otherwise
   bool mandatory = false;
-  bool postcode = false;      // four digits
+  bool postcode = false;  // four digits
 };
 
 struct RecordFormat {

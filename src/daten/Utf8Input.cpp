@@ -86,8 +86,9 @@ bool Utf8Input::next(char32_t& c) {
       bomSkipped_ = true;
       return next(c);
     }
-    return fail(place(line_, column_) +
-                ": ein Byte-Order-Mark (U+FEFF) mitten in der Datei; sind hier zwei Dateien aneinandergehängt?");
+    return fail(
+        place(line_, column_) +
+        ": ein Byte-Order-Mark (U+FEFF) mitten in der Datei; sind hier zwei Dateien aneinandergehängt?");
   }
   if (decoded == '\n') {
     ++nextLine_;

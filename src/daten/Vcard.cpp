@@ -6,7 +6,20 @@ namespace zpa::daten {
 
 namespace {
 
-enum Address { ANREDE, VORNAME, NAME, ZUSATZ, STRASSE, LAND, PLZ, ORT, BRIEFANREDE, TELEFON, BEMERKUNG_1, BEMERKUNG_2 };
+enum Address {
+  ANREDE,
+  VORNAME,
+  NAME,
+  ZUSATZ,
+  STRASSE,
+  LAND,
+  PLZ,
+  ORT,
+  BRIEFANREDE,
+  TELEFON,
+  BEMERKUNG_1,
+  BEMERKUNG_2
+};
 constexpr std::size_t ADDRESS_FIELDS = 12;
 constexpr std::size_t FOLD_AT = 75;
 
@@ -76,8 +89,9 @@ std::string addressVcard(std::span<const std::string> f) {
                       vcardText(f[ANREDE], true) + ";");
   }
   if (!(f[ZUSATZ].empty() && f[STRASSE].empty() && f[ORT].empty() && f[PLZ].empty() && f[LAND].empty())) {
-    card += vcardLine("ADR:;" + vcardText(f[ZUSATZ], true) + ";" + vcardText(f[STRASSE], true) + ";" +
-                      vcardText(f[ORT], true) + ";;" + vcardText(f[PLZ], true) + ";" + vcardText(f[LAND], true));
+    card +=
+        vcardLine("ADR:;" + vcardText(f[ZUSATZ], true) + ";" + vcardText(f[STRASSE], true) + ";" +
+                  vcardText(f[ORT], true) + ";;" + vcardText(f[PLZ], true) + ";" + vcardText(f[LAND], true));
   }
   // TEL is free text by default, which is what the field holds.
   if (!f[TELEFON].empty()) card += vcardLine("TEL:" + vcardText(f[TELEFON], false));

@@ -71,8 +71,9 @@ std::optional<std::filesystem::path> shareDirectory() {
   return std::nullopt;
 }
 
-int initDataDirectory(const std::filesystem::path& directory, const std::optional<std::filesystem::path>& share,
-                      std::ostream& out, std::ostream& err) {
+int initDataDirectory(const std::filesystem::path& directory,
+                      const std::optional<std::filesystem::path>& share, std::ostream& out,
+                      std::ostream& err) {
   if (!share) {
     err << "zpaprg: die Vorlagen (START.ZPA, MEM.ZPA, CONFIG.ZPA, STANDARD.TAB) sind nicht zu finden; "
            "ist zPA installiert?\n";
@@ -123,8 +124,8 @@ int initDataDirectory(const std::filesystem::path& directory, const std::optiona
   for (const std::string_view name : TEMPLATES) {
     std::filesystem::copy_file(*share / name, directory / name, error);
     if (error) {
-      err << "zpaprg: " << name << " kann nicht nach " << shown(directory) << " kopiert werden: " << error.message()
-          << "\n";
+      err << "zpaprg: " << name << " kann nicht nach " << shown(directory)
+          << " kopiert werden: " << error.message() << "\n";
       undo();
       return 1;
     }

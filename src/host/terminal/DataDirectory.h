@@ -22,8 +22,9 @@ std::optional<std::filesystem::path> shareDirectory();
 // CONFIG.ZPA with its three standard files created empty, and STANDARD.TAB.
 // A directory that already holds zPA files is left alone. Returns the exit
 // status (0 made, 1 not).
-int initDataDirectory(const std::filesystem::path& directory, const std::optional<std::filesystem::path>& share,
-                      std::ostream& out, std::ostream& err);
+int initDataDirectory(const std::filesystem::path& directory,
+                      const std::optional<std::filesystem::path>& share, std::ostream& out,
+                      std::ostream& err);
 
 // One line for standard error: which file is missing or unreadable, in which directory.
 std::string startFailureLine(const StartFailure& failure, const std::filesystem::path& directory);

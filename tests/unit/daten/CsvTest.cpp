@@ -18,8 +18,8 @@ struct Parsed {
 };
 
 Parsed parse(const std::string& bytes) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb"),
-                                                        &std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+      fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb"), &std::fclose);
   Utf8Input input(file.get());
   CsvReader reader(input);
   Parsed parsed;
@@ -49,7 +49,9 @@ TEST(CsvReader, ReadsWhatRfc4180AllowsAndTheCommonLineEnds) {
       {"a,,\n,\n", {{"a", "", ""}, {"", ""}}},
       {"a\n\nb\n", {{"a"}, {""}, {"b"}}},
       {"\xEF\xBB\xBFName,Ort\n", {{"Name", "Ort"}}},
-      {"Stra\xC3\x9F" "e,\xE2\x82\xAC\n", {{"Straße", "€"}}},
+      {"Stra\xC3\x9F"
+       "e,\xE2\x82\xAC\n",
+       {{"Straße", "€"}}},
       {"\"\"\n", {{""}}},
   };
   for (const auto& c : cases) {
@@ -71,7 +73,8 @@ TEST(CsvReader, BadInputStopsWithThePlace) {
   } cases[] = {
       {"a,b\nc,\"d\"x\n", "Zeile 2, Spalte 6: nach dem schließenden Anführungszeichen"},
       {"a,b\nc,d\"e\n", "Zeile 2, Spalte 4: ein Anführungszeichen mitten im Feld"},
-      {"a\n\"offen,\nb\n", "Zeile 2, Spalte 1: das Anführungszeichen wird bis zum Dateiende nicht geschlossen"},
+      {"a\n\"offen,\nb\n",
+       "Zeile 2, Spalte 1: das Anführungszeichen wird bis zum Dateiende nicht geschlossen"},
       {"Name\nM\xFCller\n", "Zeile 2, Spalte 2: das Byte 0xFC ist kein UTF-8"},
       {"Name\n\xC3", "Zeile 2, Spalte 1: das Byte 0xC3 ist kein UTF-8"},
       {"a\nb\xEF\xBB\xBF\n", "Zeile 2, Spalte 2: ein Byte-Order-Mark (U+FEFF) mitten in der Datei"},
@@ -87,8 +90,8 @@ TEST(CsvReader, BadInputStopsWithThePlace) {
 TEST(CsvReader, AFieldFarTooLongIsCountedButNotKept) {
   const std::string huge(100000, 'x');
   const std::string bytes = "a," + huge + "\n";
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb"),
-                                                        &std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+      fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb"), &std::fclose);
   Utf8Input input(file.get());
   CsvReader reader(input);
   CsvRow row;
@@ -109,11 +112,11 @@ TEST(StandIn, CharactersCp437LacksGetAStatedStandIn) {
     std::string bytes;
     bool exact;
   } cases[] = {
-      {U'ä', "\x84", true},   {U'§', "\x15", true},   {U'∙', "\xF9", true},  {0x00A0, "\xFF", true},
+      {U'ä', "\x84", true},   {U'§', "\x15", true}, {U'∙', "\xF9", true}, {0x00A0, "\xFF", true},
       {0x0015, "\x15", true},  // iconv -f CP437 gives U+0015 for the byte that zPA shows as §
-      {U'€', "EUR", false},   {U'„', "\"", false},    {U'–', "-", false},    {U'Ł', "L", false},
-      {U'ž', "z", false},     {U'Œ', "OE", false},    {U'ő', "o", false},    {U'Ø', "O", false},
-      {U'\t', " ", false},    {0x1A, "?", false},     {U'中', "?", false},   {0x200B, "", false},
+      {U'€', "EUR", false},   {U'„', "\"", false},  {U'–', "-", false},   {U'Ł', "L", false},
+      {U'ž', "z", false},     {U'Œ', "OE", false},  {U'ő', "o", false},   {U'Ø', "O", false},
+      {U'\t', " ", false},    {0x1A, "?", false},   {U'中', "?", false},  {0x200B, "", false},
   };
   for (const auto& c : cases) {
     const Cp437Char got = toCp437Char(c.c);

@@ -44,9 +44,10 @@ TEST(RecordLayout, NumbersTakeTheFormsNormalForm) {
   const struct {
     const char* text;
     const char* normal;  // nullptr: no number for a field with two decimals
-  } cases[] = {{"12.50", "12.50"}, {"12.5", "12.50"}, {"12", "12.00"},   {"12,5", "12.50"},  {".5", "0.50"},
-               {"-3", "-3.00"},    {"-0", "0.00"},    {"007.10", "7.10"}, {"1.500", "1.50"},  {"1.505", nullptr},
-               {"1.234,50", nullptr}, {"abc", nullptr}, {"1 2", nullptr}, {"-", nullptr},    {".", nullptr}};
+  } cases[] = {{"12.50", "12.50"}, {"12.5", "12.50"},  {"12", "12.00"},       {"12,5", "12.50"},
+               {".5", "0.50"},     {"-3", "-3.00"},    {"-0", "0.00"},        {"007.10", "7.10"},
+               {"1.500", "1.50"},  {"1.505", nullptr}, {"1.234,50", nullptr}, {"abc", nullptr},
+               {"1 2", nullptr},   {"-", nullptr},     {".", nullptr}};
   for (const auto& c : cases) {
     const auto normal = normalNumber(c.text, 2);
     if (c.normal == nullptr) {
@@ -96,7 +97,8 @@ TEST_F(RecordExchange, EveryCodePage437CharacterComesBack) {
           record.replace(static_cast<std::size_t>(field.offset), 5, "12.50");
           continue;
         }
-        const std::string part = all.substr(std::min(used, all.size()), width - 1);  // one blank stays at the end
+        const std::string part =
+            all.substr(std::min(used, all.size()), width - 1);  // one blank stays at the end
         record.replace(static_cast<std::size_t>(field.offset), part.size(), part);
         used += part.size();
       }
@@ -105,7 +107,8 @@ TEST_F(RecordExchange, EveryCodePage437CharacterComesBack) {
     const auto count = static_cast<std::int16_t>(2 + records.size() / length);
     std::string standard(length, ' ');
     standard.replace(static_cast<std::size_t>(format.fields[0].offset), 3, cp437("§äß"));
-    expectRoundTrip(std::string("ALLE") + std::string(format.extension), headerRecord(format.length, count) + standard + records);
+    expectRoundTrip(std::string("ALLE") + std::string(format.extension),
+                    headerRecord(format.length, count) + standard + records);
   }
 }
 
@@ -130,7 +133,8 @@ TEST_F(RecordExchange, TheRecordEngineReadsWhatImportWrites) {
   EXPECT_EQ(records.fields[1].substr(0, 5), "Ayse ");  // ş is not in code page 437
   EXPECT_EQ(records.fields[4].substr(0, 20), "Allee 2, Hinterhaus ");
   records.closeReadOnly();
-  EXPECT_NE(err.str().find("Zeile 3, Spalte 2 (Vorname): „ş“ (U+015F) gibt es in Codepage 437 nicht; ersetzt durch „s“"),
+  EXPECT_NE(err.str().find(
+                "Zeile 3, Spalte 2 (Vorname): „ş“ (U+015F) gibt es in Codepage 437 nicht; ersetzt durch „s“"),
             std::string::npos)
       << err.str();
 }
@@ -147,7 +151,8 @@ TEST_F(RecordExchange, EveryValueThatDoesNotFitIsReportedWithItsPlace) {
   const std::string e = err.str();
   for (const char* report : {
            "Spalte 7 „Unbekannt“ ist kein Feld einer Adressdatei; sie wird übergangen",
-           "keine Spalte für Vorname, Zusatz, Land, Briefanrede, Bemerkung 1, Bemerkung 2; diese Felder bleiben leer",
+           "keine Spalte für Vorname, Zusatz, Land, Briefanrede, Bemerkung 1, Bemerkung 2; diese Felder "
+           "bleiben leer",
            "Zeile 2, Spalte 3 (Straße): auf 30 Zeichen gekürzt, es fehlt „gen Namen 1“",
            "Zeile 2, Spalte 4 (PLZ): „12345“ ist keine vierstellige Postleitzahl",
            "Zeile 2, Spalte 4 (PLZ): auf 4 Zeichen gekürzt, es fehlt „5“",
@@ -175,13 +180,15 @@ TEST_F(RecordExchange, ArticleNumbersAreNumbersOutAndNormalisedIn) {
   EXPECT_EQ(bytes.substr(2 * 256 + 59, 16), "12.50   8.00    ");
   EXPECT_EQ(bytes.substr(2 * 256 + 136, 8), "        ");  // empty stays empty
   EXPECT_EQ(bytes.substr(3 * 256 + 136, 8), "3.00    ");
-  EXPECT_NE(err.str().find("Zeile 3, Spalte 3 (Verkaufspreis): „1.505“ ist keine Zahl mit höchstens 2 Dezimalstellen"),
+  EXPECT_NE(err.str().find(
+                "Zeile 3, Spalte 3 (Verkaufspreis): „1.505“ ist keine Zahl mit höchstens 2 Dezimalstellen"),
             std::string::npos)
       << err.str();
 
   ASSERT_EQ(run({"export", file("A.ART"), "-o", file("out.csv")}), 0);
   const std::string csv = read("out.csv");
-  EXPECT_NE(csv.find("\"1\",\"Papier\",\"\",12.50,8.00,\"Muster\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"), std::string::npos)
+  EXPECT_NE(csv.find("\"1\",\"Papier\",\"\",12.50,8.00,\"Muster\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"),
+            std::string::npos)
       << csv;
   EXPECT_NE(csv.find(",\"abc\","), std::string::npos) << csv;
   EXPECT_NE(err.str().find("Datensatz 2, Feld Einkaufspreis: „abc“ ist keine Zahl; als Text ausgegeben"),
@@ -217,7 +224,8 @@ TEST_F(RecordExchange, BadCsvWritesNothing) {
   } cases[] = {
       {"empty", "", "ist leer"},
       {"no heading", "Müller,Köln\n", "die erste Zeile nennt kein Feld einer Adressdatei"},
-      {"semicolons", "Name;Ort\nA;B\n", "Die Felder sind durch Semikolons getrennt; bitte mit Kommas speichern"},
+      {"semicolons", "Name;Ort\nA;B\n",
+       "Die Felder sind durch Semikolons getrennt; bitte mit Kommas speichern"},
       {"quoting", "Name,Ort\nA,\"B\"C\n", "Zeile 2, Spalte 6: nach dem schließenden Anführungszeichen"},
       {"latin-1", "Name,Ort\nM\xFCller,K\xF6ln\n", "Zeile 2, Spalte 2: das Byte 0xFC ist kein UTF-8"},
       {"stray mark", "Name,Ort\nA,B\n\xEF\xBB\xBFName,Ort\n", "Zeile 3, Spalte 1: ein Byte-Order-Mark"},
@@ -227,7 +235,8 @@ TEST_F(RecordExchange, BadCsvWritesNothing) {
     write("in.csv", c.csv);
     EXPECT_EQ(run({"import", file("in.csv"), file("NEU.ADR")}), 1) << c.name;
     EXPECT_NE(err.str().find(c.report), std::string::npos) << c.name << ": " << err.str();
-    EXPECT_NE(err.str().find("NEU.ADR: nichts geschrieben"), std::string::npos) << c.name << ": " << err.str();
+    EXPECT_NE(err.str().find("NEU.ADR: nichts geschrieben"), std::string::npos)
+        << c.name << ": " << err.str();
     EXPECT_EQ(names(), std::vector<std::string>{"in.csv"}) << c.name;
   }
 }
@@ -279,7 +288,8 @@ TEST_F(RecordExchange, TheOutputIsWrittenSafely) {
   write("K.ADR", tools::demoFiles()[1].bytes);
   write("old.csv", "alt");
   EXPECT_EQ(run({"export", file("K.ADR"), "-o", file("old.csv")}), 1);
-  EXPECT_NE(err.str().find("„" + file("old.csv") + "“ gibt es schon; mit --force wird sie ersetzt"), std::string::npos)
+  EXPECT_NE(err.str().find("„" + file("old.csv") + "“ gibt es schon; mit --force wird sie ersetzt"),
+            std::string::npos)
       << err.str();
   EXPECT_EQ(read("old.csv"), "alt");
   EXPECT_EQ(run({"export", file("K.ADR"), "-o", file("old.csv"), "--force"}), 0);
@@ -308,13 +318,16 @@ TEST_F(RecordExchange, VcardKeepsTheLetterSalutation) {
   write("K.ADR", tools::demoFiles()[1].bytes);
   ASSERT_EQ(run({"export", file("K.ADR"), "--format", "vcard", "-o", file("k.vcf")}), 0) << err.str();
   const std::string v = read("k.vcf");
-  EXPECT_NE(v.find("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Max Mustermann\r\nN:Mustermann;Max;;Herrn;\r\n"
-                   "ADR:;;Musterstraße 12;Musterstadt;;4711;D\r\nTEL:0471/12 34 56\r\nNOTE:Stammkunde seit 1987\r\n"
-                   "X-ZPA-BRIEFANREDE:Sehr geehrter Herr Mustermann\\,\r\nEND:VCARD\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      v.find("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Max Mustermann\r\nN:Mustermann;Max;;Herrn;\r\n"
+             "ADR:;;Musterstraße 12;Musterstadt;;4711;D\r\nTEL:0471/12 34 56\r\nNOTE:Stammkunde seit 1987\r\n"
+             "X-ZPA-BRIEFANREDE:Sehr geehrter Herr Mustermann\\,\r\nEND:VCARD\r\n"),
+      std::string::npos)
       << v;
-  EXPECT_NE(v.find("KIND:org\r\nFN:Holzwurm & Söhne KG\r\nORG:Holzwurm & Söhne KG\r\n"), std::string::npos) << v;
-  EXPECT_NE(v.find("NOTE:Rechnung an die Zentrale\\nLieferung an das Lager\\, Tor 2\r\n"), std::string::npos) << v;
+  EXPECT_NE(v.find("KIND:org\r\nFN:Holzwurm & Söhne KG\r\nORG:Holzwurm & Söhne KG\r\n"), std::string::npos)
+      << v;
+  EXPECT_NE(v.find("NOTE:Rechnung an die Zentrale\\nLieferung an das Lager\\, Tor 2\r\n"), std::string::npos)
+      << v;
 }
 
 }  // namespace

@@ -29,8 +29,9 @@ std::string programText(std::initializer_list<std::string_view> lines) {
 class TextExchange : public DatenTest {};
 
 TEST_F(TextExchange, AProgramTextComesBackByteForByteAndParagraphSignsStay) {
-  const std::string text = programText({"Sehr geehrter Herr Müller,", "", "gemäß § 5 schulden Sie uns 12,50 DM.",
-                                        "Grüße ☺ ♥ ∙∙∙", std::string(80, 'x')});
+  const std::string text =
+      programText({"Sehr geehrter Herr Müller,", "", "gemäß § 5 schulden Sie uns 12,50 DM.", "Grüße ☺ ♥ ∙∙∙",
+                   std::string(80, 'x')});
   write("BRIEF.TXT", text);
   ASSERT_EQ(run({"text", "export", file("BRIEF.TXT"), "-o", file("brief.txt")}), 0) << err.str();
   const std::string utf8 = read("brief.txt");
@@ -59,7 +60,9 @@ TEST_F(TextExchange, TheRulerLineIsKeptOrDropped) {
 TEST_F(TextExchange, ImportReadsLinuxTextsAndWhatIconvMade) {
   // CR LF or LF, trailing blanks and blank lines at the end dropped, tabs to
   // blanks; U+0015 is what iconv -f CP437 makes of the byte zPA shows as §.
-  write("in.txt", "\xEF\xBB\xBF" "a\tb  \r\n\r\nPara\x15graph\n\n\n");
+  write("in.txt",
+        "\xEF\xBB\xBF"
+        "a\tb  \r\n\r\nPara\x15graph\n\n\n");
   ASSERT_EQ(run({"text", "import", file("in.txt"), file("N.TXT")}), 0) << err.str();
   EXPECT_EQ(read("N.TXT"), "a       b\r\n\r\nPara\x15graph\r\n\x1a");
   EXPECT_NE(err.str().find("Zeile 1: Tabulatoren durch Leerzeichen ersetzt"), std::string::npos) << err.str();
@@ -76,7 +79,8 @@ TEST_F(TextExchange, WhatATextCannotHoldIsReported) {
   EXPECT_NE(e.find("Zeile 2, Spalte 1: „€“ (U+20AC) gibt es in Codepage 437 nicht; ersetzt durch „EUR“"),
             std::string::npos)
       << e;
-  EXPECT_NE(e.find("Zeile 69 bis 70: ein Text hat höchstens 68 Zeilen; was dort steht, fehlt in"), std::string::npos)
+  EXPECT_NE(e.find("Zeile 69 bis 70: ein Text hat höchstens 68 Zeilen; was dort steht, fehlt in"),
+            std::string::npos)
       << e;
   const std::string bytes = read("N.TXT");
   EXPECT_EQ(bytes.substr(0, 82), std::string(80, 'a') + "\r\n");
@@ -87,7 +91,8 @@ TEST_F(TextExchange, WhatATextCannotHoldIsReported) {
 TEST_F(TextExchange, ExportTellsAUtf8FileFromACodePage437One) {
   write("U.TXT", "Grüße\r\n");
   ASSERT_EQ(run({"text", "export", file("U.TXT"), "-o", file("u.txt")}), 0);
-  EXPECT_NE(err.str().find("die Datei sieht nach UTF-8 aus, nicht nach Codepage 437"), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("die Datei sieht nach UTF-8 aus, nicht nach Codepage 437"), std::string::npos)
+      << err.str();
   EXPECT_EQ(read("u.txt"), "Gr├╝├ƒe\n");
   write("C.TXT", programText({"Grüße"}));
   ASSERT_EQ(run({"text", "export", file("C.TXT"), "-o", file("c.txt")}), 0);
@@ -130,7 +135,8 @@ TEST_F(TextExchange, TheCommandLineIsChecked) {
       {{"export"}, "export braucht genau eine Eingabedatei"},
       {{"export", "K.CSV"}, "die Endung muss .ADR, .ART oder .TBS sein"},
       {{"import", "k.csv"}, "import braucht die Eingabedatei und die neue Datei"},
-      {{"import", "k.csv", "A.ART", "--format", "vcard"}, "vCard gibt es nur für den Export von Adressdateien"},
+      {{"import", "k.csv", "A.ART", "--format", "vcard"},
+       "vCard gibt es nur für den Export von Adressdateien"},
       {{"export", "A.ART", "--format", "vcard"}, "vCard gibt es nur für den Export von Adressdateien"},
       {{"export", "A.ADR", "--format", "xml"}, "--format kennt csv und vcard"},
       {{"export", "A.ADR", "--bogus"}, "unbekannte Option „--bogus“"},

@@ -1,8 +1,6 @@
 // zpaprg's data directory: the order --dir, ZPA_DIR, current directory; a new
 // one made by --init from the templates; the line naming a start failure's cause.
 
-#include "host/terminal/DataDirectory.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include <sstream>
 
 #include "TestHost.h"
+#include "host/terminal/DataDirectory.h"
 #include "platform/Disk.h"
 #include "platform/DosError.h"
 #include "records/RecordFile.h"
@@ -35,11 +34,15 @@ TEST(DataDirectory, TheStartFailureLineNamesFileAndDirectory) {
     std::string line;
   } cases[] = {
       {{"CONFIG.ZPA", dos::FILE_NOT_FOUND}, "zpaprg: CONFIG.ZPA fehlt im Datenverzeichnis " + where},
-      {{"START.ZPA", dos::BAD_FILE_MODE}, "zpaprg: START.ZPA im Datenverzeichnis " + where + " ist beschädigt"},
+      {{"START.ZPA", dos::BAD_FILE_MODE},
+       "zpaprg: START.ZPA im Datenverzeichnis " + where + " ist beschädigt"},
       {{"MEM.ZPA", dos::INPUT_PAST_END}, "zpaprg: MEM.ZPA im Datenverzeichnis " + where + " ist beschädigt"},
-      {{"CONFIG.ZPA", dos::INPUT_PAST_END}, "zpaprg: CONFIG.ZPA im Datenverzeichnis " + where + " hat weniger als sechs"},
-      {{"CONFIG.ZPA", dos::PATH_ACCESS_ERROR}, "zpaprg: CONFIG.ZPA im Datenverzeichnis " + where + " darf nicht gelesen"},
-      {{"TEST", dos::WRITE_PROTECTED}, "zpaprg: in das Datenverzeichnis " + where + " kann nicht geschrieben werden"},
+      {{"CONFIG.ZPA", dos::INPUT_PAST_END},
+       "zpaprg: CONFIG.ZPA im Datenverzeichnis " + where + " hat weniger als sechs"},
+      {{"CONFIG.ZPA", dos::PATH_ACCESS_ERROR},
+       "zpaprg: CONFIG.ZPA im Datenverzeichnis " + where + " darf nicht gelesen"},
+      {{"TEST", dos::WRITE_PROTECTED},
+       "zpaprg: in das Datenverzeichnis " + where + " kann nicht geschrieben werden"},
       {{"", dos::OK}, "zpaprg: der Speicher für die Bildschirmseiten ist nicht vorbereitet"},
       {{}, "zpaprg: das Programm kann im Datenverzeichnis " + where + " nicht starten"},
   };
@@ -59,7 +62,8 @@ class InitTest : public ::testing::Test {
     share = dir.path / "share";
     fs::create_directories(share);
     for (const char* f : {"START.ZPA", "MEM.ZPA"}) fs::copy_file(fs::path(ZPA_SCREENS) / f, share / f);
-    std::ofstream(share / "CONFIG.ZPA", std::ios::binary) << "KUNDEN.ADR\r\nLAGER.ART\r\nBRIEFE.TBS\r\n .19 \r\n 1 \r\n 5 \r\n\x1a";
+    std::ofstream(share / "CONFIG.ZPA", std::ios::binary)
+        << "KUNDEN.ADR\r\nLAGER.ART\r\nBRIEFE.TBS\r\n .19 \r\n 1 \r\n 5 \r\n\x1a";
     std::ofstream(share / "STANDARD.TAB", std::ios::binary) << std::string(80, '\xf9') << "\r\n\x1a";
   }
   int init(const fs::path& target) {
@@ -76,7 +80,8 @@ class InitTest : public ::testing::Test {
 TEST_F(InitTest, MakesADirectoryTheProgramStartsIn) {
   const fs::path target = dir.path / "neu" / "briefe";
   ASSERT_EQ(init(target), 0) << err.str();
-  for (const char* f : {"START.ZPA", "MEM.ZPA", "CONFIG.ZPA", "STANDARD.TAB", "KUNDEN.ADR", "LAGER.ART", "BRIEFE.TBS"}) {
+  for (const char* f :
+       {"START.ZPA", "MEM.ZPA", "CONFIG.ZPA", "STANDARD.TAB", "KUNDEN.ADR", "LAGER.ART", "BRIEFE.TBS"}) {
     EXPECT_TRUE(fs::is_regular_file(target / f)) << f;
   }
   EXPECT_NE(out.str().find("zpaprg --dir " + target.string()), std::string::npos) << out.str();
