@@ -81,14 +81,18 @@ void ProgramShell::startUp(const StartUpLoaders& loaders) {
   run(loaders.setUpEditor);
 
   // Loaded over START.ZPA while the start screen stays on the display.
-  if (int error = pages_.loadImageFile("MEM.ZPA", MEM_IMAGE_MINIMUM); error != dos::OK) failStart("MEM.ZPA", error);
+  if (int error = pages_.loadImageFile("MEM.ZPA", MEM_IMAGE_MINIMUM); error != dos::OK) {
+    failStart("MEM.ZPA", error);
+  }
 
   // The disk must take a new file; TEST stays behind, as it always did.
   int handle = 0;
   if (int error = pc_.disk.open("TEST", OpenMode::OUTPUT, handle); error != dos::OK) failStart("TEST", error);
   if (int error = pc_.disk.close(handle); error != dos::OK) failStart("TEST", error);
 
-  if (int error = loadConfiguration(pc_.disk, configuration_); error != dos::OK) failStart("CONFIG.ZPA", error);
+  if (int error = loadConfiguration(pc_.disk, configuration_); error != dos::OK) {
+    failStart("CONFIG.ZPA", error);
+  }
 
   run(loaders.loadPrinterSetup);
   run(loaders.loadStandardRuler);

@@ -306,9 +306,11 @@ TEST_F(StartUpTest, AFailedStartNamesItsFileAndError) {
   };
   const std::vector<Case> cases = {
       {"no resident loader", [](StartUpRig& t) { t.options.loader = false; }, {"", dos::OK}},
-      {"START.ZPA missing", [](StartUpRig& t) { std::filesystem::remove(t.dir.path / "START.ZPA"); },
+      {"START.ZPA missing",
+       [](StartUpRig& t) { std::filesystem::remove(t.dir.path / "START.ZPA"); },
        {"START.ZPA", dos::FILE_NOT_FOUND}},
-      {"MEM.ZPA with one page only", [](StartUpRig& t) { t.dir.write("MEM.ZPA", imageFile(std::string(4000, 'x'))); },
+      {"MEM.ZPA with one page only",
+       [](StartUpRig& t) { t.dir.write("MEM.ZPA", imageFile(std::string(4000, 'x'))); },
        {"MEM.ZPA", dos::BAD_FILE_MODE}},
       {"write-protected disk",
        [](StartUpRig& t) {
