@@ -1,12 +1,14 @@
 #!/bin/sh
-# sh readers.sh ZPA_DATEN DEMO_DIR SCRATCH
+# sh readers.sh ZPA_DATEN DEMO_DIR SCRATCH ZPA_REPLAY
 # Real readers read what zpa-daten writes: Python's csv module the CSV (numbers
-# of the article file as numbers, text as text), abook the vCards. And what
-# Python's csv module writes, zpa-daten reads back into the same record file.
+# of the article file as numbers, text as text), abook the vCards, and zPA
+# itself the record file and the text zpa-daten imports. And what Python's csv
+# module writes, zpa-daten reads back into the same record file.
 set -eu
 daten=$1
 demo=$2
 scratch=$3
+replay=$4
 rm -rf "$scratch"
 mkdir -p "$scratch"
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -64,4 +66,16 @@ assert max_["country"] == "D" and max_["phone"] == "0471/12 34 56", dict(max_)
 assert entries[1]["address2"] == "Buchhandlung am Markt", dict(entries[1])
 assert entries[2]["name"] == "Holzwurm & Söhne KG", dict(entries[2])
 PY
+# zPA reads what zpa-daten imports: the address on its form, the letter in the editor.
+cp -r "$demo" "$scratch/zpa"
+printf 'Name,Vorname,Anrede,Straße,PLZ,Ort\r\n"Öztürk",Ayşe,Frau,Rosenweg 5,0815,Köln\r\n' > "$scratch/neu.csv"
+"$daten" import "$scratch/neu.csv" "$scratch/zpa/KUNDEN.ADR" --force 2>/dev/null
+printf 'Sehr geehrte Frau Öztürk,\n\ngemäß § 5 grüßen wir Sie – herzlich.\n' > "$scratch/brief.txt"
+"$daten" text import "$scratch/brief.txt" "$scratch/zpa/BRIEF.TXT" 2>/dev/null
+printf '1<Enter><snap adresse><Esc>3<Enter><Right><Enter><Enter>BRIEF<Enter><snap brief><Esc>0<Enter>' > "$scratch/zpa.keys"
+"$replay" --dir "$scratch/zpa" --date 2026-12-24 --out "$scratch/zpa.out" "$scratch/zpa.keys" ||
+  fail "zpa-replay on the imported files"
+grep -q "Öztürk" "$scratch/zpa.out" || fail "the address form does not show the imported name"
+grep -q "Rosenweg 5" "$scratch/zpa.out" || fail "the address form does not show the imported street"
+grep -q "^gemäß § 5 grüßen wir Sie - herzlich\." "$scratch/zpa.out" || fail "the editor does not show the letter"
 echo "readers: ok"
