@@ -131,6 +131,12 @@ bool OutputFile::commit(std::string& problem) {
     return false;
   }
   temporary_.clear();
+  // The new name itself is on the disk only once the directory is.
+  const std::filesystem::path folder = target_.parent_path().empty() ? "." : target_.parent_path();
+  if (const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); directory >= 0) {
+    ::fsync(directory);
+    ::close(directory);
+  }
   return true;
 }
 
