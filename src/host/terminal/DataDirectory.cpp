@@ -110,6 +110,7 @@ int initDataDirectory(const std::filesystem::path& directory,
       return 1;
     }
   }
+  const bool existed = std::filesystem::exists(directory, error);
   std::filesystem::create_directories(directory, error);
   if (error) {
     err << "zpaprg: " << shown(directory) << " kann nicht angelegt werden: " << error.message() << "\n";
@@ -117,9 +118,10 @@ int initDataDirectory(const std::filesystem::path& directory,
   }
 
   std::vector<std::string> made;
-  auto undo = [&directory, &made] {
+  auto undo = [&directory, &made, existed] {
     std::error_code ignored;
     for (const auto& name : made) std::filesystem::remove(directory / name, ignored);
+    if (!existed) std::filesystem::remove(directory, ignored);  // only when still empty
   };
   for (const std::string_view name : TEMPLATES) {
     std::filesystem::copy_file(*share / name, directory / name, error);

@@ -125,5 +125,12 @@ TEST_F(InitTest, WithoutTemplatesNothingIsMade) {
   EXPECT_FALSE(fs::exists(dir.path / "y"));
 }
 
+TEST_F(InitTest, ADamagedTemplateLeavesNothingBehind) {
+  std::ofstream(share / "CONFIG.ZPA", std::ios::binary) << "KUNDEN.ADR\r\n\x1a";
+  EXPECT_EQ(init(dir.path / "z"), 1);
+  EXPECT_NE(err.str().find("die Vorlage CONFIG.ZPA ist unlesbar"), std::string::npos) << err.str();
+  EXPECT_FALSE(fs::exists(dir.path / "z"));
+}
+
 }  // namespace
 }  // namespace zpa::terminal
