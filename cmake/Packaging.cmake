@@ -61,8 +61,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "German office package for one user, in th
 set(CPACK_PACKAGE_DESCRIPTION
     "zPA writes letters in a fixed 68 x 80 editor with a ruler, fills them from
 address, article and text-block files, computes sums and VAT in the text and
-prints with printer control strings - a rebuild of a German DOS office
-package. Also: zpa-replay (the program driven by a key script), velutil (a
+prints with printer control strings (as PDF, or raw to a dot-matrix printer)
+- a rebuild of a German DOS office package. Also: zpa-replay (the program driven by a key script), velutil (a
 laptop utility) and zpa-daten (CSV, vCard and UTF-8 exchange).")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -70,6 +70,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Beside the libraries dpkg-shlibdeps finds: the font the PDF printouts are set
+# in, and the spooler's lp and lpstat for printing through it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client")
 include(CPack)
 
 if(ZPA_TESTS)

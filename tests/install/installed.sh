@@ -24,6 +24,8 @@ else
   depends=$(dpkg-deb -f "$deb" Depends)
   echo "$depends" | grep -q "libc6" || fail "Depends has no libc6: $depends"
   echo "$depends" | grep -q "libncursesw6\|libtinfo6" || fail "Depends has no ncurses: $depends"
+  echo "$depends" | grep -q "libcairo2" || fail "Depends has no cairo: $depends"
+  echo "$depends" | grep -q "fonts-dejavu-core" || fail "Depends has not the font: $depends"
   file "$scratch/root/usr/bin/zpaprg" | grep -q "stripped" || fail "zpaprg is not stripped"
   file "$scratch/root/usr/bin/zpaprg" | grep -q "not stripped" && fail "zpaprg is not stripped"
   # Install and remove in a dpkg root of its own: every file goes, nothing is left over.
