@@ -83,7 +83,6 @@ bool Utf8Input::next(char32_t& c) {
   }
   if (decoded == 0xFEFF) {
     if (first) {
-      bomSkipped_ = true;
       return next(c);
     }
     return fail(

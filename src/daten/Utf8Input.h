@@ -53,7 +53,6 @@ class Utf8Input {
   long line_ = 1;
   long column_ = 0;
   bool started_ = false;
-  bool bomSkipped_ = false;
 };
 
 // "Zeile 3, Spalte 7"
