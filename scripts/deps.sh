@@ -8,7 +8,7 @@ have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok
 # fontconfig; the printout tests read the PDF back with poppler-utils.
 # dpkg-dev and file: cpack finds the package dependencies; python3 and abook read
 # what zpa-daten writes in its tests; groff-base checks the manual pages.
-for p in cmake ninja-build g++ libgtest-dev libgmock-dev libncurses-dev tmux pkg-config \
+for p in cmake ninja-build g++ libgtest-dev libgmock-dev libncurses-dev libvterm-dev locales tmux pkg-config \
          libcairo2-dev fonts-dejavu-core fontconfig poppler-utils dpkg-dev file python3 abook \
          groff-base; do
   have_pkg "$p" || need="$need $p"

@@ -57,7 +57,7 @@ NumberResult normaliseNumber(std::string_view raw, int decimals, int length) {
       s.pop_back();
     }
     if (s.empty()) {
-      s = "0";
+      s.push_back('0');  // not s = "0": GCC 12 warns falsely about overlapping memcpy there
     } else if (minus) {
       s.insert(0, 1, '-');
     }

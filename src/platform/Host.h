@@ -31,6 +31,10 @@ class Host {
   // Non-blocking read: a key typed ahead, or nothing. May throw RunEnded
   // (a loop that polls forever).
   virtual std::optional<Key> pollKey() = 0;
+  // The same, from a loop that does nothing else until a key or a device
+  // changes (the printer-not-ready wait): a host may give up the processor for
+  // a few milliseconds first, as long as a key typed meanwhile ends the wait.
+  virtual std::optional<Key> pollKeyIdle() { return pollKey(); }
 
   virtual void beep() = 0;
   virtual void tone(int hz, int ticks) = 0;

@@ -13,6 +13,8 @@ class Keyboard {
   Key wait() { return host_.waitKey(); }
   // A key typed ahead, or nothing.
   std::optional<Key> poll() { return host_.pollKey(); }
+  // A key typed ahead, or nothing, for a loop that only waits (see Host::pollKeyIdle).
+  std::optional<Key> pollIdle() { return host_.pollKeyIdle(); }
   // Discards every key typed ahead.
   void flush() {
     while (host_.pollKey()) {

@@ -71,7 +71,7 @@ bool PrinterControl::waitForPrinterReady() {
       return true;
     }
     messages_.showMessage(msg::PRINTER_NOT_READY);
-    if (pc_.keyboard.poll()) {
+    if (pc_.keyboard.pollIdle()) {
       messages_.clearMessage();
       return false;
     }

@@ -69,7 +69,7 @@ std::string helpText() {
          "                   ohne Angabe PDF-Aufträge an den Standard-Drucker, wenn es einen\n"
          "                   gibt, sonst DRUCK001.PDF, DRUCK002.PDF … im Datenverzeichnis\n"
          "  ZPA_PAPER        Papier der PDF-Ausdrucke: a4 (Vorgabe) oder letter\n"
-         "  ESCDELAY         Millisekunden, nach denen Esc allein gilt (Vorgabe 25)\n"
+         "  ESCDELAY         Millisekunden, nach denen Esc allein gilt (Vorgabe 75)\n"
          "  TERM             Terminaltyp; ohne terminfo-Eintrag gilt xterm-256color\n"
          "\n"
          "Das Terminal braucht mindestens 80 × 25 Zeichen.\n"

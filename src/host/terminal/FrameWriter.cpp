@@ -20,6 +20,102 @@ std::string repeated(const std::string& s, int times) {
   return out;
 }
 
+// A box-drawing character, single or double, as the VT100 line of its shape.
+char lineShape(char32_t cp) {
+  switch (cp) {
+    case 0x2500: case 0x2550:
+      return 'q';
+    case 0x2502: case 0x2551:
+      return 'x';
+    case 0x250C: case 0x2552: case 0x2553: case 0x2554:
+      return 'l';
+    case 0x2510: case 0x2555: case 0x2556: case 0x2557:
+      return 'k';
+    case 0x2514: case 0x2558: case 0x2559: case 0x255A:
+      return 'm';
+    case 0x2518: case 0x255B: case 0x255C: case 0x255D:
+      return 'j';
+    case 0x251C: case 0x255E: case 0x255F: case 0x2560:
+      return 't';
+    case 0x2524: case 0x2561: case 0x2562: case 0x2563:
+      return 'u';
+    case 0x252C: case 0x2564: case 0x2565: case 0x2566:
+      return 'w';
+    case 0x2534: case 0x2567: case 0x2568: case 0x2569:
+      return 'v';
+    case 0x253C: case 0x256A: case 0x256B: case 0x256C:
+      return 'n';
+    default:
+      return 0;
+  }
+}
+
+// The VT100 line-drawing character for a glyph that is not a line.
+char otherShape(char32_t cp) {
+  switch (cp) {
+    case 0x2591: case 0x2592: case 0x2593:
+      return 'a';  // checkerboard
+    case 0x2219: case 0x00B7:
+      return '~';  // bullet
+    case 0x00B0:
+      return 'f';
+    case 0x00B1:
+      return 'g';
+    case 0x2264:
+      return 'y';
+    case 0x2265:
+      return 'z';
+    case 0x03C0:
+      return '{';
+    case 0x00A3:
+      return '}';
+    default:
+      return 0;
+  }
+}
+
+// What a VT100 shows for its line-drawing characters.
+char32_t vt100Shows(char c) {
+  switch (c) {
+    case 'q': return 0x2500;
+    case 'x': return 0x2502;
+    case 'l': return 0x250C;
+    case 'k': return 0x2510;
+    case 'm': return 0x2514;
+    case 'j': return 0x2518;
+    case 't': return 0x251C;
+    case 'u': return 0x2524;
+    case 'w': return 0x252C;
+    case 'v': return 0x2534;
+    case 'n': return 0x253C;
+    case 'a': return 0x2592;
+    case '~': return 0x00B7;
+    case 'f': return 0x00B0;
+    case 'g': return 0x00B1;
+    case 'y': return 0x2264;
+    case 'z': return 0x2265;
+    case '{': return 0x03C0;
+    case '}': return 0x00A3;
+    default: return U'?';
+  }
+}
+
+char standIn(char32_t cp) {
+  switch (lineShape(cp)) {
+    case 'q':
+      return '-';
+    case 'x':
+      return '|';
+    case 0:
+      break;
+    default:
+      return '+';
+  }
+  if ((cp >= 0x2580 && cp <= 0x2593) || cp == 0x25A0) return '#';
+  if (cp == 0x2219 || cp == 0x00B7) return '.';
+  return '?';
+}
+
 void keepShorter(std::string& best, std::string candidate, bool& found) {
   if (!found || candidate.size() < best.size()) {
     best = std::move(candidate);
@@ -47,12 +143,43 @@ Frame Frame::fromConsole(const Console& console) {
   return f;
 }
 
-FrameWriter::FrameWriter(const TerminalCodes& codes, bool monochrome)
+FrameWriter::Glyph FrameWriter::glyphFor(std::uint8_t cp437, Charset charset, const TerminalCodes& codes) {
+  const char32_t cp = cp437 == 0 ? U' ' : cp437ToUnicode(cp437);
+  Glyph g;
+  g.bytes = encodeCharacter(charset, cp);
+  g.shows = cp;
+  if (!g.bytes.empty()) return g;
+  char shape = lineShape(cp);
+  if (!shape) shape = otherShape(cp);
+  if (shape) {
+    if (const char c = codes.acsCharacter(shape)) {
+      g.bytes = std::string(1, c);
+      g.lineDrawing = true;
+      g.shows = vt100Shows(shape);
+      return g;
+    }
+  }
+  const char s = standIn(cp);
+  g.bytes = std::string(1, s);
+  g.shows = static_cast<char32_t>(s);
+  return g;
+}
+
+FrameWriter::FrameWriter(const TerminalCodes& codes, bool monochrome, Charset charset)
     : codes_(codes), monochrome_(monochrome) {
   for (int b = 0; b < 256; ++b) {
-    const char byte = static_cast<char>(b);
-    glyphs_[static_cast<std::size_t>(b)] = toUtf8(std::string_view(&byte, 1));
+    auto& g = glyphs_[static_cast<std::size_t>(b)];
+    g = glyphFor(static_cast<std::uint8_t>(b), charset, codes);
+    anyLineDrawing_ = anyLineDrawing_ || g.lineDrawing;
   }
+}
+
+// The glyph's bytes, switching the line-drawing set on or off first where needed.
+std::string FrameWriter::glyphCode(const Glyph& g) {
+  if (!anyLineDrawing_ || (lineDrawingKnown_ && lineDrawingOn_ == g.lineDrawing)) return g.bytes;
+  lineDrawingOn_ = g.lineDrawing;
+  lineDrawingKnown_ = true;
+  return (g.lineDrawing ? codes_.enterAcs : codes_.exitAcs) + g.bytes;
 }
 
 void FrameWriter::invalidate() {
@@ -61,6 +188,7 @@ void FrameWriter::invalidate() {
   styleKnown_ = false;
   visibleKnown_ = false;
   shapeKnown_ = false;
+  lineDrawingKnown_ = false;
 }
 
 FrameWriter::Style FrameWriter::styleFor(std::uint8_t attr) const {
@@ -191,8 +319,10 @@ std::string FrameWriter::horizontalCode(const Frame& frame, int row, int from, i
       for (int c = from; c < column && fits; ++c) {
         const std::size_t i = static_cast<std::size_t>((row - 1) * SCREEN_COLUMNS + c - 1);
         const Cell want = shownCell(frame.cells[i]);
-        fits = shown_[i] == want && styleFor(want.attr) == style_;
-        cells += glyphs_[want.ch];
+        const Glyph& g = glyphs_[want.ch];
+        fits = shown_[i] == want && styleFor(want.attr) == style_ &&
+               (!anyLineDrawing_ || (lineDrawingKnown_ && g.lineDrawing == lineDrawingOn_));
+        cells += g.bytes;
       }
       if (fits) keepShorter(best, cells, found);
     }
@@ -243,8 +373,10 @@ std::string FrameWriter::update(const Frame& frame) {
         out += attributeCode(s);
         style_ = s;
         styleKnown_ = true;
+        // sgr0 of some entries also leaves the line-drawing set (screen's ^O).
+        if (!codes_.ansiAttributes) lineDrawingKnown_ = false;
       }
-      out += glyphs_[want.ch];
+      out += glyphCode(glyphs_[want.ch]);
       shown_[i] = want;
       // After the last column the terminal's cursor waits to wrap; where it
       // stands then differs between terminals.
@@ -259,9 +391,11 @@ std::string FrameWriter::update(const Frame& frame) {
     if (save && !codes_.saveCursor.empty() && !codes_.restoreCursor.empty() && saving < move.size()) {
       out.insert(save->offset, codes_.saveCursor);
       out += codes_.restoreCursor;
-      // The restore brings back the attributes of the save as well.
+      // The restore brings back the attributes of the save as well, and on
+      // most terminals the character set.
       style_ = save->style;
       styleKnown_ = save->styleKnown;
+      lineDrawingKnown_ = false;
     } else {
       out += move;
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/terminal/Charset.h"
 #include "host/terminal/TerminalCodes.h"
 #include "platform/Console.h"
 
@@ -41,13 +42,28 @@ struct Frame {
 
 class FrameWriter {
  public:
-  FrameWriter(const TerminalCodes& codes, bool monochrome);
+  // charset: what the terminal takes. Glyphs it lacks are drawn with the
+  // terminal's line-drawing set where that has them, else with a stand-in
+  // (see glyphFor).
+  FrameWriter(const TerminalCodes& codes, bool monochrome, Charset charset = Charset::UTF8);
 
   // The terminal shows something unknown (start, after a clear or a resize):
   // the next frame sends every cell, the attributes and the cursor state.
   void invalidate();
   // The bytes that make the terminal show frame; empty when it already does.
   std::string update(const Frame& frame);
+
+  // How a CP437 byte appears on the terminal: the bytes sent for it, whether
+  // they are sent in the line-drawing set, and the character the terminal then
+  // shows (the glyph itself, a similar line, or the stand-in: "-", "|" or "+"
+  // for lines, "#" for shades and blocks, "." for dots, "?" for the rest).
+  struct Glyph {
+    std::string bytes;
+    bool lineDrawing = false;
+    char32_t shows = U' ';
+  };
+  static Glyph glyphFor(std::uint8_t cp437, Charset charset, const TerminalCodes& codes);
+  const Glyph& glyph(std::uint8_t cp437) const { return glyphs_[cp437]; }
 
  private:
   struct Style {
@@ -65,7 +81,12 @@ class FrameWriter {
 
   const TerminalCodes& codes_;
   bool monochrome_;
-  std::array<std::string, 256> glyphs_;
+  std::string glyphCode(const Glyph& g);
+
+  std::array<Glyph, 256> glyphs_;
+  bool anyLineDrawing_ = false;
+  bool lineDrawingOn_ = false;
+  bool lineDrawingKnown_ = false;
   std::array<Cell, SCREEN_ROWS * SCREEN_COLUMNS> shown_{};
   bool shownKnown_ = false;
   int row_ = 1, column_ = 1;

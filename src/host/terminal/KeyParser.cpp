@@ -295,6 +295,11 @@ void KeyParser::addSequence(std::string_view bytes, Key key) {
   sequences_.push_back({std::string(bytes), key});
 }
 
+void KeyParser::setCharset(Charset charset, bool metaSetsEighthBit) {
+  charset_ = charset;
+  metaBit_ = metaSetsEighthBit;
+}
+
 void KeyParser::feed(std::string_view bytes) {
   buffer_.append(bytes);
 }
@@ -403,6 +408,13 @@ KeyParser::Decoded KeyParser::decodeEscape(std::string_view bytes, bool final) c
 
 KeyParser::Decoded KeyParser::decodeHigh(std::string_view bytes, bool final) const {
   const auto lead = static_cast<unsigned char>(bytes[0]);
+  if (charset_ == Charset::LATIN1 || charset_ == Charset::LATIN9) {
+    // Every byte is a character here: the eighth bit cannot be Meta as well.
+    if (const char32_t cp = decodeByte(charset_, lead)) {
+      if (auto c = unicodeToCp437(cp); c && *c != 0) return {Step::KEY, 1, Key::character(*c)};
+    }
+    return {Step::NOTHING, 1, {}};
+  }
   std::size_t length = 0;
   if (lead >= 0xC2 && lead <= 0xDF)
     length = 2;
@@ -427,7 +439,9 @@ KeyParser::Decoded KeyParser::decodeHigh(std::string_view bytes, bool final) con
     }
   }
   // Not UTF-8: a Meta key that sets the eighth bit, as Alt.
-  if (auto k = altKey(lead & 0x7F)) return {Step::KEY, 1, *k};
+  if (metaBit_) {
+    if (auto k = altKey(lead & 0x7F)) return {Step::KEY, 1, *k};
+  }
   return {Step::NOTHING, 1, {}};
 }
 

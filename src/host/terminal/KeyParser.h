@@ -17,12 +17,19 @@
 #include <string_view>
 #include <vector>
 
+#include "host/terminal/Charset.h"
 #include "platform/Key.h"
 
 namespace zpa::terminal {
 
 class KeyParser {
  public:
+  // Bytes from 0x80 up are characters of charset. Where it leaves them free
+  // (a byte that is no UTF-8, or any such byte in ASCII), they are Meta with
+  // the key in the low seven bits when metaSetsEighthBit, and dropped
+  // otherwise. UTF-8 is read in ASCII too: a terminal set to UTF-8 under a
+  // plain locale sends nothing else in those bytes. Default: UTF-8, Meta on.
+  void setCharset(Charset charset, bool metaSetsEighthBit);
   // A sequence the terminal's own description names; it wins over the
   // built-in decoding. Sequences shorter than two bytes are ignored.
   void addSequence(std::string_view bytes, Key key);
@@ -55,6 +62,8 @@ class KeyParser {
     Key key;
   };
   std::vector<Sequence> sequences_;
+  Charset charset_ = Charset::UTF8;
+  bool metaBit_ = true;
   std::string buffer_;
   std::deque<Key> ready_;
 };

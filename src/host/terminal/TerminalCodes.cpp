@@ -77,6 +77,12 @@ TerminalCodes TerminalCodes::fromCurrentTerminal(std::string name) {
   c.keypadOn = get("smkx");
   c.keypadOff = get("rmkx");
   c.bellCode = get("bel");
+  c.enterAcs = get("smacs");
+  c.exitAcs = get("rmacs");
+  c.enableAcs = get("enacs");
+  c.acsPairs = capability("acsc");
+  if (c.enterAcs.empty() || c.exitAcs.empty()) c.acsPairs.clear();
+  c.metaSetsEighthBit = tigetflag("km") > 0;
   // ECMA-48 attributes: the entry's own strings say so.
   c.ansiAttributes =
       (c.bold == "\x1b[1m") && (c.reverse.empty() || c.reverse == "\x1b[7m") &&
@@ -150,7 +156,18 @@ TerminalCodes TerminalCodes::xterm() {
   c.keypadOn = "\x1b[?1h\x1b=";
   c.keypadOff = "\x1b[?1l\x1b>";
   c.bellCode = "\a";
+  c.enterAcs = "\x1b(0";
+  c.exitAcs = "\x1b(B";
+  c.acsPairs = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+  c.metaSetsEighthBit = true;
   return c;
+}
+
+char TerminalCodes::acsCharacter(char vt100) const {
+  for (std::size_t i = 0; i + 1 < acsPairs.size(); i += 2) {
+    if (acsPairs[i] == vt100) return acsPairs[i + 1];
+  }
+  return 0;
 }
 
 void releaseTerminfo() {

@@ -35,11 +35,20 @@ struct TerminalCodes {
   std::string enterAltScreen, exitAltScreen;  // smcup, rmcup
   std::string keypadOn, keypadOff;            // smkx, rmkx
   std::string bellCode;
+  // The alternate character set for line drawing where the character set of
+  // the locale has no box glyphs: enter, leave, enable once (smacs, rmacs,
+  // enacs), and acsc's pairs of VT100 character and the terminal's own.
+  std::string enterAcs, exitAcs, enableAcs, acsPairs;
+  // km: the terminal's Meta key sets the eighth bit of the character.
+  bool metaSetsEighthBit = false;
 
   // The sequences the entry names for the keys the program knows.
   std::vector<std::pair<std::string, Key>> keySequences;
 
   bool monochrome() const { return colours < 8; }
+  // The terminal's byte for a VT100 line-drawing character (q, x, l, ...), or
+  // 0 when it has none.
+  char acsCharacter(char vt100) const;
 
   // After a successful setupterm: everything from the current terminal.
   static TerminalCodes fromCurrentTerminal(std::string name);

@@ -5,13 +5,18 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/Cp437.h"
+
 namespace zpa::terminal {
 
 namespace {
+// While the program works, a key typed reaches it within this time.
+constexpr auto CHECK_INTERVAL = std::chrono::microseconds(500);
 constexpr auto POLL_DRAW_INTERVAL = std::chrono::milliseconds(50);
+// A loop that only waits sees a changed device (the printer getting ready)
+// this late at most; a key ends the sleep at once.
+constexpr int IDLE_WAIT_MS = 10;
 constexpr auto BEEP_LENGTH = std::chrono::milliseconds(250);
-constexpr int BUSY_POLLS = 1000;        // empty polls in a row before polls wait
-constexpr int IDLE_POLL_WAIT_MS = 5;
 constexpr int RESIZE_WAIT_MS = 500;
 
 // Cuts a UTF-8 line to at most width characters.
@@ -25,6 +30,33 @@ std::string clipped(const std::string& utf8, int width) {
   }
   return out;
 }
+
+// A line of the notice in the terminal's character set, cut to width columns.
+// Plain ASCII spells the German letters out.
+std::string noticeLine(const std::string& utf8, Charset set, int width) {
+  if (set == Charset::UTF8) return clipped(utf8, width);
+  std::string out;
+  for (std::size_t at = 0; at < utf8.size();) {
+    char32_t cp = 0;
+    if (!decodeUtf8(utf8, at, cp)) {
+      ++at;
+      cp = U'?';
+    }
+    std::string bytes = encodeCharacter(set, cp);
+    if (bytes.empty()) {
+      switch (cp) {
+        case U'ä': bytes = "ae"; break;
+        case U'ö': bytes = "oe"; break;
+        case U'ü': bytes = "ue"; break;
+        case U'ß': bytes = "ss"; break;
+        case U'×': bytes = "x"; break;
+        default: bytes = "?"; break;
+      }
+    }
+    out += bytes;
+  }
+  return out.substr(0, static_cast<std::size_t>(std::max(width, 0)));
+}
 }  // namespace
 
 TerminalHost::TerminalHost(Tty& tty, TerminalCodes codes, PrintDestination printer,
@@ -32,9 +64,10 @@ TerminalHost::TerminalHost(Tty& tty, TerminalCodes codes, PrintDestination print
     : tty_(tty),
       codes_(std::move(codes)),
       settings_(settings),
-      writer_(codes_, settings.monochrome),
+      writer_(codes_, settings.monochrome, settings.charset),
       printer_(std::move(printer)) {
   for (const auto& [bytes, key] : codes_.keySequences) parser_.addSequence(bytes, key);
+  parser_.setCharset(settings.charset, codes_.metaSetsEighthBit);
 }
 
 TerminalHost::~TerminalHost() {
@@ -44,12 +77,6 @@ TerminalHost::~TerminalHost() {
 void TerminalHost::start() {
   tty_.enterRawMode();
   started_ = true;
-  if (settings_.cursesOutput) {
-    curses_ =
-        std::make_unique<CursesScreen>(codes_.name, tty_.outputFd(), tty_.inputFd(), settings_.monochrome);
-    if (!curses_->ready()) curses_.reset();
-    tty_.enterRawMode();
-  }
   send(enterCodes());
   size_ = tty_.size();
   if (size_.rows < SCREEN_ROWS || size_.columns < SCREEN_COLUMNS) {
@@ -75,28 +102,22 @@ void TerminalHost::start() {
 }
 
 std::string TerminalHost::enterCodes() const {
-  std::string out;
-  if (!curses_) out += codes_.enterAltScreen;
-  out += codes_.keypadOn;
-  return out;
+  return codes_.enterAltScreen + codes_.keypadOn + codes_.enableAcs;
 }
 
 std::string TerminalHost::leaveCodes() const {
-  std::string out = codes_.sgr0;
+  std::string out = codes_.sgr0 + codes_.exitAcs;
   if (!codes_.cursorStyle.empty()) {
     out += codes_.cursorStyleReset.empty() ? TerminalCodes::expand(codes_.cursorStyle, 0)
                                            : codes_.cursorStyleReset;
   }
-  out += codes_.cnorm + codes_.keypadOff;
-  if (!curses_) out += codes_.exitAltScreen;
-  return out;
+  return out + codes_.cnorm + codes_.keypadOff + codes_.exitAltScreen;
 }
 
 void TerminalHost::finish() {
   if (finished_ || !started_) return;
   finished_ = true;
   if (!gone_) send(leaveCodes());
-  if (curses_) curses_->end();
   tty_.restoreMode();
 }
 
@@ -139,18 +160,11 @@ void TerminalHost::serviceSignals() {
 void TerminalHost::checkSize() {
   size_ = tty_.size();
   small_ = size_.rows < SCREEN_ROWS || size_.columns < SCREEN_COLUMNS;
-  if (curses_) curses_->resize(size_.rows, size_.columns);
 }
 
 void TerminalHost::redrawAll(std::string prefix) {
   noticeShown_ = false;
   writer_.invalidate();
-  if (curses_) {
-    send(prefix);
-    curses_->invalidate();
-    draw();
-    return;
-  }
   draw(prefix + codes_.sgr0 + codes_.clearScreen);
 }
 
@@ -161,6 +175,29 @@ void TerminalHost::readInput() {
     parser_.feed(bytes);
     lastByte_ = Clock::now();
   }
+}
+
+int TerminalHost::escDelayLeft() const {
+  if (!parser_.waiting()) return -1;
+  const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastByte_).count();
+  return static_cast<int>(std::max<long long>(0, settings_.escDelayMs - since));
+}
+
+void TerminalHost::handleWake(Tty::Wake wake) {
+  if (wake == Tty::Wake::SIGNAL) serviceSignals();
+  if (wake == Tty::Wake::INPUT) readInput();
+  if (gone_) throw RunEnded{RunEnded::Why::HANGUP};
+  if (escDelayLeft() == 0) parser_.timeout();
+}
+
+std::optional<Key> TerminalHost::takeKey() {
+  auto key = parser_.next();
+  if (!key || !small_) return key;
+  // The screen the keys would act on cannot be seen.
+  while (parser_.next()) {
+  }
+  beep();
+  return std::nullopt;
 }
 
 // One frame is one write: prefix (codes that must come first) and the changed cells.
@@ -176,13 +213,7 @@ void TerminalHost::draw(std::string prefix) {
     send(prefix);
     return;
   }
-  const Frame frame = Frame::fromConsole(*console_);
-  if (curses_) {
-    send(prefix);
-    curses_->draw(frame);
-    return;
-  }
-  send(prefix + writer_.update(frame));
+  send(prefix + writer_.update(Frame::fromConsole(*console_)));
 }
 
 void TerminalHost::drawNotice() {
@@ -195,64 +226,49 @@ void TerminalHost::drawNotice() {
       "Bitte das Fenster vergrößern;",
       "es geht dann weiter, wo es war.",
   };
-  std::string out = codes_.sgr0 + codes_.clearScreen + codes_.civis;
+  std::string out = codes_.sgr0 + codes_.exitAcs + codes_.clearScreen + codes_.civis;
   int row = 0;
   for (const auto& line : lines) {
     if (row >= size_.rows) break;
-    out += TerminalCodes::expand(codes_.cup, row++, 0) + clipped(line, size_.columns);
+    out += TerminalCodes::expand(codes_.cup, row++, 0) + noticeLine(line, settings_.charset, size_.columns);
   }
   send(out);
   writer_.invalidate();
-  if (curses_) curses_->invalidate();
 }
 
 Key TerminalHost::waitKey() {
   everWaited_ = true;
-  emptyPolls_ = 0;
   for (;;) {
-    serviceSignals();
-    if (gone_) throw RunEnded{RunEnded::Why::HANGUP};
-    if (!small_) {
-      if (auto k = parser_.next()) return *k;
-    }
+    if (auto k = takeKey()) return *k;
+    // Keys typed ahead are taken without drawing the frames in between.
     Tty::Wake w = tty_.wait(0);
     if (w == Tty::Wake::TIMEOUT) {
       draw();
-      int timeout = -1;
-      if (parser_.waiting()) {
-        const auto since =
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastByte_).count();
-        timeout = static_cast<int>(std::max<long long>(0, settings_.escDelayMs - since));
-      }
-      w = tty_.wait(timeout);
-      if (w == Tty::Wake::TIMEOUT) {
-        parser_.timeout();
-        continue;
-      }
+      w = tty_.wait(escDelayLeft());
     }
-    if (w == Tty::Wake::INPUT) readInput();
+    handleWake(w);
   }
 }
 
 std::optional<Key> TerminalHost::pollKey() {
-  serviceSignals();
-  if (gone_) throw RunEnded{RunEnded::Why::HANGUP};
-  // A loop that does nothing but poll (the printer-not-ready wait) would burn
-  // a whole core: after a run of empty polls each one waits a little for input.
-  const int waitMs = emptyPolls_ >= BUSY_POLLS ? IDLE_POLL_WAIT_MS : 0;
-  if (tty_.wait(waitMs) == Tty::Wake::INPUT) readInput();
+  if (auto k = takeKey()) return k;
   const auto now = Clock::now();
-  if (parser_.waiting() && now - lastByte_ >= std::chrono::milliseconds(settings_.escDelayMs))
-    parser_.timeout();
-  if (!small_) {
-    if (auto k = parser_.next()) {
-      emptyPolls_ = 0;
-      return k;
-    }
+  if (now >= nextCheck_) {
+    nextCheck_ = now + CHECK_INTERVAL;
+    handleWake(tty_.wait(0));
+    if (auto k = takeKey()) return k;
   }
-  if (emptyPolls_ < BUSY_POLLS) ++emptyPolls_;
   if (now - lastDraw_ >= POLL_DRAW_INTERVAL) draw();
   return std::nullopt;
+}
+
+std::optional<Key> TerminalHost::pollKeyIdle() {
+  if (auto k = takeKey()) return k;
+  draw();
+  const int left = escDelayLeft();
+  handleWake(tty_.wait(left < 0 ? IDLE_WAIT_MS : std::min(left, IDLE_WAIT_MS)));
+  nextCheck_ = Clock::now() + CHECK_INTERVAL;
+  return takeKey();
 }
 
 // The PC's beep sounds for about a quarter of a second, so beeps in a loop

@@ -4,12 +4,11 @@
 // terminal as the end of the run.
 
 #include <chrono>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "host/terminal/CursesScreen.h"
+#include "host/terminal/Charset.h"
 #include "host/terminal/FrameWriter.h"
 #include "host/terminal/KeyParser.h"
 #include "host/terminal/TerminalCodes.h"
@@ -20,10 +19,15 @@
 
 namespace zpa::terminal {
 
+// A lone Esc is the Esc key once the terminal has been quiet this long after
+// it; until then it may be the start of a key sequence whose rest is still on
+// its way (bench/terminal.md: how the figure was chosen).
+inline constexpr int DEFAULT_ESC_DELAY_MS = 100;
+
 struct TerminalSettings {
-  bool monochrome = false;    // draw as the monochrome adapter
-  bool cursesOutput = false;  // ncurses' screen update instead of the frame writer
-  int escDelayMs = 25;        // a lone Esc is the Esc key after this quiet time
+  bool monochrome = false;  // draw as the monochrome adapter
+  int escDelayMs = DEFAULT_ESC_DELAY_MS;
+  Charset charset = Charset::UTF8;  // what the terminal sends and shows
 };
 
 class TerminalHost : public Host {
@@ -50,7 +54,13 @@ class TerminalHost : public Host {
   int endSignal() const { return endSignal_; }
 
   Key waitKey() override;
+  // Returns at once: the terminal itself is looked at no more often than
+  // every CHECK_INTERVAL, so a loop that polls between records or lines runs
+  // at full speed; the screen is drawn every POLL_DRAW_INTERVAL meanwhile.
   std::optional<Key> pollKey() override;
+  // Draws the screen and sleeps until a key or a signal arrives, at most
+  // IDLE_WAIT: a loop of these costs next to no processor time.
+  std::optional<Key> pollKeyIdle() override;
   void beep() override;
   void tone(int hz, int ticks) override;
   void dateChanged(int year, int month, int day) override;
@@ -64,6 +74,12 @@ class TerminalHost : public Host {
   std::string enterCodes() const;
   std::string leaveCodes() const;
   void serviceSignals();
+  // Acts on what woke a wait: input is read, signals served, an expired Esc delay decided.
+  void handleWake(Tty::Wake wake);
+  // The Esc delay left in milliseconds while the parser waits for more; -1 when it does not.
+  int escDelayLeft() const;
+  // The next key; while the window is too small, keys are discarded with the bell.
+  std::optional<Key> takeKey();
   void readInput();
   void checkSize();
   void redrawAll(std::string prefix = {});
@@ -75,7 +91,6 @@ class TerminalHost : public Host {
   TerminalCodes codes_;
   TerminalSettings settings_;
   FrameWriter writer_;
-  std::unique_ptr<CursesScreen> curses_;
   KeyParser parser_;
   PrintDestination printer_;
   const Console* console_ = nullptr;
@@ -91,7 +106,7 @@ class TerminalHost : public Host {
   Clock::time_point lastDraw_{};
   Clock::time_point lastBell_{};
   Clock::time_point lastBeep_{};
-  int emptyPolls_ = 0;  // polls in a row that found no key
+  Clock::time_point nextCheck_{};  // pollKey looks at the terminal again from then on
 };
 
 }  // namespace zpa::terminal

@@ -34,7 +34,7 @@ int escapeDelay() {
     const long v = std::strtol(s, &end, 10);
     if (end != s && *end == '\0' && v >= 0 && v <= 10000) return static_cast<int>(v);
   }
-  return 25;
+  return DEFAULT_ESC_DELAY_MS;
 }
 
 zpa::MachineOptions machineOptions(const std::string& directory, bool monochrome) {
@@ -150,8 +150,7 @@ int main(int argc, char** argv) {
   TerminalSettings settings;
   settings.monochrome = cl.monochrome || codes.monochrome();
   settings.escDelayMs = escapeDelay();
-  const char* output = std::getenv("ZPA_TERMINAL_OUTPUT");
-  settings.cursesOutput = output && std::string(output) == "curses";
+  settings.charset = localeCharset();
 
   TerminalHost host(*tty, std::move(codes), std::move(printer), settings);
   int status = EXIT_SUCCESS;
