@@ -173,6 +173,9 @@ int RecordFile::readBytes(long n, std::string& bytes) {
   const int error = disk_.getRecord(handle_, n, bytes);
   if (error != dos::OK) return error;
   // The disk gives zero bytes past the end; a record file holds only characters.
+  // A last byte that is not zero lay in the file, and so did all before it:
+  // no need to ask for the file's length (a system call per record in a search).
+  if (!bytes.empty() && bytes.back() != '\0') return dos::OK;
   const long length = recordLength(kind_);
   const long inFile = std::clamp(disk_.length(handle_) - (n - 1) * length, 0L, length);
   std::fill(bytes.begin() + inFile, bytes.end(), ' ');
