@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -76,59 +78,86 @@ TEST(ZpaprgCommandLine, RefusesABadPrinterSetting) {
   EXPECT_EQ(r.output.rfind("zpaprg: ", 0), 0u) << r.output;
 }
 
-// One private tmux server with one 80x25 (or other) window running zpaprg in
-// a demo data directory; its exit status is printed after it ends.
+// One tmux server of its own, on a socket in a folder of its own, with one
+// window running zpaprg in a demo data directory; its exit status is printed
+// after it ends. The pane's raw output is copied to dir/pane.out.
 class Tmux {
  public:
   Tmux(const fs::path& dir, int columns, int rows, const std::string& term, const std::string& env = "",
-       const std::string& arguments = "") {
-    // The data directory's name is unique, and so the server's.
-    server_ = "zpa-" + dir.filename().string();
+       const std::string& arguments = "")
+      : socket_(socketDir_.path / "s"), output_(dir / "pane.out") {
     const fs::path script = dir / "run.sh";
     std::ofstream(script) << "cd " << quoted(dir.string()) << " || exit 1\n"
+                          << "export LC_ALL=C.UTF-8\n"
                           << (term.empty() ? "" : "export TERM=" + quoted(term) + "\n") << env
                           << "sh -c 'echo $$ > zpaprg.pid; exec \"$0\" \"$@\"' " << quoted(ZPAPRG_BINARY) << " "
                           << arguments << "\n"
                           << "echo \"ZPA-EXIT=$?\"\nexec sleep 600\n";
+    // The pane starts only once the output copy runs, so no byte escapes it.
     tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
-         " -s t " + quoted("sh " + quoted(script.string())) + " \\; set -g escape-time 0");
+         " -s t 'sleep 600' \\; set -g escape-time 0 \\; pipe-pane -O -t t " +
+         quoted("cat >> " + quoted(output_.string())) + " \\; respawn-pane -k -t t " +
+         quoted("sh " + quoted(script.string())));
+    serverPid_ = std::atoi(format("#{pid}").c_str());
   }
-  ~Tmux() { tmux("kill-server"); }
+  ~Tmux() {
+    tmux("kill-server");
+    // kill-server returns before the server has gone: wait for its process.
+    for (int i = 0; i < 1000 && serverPid_ > 0 && alive(serverPid_); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   Tmux(const Tmux&) = delete;
   Tmux& operator=(const Tmux&) = delete;
 
   std::string tmux(const std::string& args) const {
-    return shell("env -u TMUX tmux -L " + server_ + " " + args + " 2>/dev/null").output;
+    return shell("env -u TMUX LC_ALL=C.UTF-8 tmux -S " + quoted(socket_.string()) + " " + args + " 2>/dev/null")
+        .output;
   }
   void keys(const std::string& args) const { tmux("send-keys -t t " + args); }
   void text(const std::string& utf8) const { tmux("send-keys -t t -l " + quoted(utf8)); }
   std::string screen(bool attributes = false) const {
     return tmux(std::string("capture-pane -p ") + (attributes ? "-e " : "") + "-t t");
   }
-  std::string format(const std::string& f) const { return tmux("display -p -t t " + quoted(f)); }
-  // Waits up to ten seconds for text on the screen (with its colour codes
-  // when attributes is set).
-  bool waitFor(const std::string& text, bool attributes = false) const {
-    for (int i = 0; i < 200; ++i) {
-      if (screen(attributes).find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+  std::string format(const std::string& f) const {
+    std::string out = tmux("display -p -t t " + quoted(f));
+    if (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
   }
-  // Waits until the program is quiet: two captures in a row alike.
-  std::string settled() const {
-    std::string last = screen();
-    for (int i = 0; i < 40; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      std::string now = screen() + format("#{cursor_x},#{cursor_y}");
-      if (now == last) break;
-      last = now;
+  // Every byte the program wrote so far.
+  std::string output() const {
+    std::ifstream in(output_, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  // Waits up to 30 seconds (a loaded machine with the sanitizers is slow) for done().
+  template <class Done>
+  bool waitUntil(Done done) const {
+    for (int i = 0; i < 1500; ++i) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return screen();
+    return done();
+  }
+  // Waits for text on the screen (with its colour codes when attributes is set).
+  bool waitFor(const std::string& text, bool attributes = false) const {
+    return waitUntil([&] { return screen(attributes).find(text) != std::string::npos; });
+  }
+  bool waitForCursorColumn(const std::string& column) const {
+    return waitUntil([&] { return format("#{cursor_x}") == column; });
   }
 
  private:
-  std::string server_;
+  static bool alive(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // "PID (NAME) STATE ...": the name may hold blanks ("tmux: server").
+    const std::size_t close = stat.rfind(") ");
+    return close != std::string::npos && stat.compare(close + 2, 1, "Z") != 0;
+  }
+
+  TempDir socketDir_;
+  fs::path socket_;
+  fs::path output_;
+  int serverPid_ = 0;
 };
 
 class ZpaprgInTmux : public ::testing::Test {
@@ -142,7 +171,7 @@ class ZpaprgInTmux : public ::testing::Test {
   void openEditor(const Tmux& t) const {
     ASSERT_TRUE(t.waitFor(READY)) << t.screen();
     t.keys("3 Enter");
-    ASSERT_TRUE(t.waitFor("Textmenü")) << t.screen();
+    ASSERT_TRUE(t.waitFor("Textmen")) << t.screen();
     t.keys("Enter");
     ASSERT_TRUE(t.waitFor("Textzeile")) << t.screen();
   }
@@ -153,7 +182,7 @@ class ZpaprgInTmux : public ::testing::Test {
   }
   void expectRestored(const Tmux& t, const std::string& exit) const {
     ASSERT_TRUE(t.waitFor("ZPA-EXIT=" + exit)) << t.screen();
-    EXPECT_EQ(t.format("#{alternate_on} #{cursor_flag} #{keypad_cursor_flag} #{keypad_flag}"), "0 1 0 0\n")
+    EXPECT_EQ(t.format("#{alternate_on} #{cursor_flag} #{keypad_cursor_flag} #{keypad_flag}"), "0 1 0 0")
         << "main screen, visible cursor, normal keypad";
   }
   TempDir dir;
@@ -164,7 +193,7 @@ TEST_F(ZpaprgInTmux, TypedLettersAndGlyphsArrive) {
   openEditor(t);
   t.text("Grüße: äöü ÄÖÜ ß §");
   ASSERT_TRUE(t.waitFor("Grüße: äöü ÄÖÜ ß §")) << t.screen();
-  const std::string s = t.settled();
+  const std::string s = t.screen();
   // The frame of the text menu: CP437 box glyphs.
   EXPECT_NE(row(s, 20).find("╔══"), std::string::npos) << s;
   // The ruler shows dots (code 250) and tab marks.
@@ -176,22 +205,19 @@ TEST_F(ZpaprgInTmux, ExtendedKeysArrive) {
   openEditor(t);
   const std::string home = t.format("#{cursor_x}");
   t.text("abc def");
-  t.waitFor("abc def");
+  ASSERT_TRUE(t.waitFor("abc def")) << t.screen();
   t.keys("C-Left");  // to the left margin
-  t.settled();
-  EXPECT_EQ(t.format("#{cursor_x}"), home);
+  EXPECT_TRUE(t.waitForCursorColumn(home)) << t.format("#{cursor_x}");
   t.keys("C-Right");  // behind the line's end
-  t.settled();
-  EXPECT_NE(t.format("#{cursor_x}"), home);
+  EXPECT_TRUE(t.waitUntil([&] { return t.format("#{cursor_x}") != home; }));
   t.keys("Left Left Left C-End");  // blank to the end of the line
-  t.settled();
-  EXPECT_NE(row(t.screen(), 2).find("abc"), std::string::npos);
-  EXPECT_EQ(row(t.screen(), 2).find("def"), std::string::npos) << t.screen();
+  EXPECT_TRUE(t.waitUntil([&] { return row(t.screen(), 2).find("def") == std::string::npos; })) << t.screen();
+  EXPECT_NE(row(t.screen(), 2).find("abc"), std::string::npos) << t.screen();
   t.keys("C-Left DC");  // delete at the cursor
-  EXPECT_EQ(row(t.settled(), 2), "     bc") << t.screen();
+  EXPECT_TRUE(t.waitUntil([&] { return row(t.screen(), 2) == "     bc"; })) << t.screen();
   t.keys("M-F1");  // Alt+F1: behind the right margin
-  t.settled();
-  EXPECT_GT(std::stoi(t.format("#{cursor_x}")), 70);
+  EXPECT_TRUE(t.waitUntil([&] { return std::atoi(t.format("#{cursor_x}").c_str()) > 70; }))
+      << t.format("#{cursor_x}");
   t.keys("F9");  // the key overview
   EXPECT_TRUE(t.waitFor("Tastenbelegung im Text")) << t.screen();
 }
@@ -201,31 +227,40 @@ TEST_F(ZpaprgInTmux, CtrlFunctionKeyReachesThePrinter) {
   Tmux t(dir.path, 80, 25, "", "export ZPA_PRINTER=" + quoted(printed.string()) + "\n");
   ASSERT_TRUE(t.waitFor(READY)) << t.screen();
   t.keys("3 Enter");
-  ASSERT_TRUE(t.waitFor("Textmenü")) << t.screen();
-  t.keys("BTab");  // Shift+Tab: from "Text" round to "Drucken"
-  t.settled();
-  t.keys("C-F3");  // the first control string of DRUCKER.ZPA
+  ASSERT_TRUE(t.waitFor("Textmen")) << t.screen();
+  // Shift+Tab: from "Text" round to "Drucken"; then the first control string
+  // of DRUCKER.ZPA. Keys are taken in order, so the second needs no wait.
+  t.keys("BTab C-F3");
   ASSERT_TRUE(t.waitFor("Druckereinstellung ist erfolgt")) << t.screen();
   std::ifstream in(printed, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(bytes, "\x1b@");
 }
 
-TEST_F(ZpaprgInTmux, ColoursShowAndAMonochromeTerminalIsTheMonochromeAdapter) {
-  struct Case {
-    const char* term;
-    const char* inverse;  // how " <ESC> " (0,7) arrives
-  };
-  for (const Case c :
-       {Case{"xterm-256color", "\x1b[30m\x1b[47m <ESC> "}, Case{"xterm-mono", "\x1b[7m <ESC> "}}) {
-    SCOPED_TRACE(c.term);
-    Tmux t(dir.path, 80, 25, c.term);
-    ASSERT_TRUE(t.waitFor(READY)) << t.screen();
-    t.keys("3 Enter");
-    ASSERT_TRUE(t.waitFor("Textmenü")) << t.screen();
-    EXPECT_TRUE(t.waitFor(c.inverse, true)) << t.screen(true);
-  }
+struct ColourCase {
+  const char* term;
+  const char* inverse;  // how " <ESC> " (0,7) arrives
+};
+
+class ZpaprgColoursInTmux : public ZpaprgInTmux, public ::testing::WithParamInterface<ColourCase> {};
+
+TEST_P(ZpaprgColoursInTmux, ShowAsTheTerminalAllows) {
+  Tmux t(dir.path, 80, 25, GetParam().term);
+  ASSERT_TRUE(t.waitFor(READY)) << t.screen();
+  t.keys("3 Enter");
+  ASSERT_TRUE(t.waitFor("Textmen")) << t.screen();
+  EXPECT_TRUE(t.waitFor(GetParam().inverse, true)) << t.screen(true);
 }
+
+// A colour terminal shows the colours; a terminal without them is the monochrome adapter.
+INSTANTIATE_TEST_SUITE_P(Terminals, ZpaprgColoursInTmux,
+                         ::testing::Values(ColourCase{"xterm-256color", "\x1b[30m\x1b[47m <ESC> "},
+                                           ColourCase{"xterm-mono", "\x1b[7m <ESC> "}),
+                         [](const auto& info) {
+                           std::string name;
+                           for (char c : std::string(info.param.term)) name += std::isalnum(c) ? c : '_';
+                           return name;
+                         });
 
 TEST_F(ZpaprgInTmux, TermWithoutTerminfoFallsBackToXterm) {
   Tmux t(dir.path, 80, 25, "no-such-terminal");
@@ -238,9 +273,9 @@ TEST_F(ZpaprgInTmux, TermWithoutTerminfoFallsBackToXterm) {
 TEST_F(ZpaprgInTmux, NormalEndRestoresTheTerminal) {
   Tmux t(dir.path, 80, 25, "");
   ASSERT_TRUE(t.waitFor(READY)) << t.screen();
-  EXPECT_EQ(t.format("#{alternate_on}"), "1\n");
+  EXPECT_EQ(t.format("#{alternate_on}"), "1");
   t.keys("3 Enter");
-  ASSERT_TRUE(t.waitFor("Textmenü")) << t.screen();
+  ASSERT_TRUE(t.waitFor("Textmen")) << t.screen();
   t.keys("Escape");  // a lone Esc, back to the main menu
   ASSERT_TRUE(t.waitFor("Ihre Wahl")) << t.screen();
   t.keys("0 Enter");
@@ -262,31 +297,34 @@ TEST_F(ZpaprgInTmux, MissingDataDirectoryIsAStartFailure) {
   EXPECT_FALSE(fs::exists(dir.path / "nowhere"));
 }
 
-TEST_F(ZpaprgInTmux, SignalsSaveTheTextAndRestoreTheTerminal) {
-  struct Case {
-    const char* signal;
-    const char* exit;
-  };
-  for (const Case c : {Case{"TERM", "143"}, Case{"HUP", "129"}}) {
-    SCOPED_TRACE(c.signal);
-    fs::remove(dir.path / "NOTFALL.TXT");
-    Tmux t(dir.path, 80, 25, "");
-    openEditor(t);
-    t.text("Nicht verlieren");
-    ASSERT_TRUE(t.waitFor("Nicht verlieren"));
-    std::ifstream pidFile(dir.path / "zpaprg.pid");
-    std::string pid;
-    pidFile >> pid;
-    ASSERT_FALSE(pid.empty());
-    shell(std::string("kill -") + c.signal + " " + pid);
-    expectRestored(t, c.exit);
-    std::ifstream saved(dir.path / "NOTFALL.TXT", std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("Nicht verlieren"), std::string::npos);
-  }
+struct SignalCase {
+  const char* signal;
+  const char* exit;
+};
+
+class ZpaprgSignalsInTmux : public ZpaprgInTmux, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(ZpaprgSignalsInTmux, SaveTheTextAndRestoreTheTerminal) {
+  Tmux t(dir.path, 80, 25, "");
+  openEditor(t);
+  t.text("Nicht verlieren");
+  ASSERT_TRUE(t.waitFor("Nicht verlieren"));
+  std::ifstream pidFile(dir.path / "zpaprg.pid");
+  std::string pid;
+  pidFile >> pid;
+  ASSERT_FALSE(pid.empty());
+  shell(std::string("kill -") + GetParam().signal + " " + pid);
+  expectRestored(t, GetParam().exit);
+  std::ifstream saved(dir.path / "NOTFALL.TXT", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Nicht verlieren"), std::string::npos);
 }
 
-TEST_F(ZpaprgInTmux, SmallTerminalWaitsForAResize) {
+INSTANTIATE_TEST_SUITE_P(Signals, ZpaprgSignalsInTmux,
+                         ::testing::Values(SignalCase{"TERM", "143"}, SignalCase{"HUP", "129"}),
+                         [](const auto& info) { return std::string(info.param.signal); });
+
+TEST_F(ZpaprgInTmux, SmallTerminalWaitsForAResizeAndTakesNoKeysMeanwhile) {
   Tmux t(dir.path, 80, 24, "");
   ASSERT_TRUE(t.waitFor("zu klein")) << t.screen();
   const std::string s = t.screen();
@@ -294,13 +332,74 @@ TEST_F(ZpaprgInTmux, SmallTerminalWaitsForAResize) {
   EXPECT_NE(s.find("80 × 24"), std::string::npos) << s;
   t.tmux("resize-window -t t -x 80 -y 25");
   EXPECT_TRUE(t.waitFor(READY)) << t.screen();
-  // Smaller again in the middle of the work, then back: nothing is lost.
-  t.keys("3 Enter");
-  ASSERT_TRUE(t.waitFor("Textmenü")) << t.screen();
+  // Smaller again in the middle of the work: keys typed now are refused with
+  // the bell, and the window grown back shows the text as it was.
+  openEditor(t);
+  t.text("vorher");
+  ASSERT_TRUE(t.waitFor("vorher")) << t.screen();
   t.tmux("resize-window -t t -x 70 -y 25");
   ASSERT_TRUE(t.waitFor("vorhanden sind 70 × 25")) << t.screen();
+  const std::size_t before = t.output().size();
+  t.text("XYZ");
+  EXPECT_TRUE(t.waitUntil([&] { return t.output().find('\a', before) != std::string::npos; }))
+      << "no bell for the refused keys";
   t.tmux("resize-window -t t -x 80 -y 25");
-  EXPECT_TRUE(t.waitFor("Textmenü")) << t.screen();
+  ASSERT_TRUE(t.waitFor("Textzeile")) << t.screen();
+  t.text("!");
+  EXPECT_TRUE(t.waitFor("vorher!")) << t.screen();
+  EXPECT_EQ(t.screen().find("XYZ"), std::string::npos) << t.screen();
+}
+
+// The character set of the locale: Latin-1 bytes are letters (E4 is "ä", never
+// Alt+D), the screen is sent in Latin-1 with the terminal's line-drawing set
+// for the frames; under plain ASCII the letters show as stand-ins.
+class ZpaprgLocaleInTmux : public ZpaprgInTmux {
+ protected:
+  // The German Latin-1 locale, made in a folder of the test's own (LOCPATH).
+  bool makeLatin1Locale() const {
+    if (!fs::exists("/usr/share/i18n/locales/de_DE")) return false;
+    fs::create_directories(dir.path / "locale");
+    return shell("localedef -i de_DE -f ISO-8859-1 " + quoted((dir.path / "locale/de_DE.ISO-8859-1").string()) +
+                 " >/dev/null 2>&1")
+               .status <= 1;  // 1: made, with warnings
+  }
+};
+
+TEST_F(ZpaprgLocaleInTmux, LatinOneTerminal) {
+  if (!makeLatin1Locale()) GTEST_SKIP() << "localedef or the de_DE locale source is missing";
+  Tmux t(dir.path, 80, 25, "screen",
+         "export LOCPATH=" + quoted((dir.path / "locale").string()) + " LC_ALL=de_DE.ISO-8859-1\n");
+  openEditor(t);
+  // tmux itself takes its panes' output for UTF-8 and drops the Latin-1
+  // letters from its screen, so the editor's own column display tells.
+  const auto column = [&t] {
+    const std::string s = t.screen();
+    const std::size_t at = s.find("Spalte:");
+    return at == std::string::npos ? -1 : std::atoi(s.c_str() + at + 7);
+  };
+  const int home = column();
+  const std::size_t before = t.output().size();
+  t.tmux("send-keys -t t -H e4 f6 fc c4 d6 dc df a7");  // äöüÄÖÜß§ in Latin-1
+  EXPECT_TRUE(t.waitUntil([&] { return column() == home + 8; })) << t.screen();
+  const std::string out = t.output();
+  EXPECT_NE(out.find("\xe4\xf6\xfc\xc4\xd6\xdc\xdf\xa7", before), std::string::npos) << "the letters, in Latin-1";
+  // Alt+D would have inserted the date.
+  EXPECT_EQ(row(t.screen(), 2).find_first_of("0123456789"), std::string::npos) << t.screen();
+  // No UTF-8 at all; frames in screen's line-drawing set (shift out, "q" lines).
+  EXPECT_EQ(out.find("\xe2\x95"), std::string::npos);
+  EXPECT_NE(out.find("\x0elqqqq"), std::string::npos) << "the top left corner of a frame";
+}
+
+TEST_F(ZpaprgLocaleInTmux, PlainAsciiTerminal) {
+  Tmux t(dir.path, 80, 25, "screen", "export LC_ALL=C\n");
+  openEditor(t);
+  const std::string home = t.format("#{cursor_x}");
+  t.text("ä");  // a terminal set to UTF-8 under a plain locale still types letters
+  EXPECT_TRUE(t.waitForCursorColumn(std::to_string(std::stoi(home) + 1))) << t.screen();
+  const std::string out = t.output();
+  EXPECT_EQ(std::count_if(out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }), 0)
+      << "nothing but ASCII goes out";
+  EXPECT_NE(row(t.screen(), 2).find('?'), std::string::npos) << t.screen();
 }
 
 }  // namespace
