@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -176,7 +177,20 @@ INSTANTIATE_TEST_SUITE_P(
                 -999999.99,
                 -999999.99,
                 0}),
-    [](const ::testing::TestParamInfo<SumCase>& info) { return "case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<SumCase>& info) {
+      // "a letter inside the column ends it" -> aLetterInsideTheColumnEndsIt
+      std::string name;
+      bool up = false;
+      for (const char* p = info.param.what; *p; ++p) {
+        if (std::isalnum(static_cast<unsigned char>(*p))) {
+          name += up ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p;
+          up = false;
+        } else {
+          up = !name.empty();
+        }
+      }
+      return name;
+    });
 
 TEST_F(CalculatorTest, AltSWritesOverTheTenCellsOfTheCursorLine) {
   openText({{0, at(10, "1.25")}, {1, "abcdefghijklmnopqrstuvwxyz"}}, 1, 11);

@@ -2,7 +2,9 @@
 // mistakes the parser refuses with their place in the script.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/replay/Script.h"
@@ -19,6 +21,24 @@ KeyStep ext(std::uint8_t scan, long count = 1) {
 KeyStep ahead(KeyStep step) {
   step.typedAhead = true;
   return step;
+}
+
+// A test name from a script: letters and digits as they stand, the notation's
+// brackets and blanks as "_", every other byte as x and its hex code.
+std::string scriptName(std::string_view script) {
+  if (script.empty()) return "empty";
+  std::string name;
+  for (unsigned char c : script) {
+    if (std::isalnum(c)) {
+      name.push_back(static_cast<char>(c));
+    } else if (std::string_view("<> -*#~").find(static_cast<char>(c)) != std::string_view::npos) {
+      name.push_back('_');
+    } else {
+      static constexpr char HEX[] = "0123456789ABCDEF";
+      name += {'x', HEX[c >> 4], HEX[c & 15]};
+    }
+  }
+  return name;
 }
 
 struct ParseCase {
@@ -78,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {SetStep{SetStep::What::PRINTER_STATUS, 0}, SetStep{SetStep::What::PRINTER_STATUS, 255}}},
         ParseCase{"<set printer-fail-after 0><set printer-fail-after OFF>",
                   {SetStep{SetStep::What::PRINTER_FAIL_AFTER, 0},
-                   SetStep{SetStep::What::PRINTER_FAIL_AFTER, {}}}}));
+                   SetStep{SetStep::What::PRINTER_FAIL_AFTER, {}}}}),
+    [](const auto& info) { return scriptName(info.param.script); });
 
 struct ErrorCase {
   const char* script;
@@ -118,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"<set disk-full-after>", 1, 1, "number of bytes"},
                       ErrorCase{"<set printer-fail-after -3>", 1, 1, "number of bytes"},
                       ErrorCase{"<set printer-status 256>", 1, 1, "0-255"},
-                      ErrorCase{"<set colour red>", 1, 1, "unknown setting"}));
+                      ErrorCase{"<set colour red>", 1, 1, "unknown setting"}),
+    [](const auto& info) { return scriptName(info.param.script); });
 
 TEST(KeyByName, KnowsTheNamesWithoutBrackets) {
   EXPECT_EQ(keyByName("Enter"), Key::character(13));
