@@ -416,3 +416,48 @@ TEST(FrameWriter, ConsoleCursorShapes) {
 
 }  // namespace
 }  // namespace zpa::terminal
+
+namespace zpa::terminal {
+namespace {
+
+// What the terminal is sent for a glyph in each character set: the glyph
+// itself where the set has it, the terminal's line drawing for frames where
+// it lacks them, and a stand-in for the rest.
+TEST(FrameWriter, GlyphsInEachCharacterSet) {
+  const TerminalCodes xterm = TerminalCodes::xterm();
+  TerminalCodes noLineDrawing = xterm;
+  noLineDrawing.acsPairs.clear();
+  struct GlyphCase {
+    Charset charset;
+    const TerminalCodes* codes;
+    std::uint8_t cp437;
+    std::string bytes;
+    bool lineDrawing;
+  };
+  const std::vector<GlyphCase> cases = {
+      {Charset::UTF8, &xterm, 0xCD, "\xe2\x95\x90", false},  // ═
+      {Charset::LATIN1, &xterm, 0x84, "\xe4", false},        // ä
+      {Charset::LATIN1, &xterm, 0x15, "\xa7", false},        // §
+      {Charset::LATIN1, &xterm, 0xFA, "\xb7", false},        // the ruler's dot: Latin-1's middle dot
+      {Charset::LATIN1, &xterm, 0xCD, "q", true},            // ═ as the terminal's line
+      {Charset::LATIN1, &xterm, 0xC9, "l", true},            // ╔
+      {Charset::LATIN9, &xterm, 0x84, "\xe4", false},
+      {Charset::ASCII, &xterm, 0x84, "?", false},
+      {Charset::ASCII, &xterm, 0xFA, "~", true},             // the VT100's bullet
+      {Charset::ASCII, &xterm, 0xB1, "a", true},             // ▒
+      {Charset::ASCII, &noLineDrawing, 0xCD, "-", false},
+      {Charset::ASCII, &noLineDrawing, 0xBA, "|", false},
+      {Charset::ASCII, &noLineDrawing, 0xC9, "+", false},
+      {Charset::ASCII, &noLineDrawing, 0xDB, "#", false},
+      {Charset::ASCII, &noLineDrawing, 0xFA, ".", false},
+      {Charset::ASCII, &xterm, 0x00, " ", false},
+  };
+  for (const auto& c : cases) {
+    const FrameWriter::Glyph g = FrameWriter::glyphFor(c.cp437, c.charset, *c.codes);
+    EXPECT_EQ(g.bytes, c.bytes) << int(c.cp437) << " in set " << int(c.charset);
+    EXPECT_EQ(g.lineDrawing, c.lineDrawing) << int(c.cp437) << " in set " << int(c.charset);
+  }
+}
+
+}  // namespace
+}  // namespace zpa::terminal

@@ -143,3 +143,42 @@ TEST(KeyParser, NeverLoopsOrGrowsOnGarbage) {
 
 }  // namespace
 }  // namespace zpa::terminal
+
+namespace zpa::terminal {
+namespace {
+
+// Bytes 0x80 and up in each character set: letters where the set has them,
+// Meta only where the set leaves the eighth bit free and the terminal says so.
+TEST(KeyParser, HighBytesFollowTheCharacterSet) {
+  struct SetCase {
+    Charset charset;
+    bool meta;
+    std::string bytes;
+    std::vector<Key> keys;
+  };
+  const Key altD = ext(32);
+  const std::vector<SetCase> cases = {
+      {Charset::LATIN1, true, "\xe4\xf6\xfc\xc4\xd6\xdc\xdf\xa7", {ch(132), ch(148), ch(129), ch(142), ch(153), ch(154), ch(225), ch(21)}},
+      {Charset::LATIN1, true, "\xa4", {}},          // the currency sign: no CP437 code
+      {Charset::LATIN9, true, "\xe4\xa4", {ch(132)}},  // the euro sign at A4: no CP437 code either
+      {Charset::LATIN9, true, "\xbd", {}},            // œ
+      {Charset::UTF8, true, "\xc3\xa4", {ch(132)}},
+      {Charset::UTF8, true, "\xe4", {altD}},          // no UTF-8: Meta+d
+      {Charset::UTF8, false, "\xe4", {}},
+      {Charset::ASCII, true, "\xe4", {altD}},
+      {Charset::ASCII, false, "\xe4", {}},
+      {Charset::ASCII, false, "\xc3\xa4", {ch(132)}},  // a UTF-8 terminal under a plain locale
+  };
+  for (const auto& c : cases) {
+    KeyParser parser;
+    parser.setCharset(c.charset, c.meta);
+    parser.feed(c.bytes);
+    std::vector<Key> got = drain(parser);
+    parser.timeout();
+    for (Key k : drain(parser)) got.push_back(k);
+    EXPECT_EQ(got, c.keys) << static_cast<int>(c.charset) << (c.meta ? " meta " : " ") << c.bytes;
+  }
+}
+
+}  // namespace
+}  // namespace zpa::terminal

@@ -350,6 +350,29 @@ TEST_F(ZpaprgInTmux, SmallTerminalWaitsForAResizeAndTakesNoKeysMeanwhile) {
   EXPECT_EQ(t.screen().find("XYZ"), std::string::npos) << t.screen();
 }
 
+// The bytes of a cursor key that come apart on a slow link are still one key
+// while the rest arrives within the Esc delay; a lone Esc is Esc after it.
+// (A delay of a second here, so the test cannot race a loaded machine.)
+TEST_F(ZpaprgInTmux, SplitSequenceIsOneKeyAndALoneEscIsEsc) {
+  Tmux t(dir.path, 80, 25, "", "export ESCDELAY=1000\n");
+  openEditor(t);
+  t.text("eins");
+  t.keys("Enter");
+  t.text("zwei");
+  ASSERT_TRUE(t.waitFor("zwei")) << t.screen();
+  const std::string row = t.format("#{cursor_y}");
+  t.tmux("send-keys -t t -H 1b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  t.tmux("send-keys -t t -H 5b 41");  // the rest of ESC [ A: cursor up
+  EXPECT_TRUE(t.waitUntil([&] { return t.format("#{cursor_y}") != row; })) << t.screen();
+  EXPECT_EQ(std::stoi(t.format("#{cursor_y}")), std::stoi(row) - 1);
+  EXPECT_NE(t.screen().find("Textzeile"), std::string::npos) << "still in the editor";
+  EXPECT_EQ(t.screen().find("[A"), std::string::npos) << t.screen();
+  t.tmux("send-keys -t t -H 1b");
+  EXPECT_TRUE(t.waitUntil([&] { return t.screen().find("Textzeile") == std::string::npos; }))
+      << "Esc left the editor";
+}
+
 // The character set of the locale: Latin-1 bytes are letters (E4 is "ä", never
 // Alt+D), the screen is sent in Latin-1 with the terminal's line-drawing set
 // for the frames; under plain ASCII the letters show as stand-ins.
