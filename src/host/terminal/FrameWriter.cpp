@@ -334,9 +334,11 @@ std::string FrameWriter::horizontalCode(const Frame& frame, int row, int from, i
 }
 
 std::string FrameWriter::moveCode(const Frame& frame, int row, int column) const {
+  // Most changed cells follow the one written before: no move, and no
+  // terminfo expansion to find that out.
+  if (positionKnown_ && row == row_ && column == column_) return {};
   std::string best = TerminalCodes::expand(codes_.cup, row - 1, column - 1);
   if (!positionKnown_) return best;
-  if (row == row_ && column == column_) return {};
   std::string relative = verticalCode(row_, row);
   relative += horizontalCode(frame, row, column_, column, row == row_);
   if (relative.size() < best.size()) best = relative;

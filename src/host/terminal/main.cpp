@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +26,12 @@ constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_HANGUP = 128 + SIGHUP;
 constexpr int EXIT_TERMINATED = 128 + SIGTERM;
 constexpr int EXIT_INTERNAL = 70;
+
+// Messages go out with stdio: iostreams would add their start-up work and
+// memory to every run.
+void complain(const std::string& text) {
+  std::fputs(("zpaprg: " + text + "\n").c_str(), stderr);
+}
 
 int escapeDelay() {
   if (const char* s = std::getenv("ESCDELAY")) {
@@ -105,7 +110,8 @@ int runProgram(TerminalHost& host, const zpa::MachineOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
+  // Only the character set matters here: numbers, dates and texts are the program's own.
+  std::setlocale(LC_CTYPE, "");
   const CommandLine cl = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (cl.action) {
     case CommandLine::Action::HELP:
@@ -115,7 +121,7 @@ int main(int argc, char** argv) {
       std::fputs(versionText().c_str(), stdout);
       return EXIT_SUCCESS;
     case CommandLine::Action::FAIL:
-      std::cerr << "zpaprg: " << cl.error << "\nWeitere Informationen mit „zpaprg --help“.\n";
+      complain(cl.error + "\nWeitere Informationen mit „zpaprg --help“.");
       return EXIT_USAGE;
     case CommandLine::Action::INIT:
       return initDataDirectory(cl.directory, shareDirectory(), std::cout, std::cerr);
@@ -127,14 +133,14 @@ int main(int argc, char** argv) {
   // screen images there and shows its failure screen.
   zpa::PrintDestination printer = zpa::PrintDestination::fromEnvironment(directory);
   if (printer.kind() == zpa::PrintDestination::Kind::INVALID) {
-    std::cerr << "zpaprg: " << printer.problem() << "\n";
+    complain(printer.problem());
     return EXIT_USAGE;
   }
 
   std::string problem;
   auto tty = Tty::open(problem);
   if (!tty) {
-    std::cerr << "zpaprg: " << problem << "\n";
+    complain(problem);
     return EXIT_START_FAILURE;
   }
   const char* term = std::getenv("TERM");
@@ -144,7 +150,7 @@ int main(int argc, char** argv) {
                             : TerminalCodes::xterm();
   releaseTerminfo();
   if (codes.cup.empty()) {
-    std::cerr << "zpaprg: das Terminal „" << codes.name << "“ kann den Cursor nicht frei setzen\n";
+    complain("das Terminal „" + codes.name + "“ kann den Cursor nicht frei setzen");
     return EXIT_START_FAILURE;
   }
   TerminalSettings settings;
@@ -161,14 +167,14 @@ int main(int argc, char** argv) {
     status = statusOf(host, e.why);
   } catch (const std::exception& e) {
     host.finish();
-    std::cerr << "zpaprg: interner Fehler: " << e.what() << "\n";
+    complain(std::string("interner Fehler: ") + e.what());
     status = EXIT_INTERNAL;
   } catch (...) {
     host.finish();
-    std::cerr << "zpaprg: interner Fehler\n";
+    complain("interner Fehler");
     status = EXIT_INTERNAL;
   }
   // Said once the terminal is restored: the screen had no room for it.
-  for (const auto& text : host.finishPrinting()) std::cerr << "zpaprg: " << text << "\n";
+  for (const auto& text : host.finishPrinting()) complain(text);
   return status;
 }
