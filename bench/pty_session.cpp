@@ -13,6 +13,7 @@
 //   --sleep MS      go on reading for MS ms
 //   --mark LABEL    print "LABEL MS": milliseconds since the last mark (or the start)
 //   --cpu LABEL     print "LABEL MS": processor time the program used since the last --cpu
+//   --probe TEXT    print "TEXT yes" or "TEXT no": whether the screen shows it now
 //   --dump          print the screen
 //   --exit          wait for the program to end
 // At the end the program is ended (SIGTERM) if it still runs, and
@@ -188,12 +189,22 @@ class Session {
       cpu_ = now;
       return true;
     }
+    if (s.kind == "probe") {
+      std::printf("%s %s\n", s.arg.c_str(), shows(s.arg) ? "yes" : "no");
+      return true;
+    }
     if (s.kind == "dump") {
       for (int r = 0; r < rows_; ++r) std::printf("|%s|\n", row(r).c_str());
       return true;
     }
     if (s.kind == "exit") {
-      return waitUntil([&] { return reaped(0); });
+      const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs_);
+      while (!reaped(0)) {
+        if (Clock::now() > until) return false;
+        // The terminal closed: the program has ended or is about to.
+        if (!pump(5)) return reaped(1);
+      }
+      return true;
     }
     std::fprintf(stderr, "pty_session: unknown step %s\n", s.kind.c_str());
     return false;

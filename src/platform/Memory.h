@@ -2,7 +2,9 @@
 // The PC's first megabyte, addressed by segment:offset.
 
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
+#include <new>
 
 namespace zpa {
 
@@ -10,17 +12,22 @@ class Memory {
  public:
   static constexpr std::uint32_t SIZE = 1u << 20;
 
-  Memory() : bytes_(SIZE, 0) {}
+  // calloc, not a zero-filled vector: the system hands out a megabyte as
+  // zero pages that cost nothing until written, so the parts of the PC the
+  // program never uses take no memory and no start-up time.
+  Memory() : bytes_(static_cast<std::uint8_t*>(std::calloc(SIZE, 1))) {
+    if (!bytes_) throw std::bad_alloc();
+  }
 
   static constexpr std::uint32_t linear(std::uint16_t segment, std::uint16_t offset) {
     return ((static_cast<std::uint32_t>(segment) << 4) + offset) & (SIZE - 1);
   }
 
   std::uint8_t byte(std::uint16_t segment, std::uint16_t offset) const {
-    return bytes_[linear(segment, offset)];
+    return bytes_.get()[linear(segment, offset)];
   }
   void setByte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
-    bytes_[linear(segment, offset)] = value;
+    bytes_.get()[linear(segment, offset)] = value;
   }
   std::uint16_t word(std::uint16_t segment, std::uint16_t offset) const;
   void setWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t value);
@@ -30,11 +37,14 @@ class Memory {
   void farMove(std::uint16_t sourceSegment, std::uint16_t sourceOffset, std::uint16_t targetSegment,
                std::uint16_t targetOffset, std::uint16_t count);
 
-  std::uint8_t* data() { return bytes_.data(); }
-  const std::uint8_t* data() const { return bytes_.data(); }
+  std::uint8_t* data() { return bytes_.get(); }
+  const std::uint8_t* data() const { return bytes_.get(); }
 
  private:
-  std::vector<std::uint8_t> bytes_;
+  struct Free {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<std::uint8_t, Free> bytes_;
 };
 
 // Fixed addresses of the PC.

@@ -22,7 +22,7 @@ namespace zpa::terminal {
 // A lone Esc is the Esc key once the terminal has been quiet this long after
 // it; until then it may be the start of a key sequence whose rest is still on
 // its way (bench/terminal.md: how the figure was chosen).
-inline constexpr int DEFAULT_ESC_DELAY_MS = 100;
+inline constexpr int DEFAULT_ESC_DELAY_MS = 75;
 
 struct TerminalSettings {
   bool monochrome = false;  // draw as the monochrome adapter
