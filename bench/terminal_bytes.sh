@@ -1,8 +1,7 @@
 #!/bin/sh
 # Bytes written to the terminal per typed character while a line is typed into
-# the editor: zpaprg with its own frame writer, zpaprg through ncurses' screen
-# update (ZPA_TERMINAL_OUTPUT=curses), and GNU nano typing the same line into
-# an empty file. All in an 80x25 pseudo-terminal with TERM=xterm-256color.
+# the editor: zpaprg with its frame writer, and GNU nano typing the same line
+# into an empty file. Both in an 80x25 pseudo-terminal with TERM=xterm-256color.
 #
 #   sh bench/terminal_bytes.sh [BUILD_DIR]      (default: build/default)
 #
@@ -25,7 +24,6 @@ sh "$root/tools/make-demo.sh" "$build" "$work/demo" >/dev/null
 line='Sehr geehrte Damen und Herren, vielen Dank für Ihren Brief.'
 export TERM=xterm-256color
 export LANG=C.UTF-8
-unset ZPA_TERMINAL_OUTPUT
 
 # Main menu "3" opens the text menu, Enter its first item "Text": the editor.
 zpa() {
@@ -37,15 +35,13 @@ summary() {
 }
 
 zpa > "$work/own.txt"
-ZPA_TERMINAL_OUTPUT=curses zpa > "$work/curses.txt"
 
 if ! command -v nano >/dev/null 2>&1 && [ "$(id -u)" = 0 ]; then
   apt-get install -y nano >/dev/null 2>&1 || { apt-get update >/dev/null 2>&1 && apt-get install -y nano >/dev/null 2>&1; } || true
 fi
 
 echo "bytes per typed character ($(grep -vc "^\(start\|median\|mean\|total\) " "$work/own.txt") characters typed):"
-summary "zpaprg (frame writer)" "$work/own.txt"
-summary "zpaprg (ncurses update)" "$work/curses.txt"
+summary "zpaprg" "$work/own.txt"
 if command -v nano >/dev/null 2>&1; then
   "$work/terminal_pty" --type "$line" --quit '\x18n' -- nano --ignorercfiles "$work/empty.txt" > "$work/nano.txt"
   summary "$(nano --version | head -n 1 | sed 's/^ *//')" "$work/nano.txt"
