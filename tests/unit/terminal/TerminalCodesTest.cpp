@@ -43,6 +43,22 @@ TEST_F(Terminfo, XtermCodesAndKeys) {
   EXPECT_TRUE(names(*c, "\x1b[1;5D", Key::extended(keys::SCAN_CTRL_LEFT)));  // kLFT5, an extended name
   EXPECT_TRUE(names(*c, "\x1bOP", Key::extended(keys::SCAN_F1)));
   EXPECT_TRUE(names(*c, "\x1b[Z", Key::extended(keys::SCAN_SHIFT_TAB)));
+  // Line drawing through the VT100 set, and a Meta key that sets the eighth bit.
+  EXPECT_EQ(c->enterAcs, "\x1b(0");
+  EXPECT_EQ(c->acsCharacter('q'), 'q');
+  EXPECT_EQ(c->acsCharacter('Q'), 0);
+  EXPECT_TRUE(c->metaSetsEighthBit);
+}
+
+// screen draws lines by shifting to a second set that enacs prepares, and
+// leaves it again with its sgr0.
+TEST_F(Terminfo, ScreenLineDrawingNeedsItsSetPrepared) {
+  const auto c = load("screen");
+  if (!c) GTEST_SKIP() << "no terminfo entry screen";
+  EXPECT_EQ(c->enterAcs, "\x0e");
+  EXPECT_EQ(c->exitAcs, "\x0f");
+  EXPECT_NE(c->enableAcs.find("\x1b)0"), std::string::npos);
+  EXPECT_EQ(c->acsCharacter('l'), 'l');
 }
 
 TEST_F(Terminfo, UnknownTermFallsBackToXterm) {
