@@ -20,7 +20,7 @@
 #include "host/replay/ReplayHost.h"
 #include "host/terminal/KeyParser.h"
 #include "platform/Machine.h"
-#include "shell/Program.h"
+#include "app/Program.h"
 
 namespace zpa::terminal::test {
 namespace {
