@@ -59,13 +59,14 @@ std::string noticeLine(const std::string& utf8, Charset set, int width) {
 }
 }  // namespace
 
-TerminalHost::TerminalHost(Tty& tty, TerminalCodes codes, PrintDestination printer,
-                           const TerminalSettings& settings)
+TerminalHost::TerminalHost(Tty& tty, TerminalCodes codes, std::optional<PrintDestination> printer,
+                           std::filesystem::path dataDirectory, const TerminalSettings& settings)
     : tty_(tty),
       codes_(std::move(codes)),
       settings_(settings),
       writer_(codes_, settings.monochrome, settings.charset),
-      printer_(std::move(printer)) {
+      printer_(std::move(printer)),
+      dataDirectory_(std::move(dataDirectory)) {
   for (const auto& [bytes, key] : codes_.keySequences) parser_.addSequence(bytes, key);
   parser_.setCharset(settings.charset, codes_.metaSetsEighthBit);
 }
@@ -292,20 +293,25 @@ void TerminalHost::tone(int, int) {
 // The DOS date is the program's own; the computer's clock is left alone.
 void TerminalHost::dateChanged(int, int, int) {}
 
+PrintDestination& TerminalHost::printer() {
+  if (!printer_) printer_ = PrintDestination::fromEnvironment(dataDirectory_);
+  return *printer_;
+}
+
 int TerminalHost::printerStatus(int) {
-  return printer_.status();
+  return printer().status();
 }
 
 int TerminalHost::writePrinter(std::span<const std::uint8_t> bytes) {
-  return printer_.write(bytes);
+  return printer().write(bytes);
 }
 
 int TerminalHost::openPrinter(std::string_view jobName) {
-  return printer_.open(jobName);
+  return printer().open(jobName);
 }
 
 int TerminalHost::closePrinter() {
-  return printer_.close();
+  return printer().close();
 }
 
 }  // namespace zpa::terminal

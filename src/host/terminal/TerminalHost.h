@@ -4,6 +4,7 @@
 // terminal as the end of the run.
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,7 +33,11 @@ struct TerminalSettings {
 
 class TerminalHost : public Host {
  public:
-  TerminalHost(Tty& tty, TerminalCodes codes, PrintDestination printer, const TerminalSettings& settings);
+  // printer: where printouts go; nothing to take the settings of the
+  // environment at the first printout (for the spooler's default destination,
+  // which takes asking lpstat: not worth delaying the first screen for).
+  TerminalHost(Tty& tty, TerminalCodes codes, std::optional<PrintDestination> printer,
+               std::filesystem::path dataDirectory, const TerminalSettings& settings);
   ~TerminalHost() override;
 
   // Raw mode, the alternate screen, keypad codes; asks a small terminal to grow.
@@ -47,8 +52,9 @@ class TerminalHost : public Host {
   // At the end of the run: what the virtual printer still holds comes out, and
   // why printouts failed (one line each) is handed over to be shown.
   std::vector<std::string> finishPrinting() {
-    printer_.finishPrinting();
-    return printer_.takeNotes();
+    if (!printer_) return {};
+    printer_->finishPrinting();
+    return printer_->takeNotes();
   }
   // The signal that ended the run (SIGHUP, SIGTERM, SIGINT, SIGQUIT), or 0.
   int endSignal() const { return endSignal_; }
@@ -92,7 +98,9 @@ class TerminalHost : public Host {
   TerminalSettings settings_;
   FrameWriter writer_;
   KeyParser parser_;
-  PrintDestination printer_;
+  PrintDestination& printer();
+  std::optional<PrintDestination> printer_;
+  std::filesystem::path dataDirectory_;
   const Console* console_ = nullptr;
   TtySize size_;
   bool small_ = false;

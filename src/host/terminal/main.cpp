@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/ProgramOwners.h"
@@ -131,10 +133,20 @@ int main(int argc, char** argv) {
   const std::string directory = dataDirectory(cl.directoryGiven, cl.directory, std::getenv("ZPA_DIR"));
   // A missing data directory is the program's own start failure: it finds no
   // screen images there and shows its failure screen.
-  zpa::PrintDestination printer = zpa::PrintDestination::fromEnvironment(directory);
-  if (printer.kind() == zpa::PrintDestination::Kind::INVALID) {
-    complain(printer.problem());
-    return EXIT_USAGE;
+  // Without ZPA_PRINTER the destination is the spooler's default, which means
+  // asking lpstat: the host does that at the first printout. A setting given
+  // is checked now, so a wrong one is said before the screen is taken.
+  std::optional<zpa::PrintDestination> printer;
+  const char* printerSetting = std::getenv("ZPA_PRINTER");
+  const char* paperSetting = std::getenv("ZPA_PAPER");
+  if ((printerSetting && *printerSetting) ||
+      !zpa::PrintDestination::paperFromSetting(paperSetting ? std::optional<std::string_view>(paperSetting)
+                                                            : std::nullopt)) {
+    printer = zpa::PrintDestination::fromEnvironment(directory);
+    if (printer->kind() == zpa::PrintDestination::Kind::INVALID) {
+      complain(printer->problem());
+      return EXIT_USAGE;
+    }
   }
 
   std::string problem;
@@ -158,7 +170,7 @@ int main(int argc, char** argv) {
   settings.escDelayMs = escapeDelay();
   settings.charset = localeCharset();
 
-  TerminalHost host(*tty, std::move(codes), std::move(printer), settings);
+  TerminalHost host(*tty, std::move(codes), std::move(printer), directory, settings);
   int status = EXIT_SUCCESS;
   try {
     status = runProgram(host, machineOptions(directory, settings.monochrome));
