@@ -16,8 +16,8 @@
 //   --probe TEXT    print "TEXT yes" or "TEXT no": whether the screen shows it now
 //   --dump          print the screen
 //   --exit          wait for the program to end
-// At the end the program is ended (SIGTERM) if it still runs, and
-// "peak_rss_kb N" reports its peak memory. A step that waits longer than
+// At the end the program is ended (SIGTERM) if it still runs; "ended MS"
+// says when it had gone (since its start) and "peak_rss_kb N" its peak memory. A step that waits longer than
 // --timeout (default 10000 ms) ends the run with exit status 3.
 
 #include <poll.h>
@@ -214,12 +214,18 @@ class Session {
   void finish() {
     if (!reaped(0)) {
       kill(child_, SIGTERM);
-      for (int i = 0; i < 200 && !reaped(0); ++i) pump(5);
+      // Its last output is read as it comes (a program restoring the
+      // terminal may wait for that); the terminal closing means it has ended.
+      const auto until = Clock::now() + std::chrono::seconds(2);
+      while (!reaped(0) && Clock::now() < until) {
+        if (!pump(1)) reaped(1);
+      }
       if (!reaped(0)) {
         kill(child_, SIGKILL);
         reaped(1);
       }
     }
+    std::printf("ended %.3f\n", std::chrono::duration<double, std::milli>(Clock::now() - start_).count());
     std::printf("peak_rss_kb %ld\n", usage_.ru_maxrss);
   }
 
