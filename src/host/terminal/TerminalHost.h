@@ -65,7 +65,7 @@ class TerminalHost : public Host {
   // at full speed; the screen is drawn every POLL_DRAW_INTERVAL meanwhile.
   std::optional<Key> pollKey() override;
   // Draws the screen and sleeps until a key or a signal arrives, at most
-  // IDLE_WAIT: a loop of these costs next to no processor time.
+  // IDLE_WAIT_MS: a loop of these costs next to no processor time.
   std::optional<Key> pollKeyIdle() override;
   void beep() override;
   void tone(int hz, int ticks) override;
@@ -86,6 +86,8 @@ class TerminalHost : public Host {
   int escDelayLeft() const;
   // The next key; while the window is too small, keys are discarded with the bell.
   std::optional<Key> takeKey();
+  // Where printouts go, taken from the environment at the first use when not given.
+  PrintDestination& printer();
   void readInput();
   void checkSize();
   void redrawAll(std::string prefix = {});
@@ -98,7 +100,6 @@ class TerminalHost : public Host {
   TerminalSettings settings_;
   FrameWriter writer_;
   KeyParser parser_;
-  PrintDestination& printer();
   std::optional<PrintDestination> printer_;
   std::filesystem::path dataDirectory_;
   const Console* console_ = nullptr;
