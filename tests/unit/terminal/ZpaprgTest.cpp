@@ -237,6 +237,22 @@ TEST_F(ZpaprgInTmux, CtrlFunctionKeyReachesThePrinter) {
   EXPECT_EQ(bytes, "\x1b@");
 }
 
+// The printer-not-ready wait sleeps between its looks at the printer; a key
+// still ends it, and the text menu takes keys again.
+TEST_F(ZpaprgInTmux, KeyEndsThePrinterNotReadyWait) {
+  Tmux t(dir.path, 80, 25, "", "export ZPA_PRINTER=/dev/zpa-no-printer-here\n");
+  ASSERT_TRUE(t.waitFor(READY)) << t.screen();
+  t.keys("3 Enter");
+  ASSERT_TRUE(t.waitFor("Textmen")) << t.screen();
+  t.keys("BTab Enter");  // "Drucken"
+  ASSERT_TRUE(t.waitFor("Drucker nicht bereit")) << t.screen();
+  t.keys("Space");
+  EXPECT_TRUE(t.waitUntil([&] { return t.screen().find("Drucker nicht bereit") == std::string::npos; }))
+      << t.screen();
+  t.keys("Escape");  // the text menu answers again: back to the main menu
+  EXPECT_TRUE(t.waitFor("Ihre Wahl")) << t.screen();
+}
+
 struct ColourCase {
   const char* term;
   const char* inverse;  // how " <ESC> " (0,7) arrives
