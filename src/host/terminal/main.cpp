@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,7 +104,7 @@ int runProgram(TerminalHost& host, const zpa::MachineOptions& options) {
   if (status == EXIT_SUCCESS && !host.everWaited()) {
     std::fputs(screenText(pc.console).c_str(), stdout);
     std::fflush(stdout);
-    std::cerr << startFailureLine(program.owners().shell.startFailure, options.directory) << '\n';
+    std::fputs((startFailureLine(program.owners().shell.startFailure, options.directory) + "\n").c_str(), stderr);
     status = EXIT_START_FAILURE;
   }
   return status;
@@ -125,8 +126,14 @@ int main(int argc, char** argv) {
     case CommandLine::Action::FAIL:
       complain(cl.error + "\nWeitere Informationen mit „zpaprg --help“.");
       return EXIT_USAGE;
-    case CommandLine::Action::INIT:
-      return initDataDirectory(cl.directory, shareDirectory(), std::cout, std::cerr);
+    case CommandLine::Action::INIT: {
+      // Collected and written with stdio (see complain).
+      std::ostringstream out, err;
+      const int status = initDataDirectory(cl.directory, shareDirectory(), out, err);
+      std::fputs(out.str().c_str(), stdout);
+      std::fputs(err.str().c_str(), stderr);
+      return status;
+    }
     case CommandLine::Action::RUN:
       break;
   }
