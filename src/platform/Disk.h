@@ -5,15 +5,30 @@
 // A file the program holds open cannot be deleted or truncated. Every failure
 // is a DOS error code (DosError.h); nothing throws out of this layer.
 // Names never carry a directory: a name with a path separator is refused.
+//
+// Nothing outside the directory is ever opened, and nothing but regular files:
+// a FIFO, device, socket or directory under a file's name is refused before it
+// is opened (NOT_A_FILE); a symbolic link is followed for reading only when it
+// ends at a regular file inside the directory, and never for a write. New files
+// are made exclusively, never through a link. Reading is buffered: a file is
+// read only as far as its reader asks, whatever its size.
+//
+// Durability: a file written sequentially is synced when it is closed (and the
+// directory when the file is new); records are written through a rollback
+// journal (putRecords), so that a failure or a crash at any point leaves the
+// records as they were before the write or as they are after it.
+//
 // Injected faults: a write-protected disk refuses every write with 70 (reading
-// still works); a disk-full budget counts the bytes written - write() keeps the
-// bytes that still fit and reports 61, putRecord() writes a record whole or not at all.
+// still works); a disk-full budget counts the bytes that writes add - write()
+// keeps the bytes that still fit and reports 61, putRecords() writes its
+// records whole or not at all; a step hook fails or kills at the Nth step.
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,8 +44,14 @@ enum class OpenMode {
   REPLACE,  // sequential writing into a new file beside the old one; close() puts
             // it in the old one's place, abandon() or a failed close leaves the old file as it was
             // (a write that failed on the handle makes close() fail and commit nothing)
-  RANDOM,   // fixed-length records, reading and writing; created when missing; on a
-            // write-protected disk an existing file opens for reading only
+  RANDOM,   // fixed-length records, reading and writing; created when missing
+  NEW,      // sequential writing into a file that must not exist yet (FILE_EXISTS)
+};
+
+// One record of putRecords(): its number (from 1) and its bytes.
+struct RecordWrite {
+  long number;
+  std::string_view bytes;
 };
 
 class Disk {
@@ -69,6 +90,11 @@ class Disk {
   // recordLength is filled with blanks, a longer one cut.
   int getRecord(int handle, long number, std::string& record);
   int putRecord(int handle, long number, std::string_view record);
+  // Writes the records as one change: all of them or, after a failure (or a
+  // crash, once the file is next opened), none. The old bytes go to a journal
+  // beside the file first, which is synced before the file is touched; the
+  // change counts once the file is synced and the journal emptied.
+  int putRecords(int handle, std::span<const RecordWrite> records);
   // Length of an open file in bytes.
   long length(int handle) const;
 
@@ -82,6 +108,17 @@ class Disk {
   // every file. Directories and hidden files are never listed.
   int list(std::string_view pattern, std::vector<std::string>& names) const;
   bool isOpen(std::string_view name) const;
+
+  // Start of a run: temporaries a crash left are removed, and record files a
+  // crash interrupted are put back as they were before their last change.
+  void cleanUp();
+  // Holds the directory for this program for as long as the Disk lives (the
+  // lock goes with the process, however it ends). DIRECTORY_IN_USE when
+  // another program holds it.
+  int lockDirectory();
+  // The start-up write test: the disk takes a new file. A file TEST is made
+  // when there is none; one that is there (the user's own, a link) stays untouched.
+  int testWritable();
 
   // Faults, as a test or a front end injects them.
   void setWriteProtected(bool on) { writeProtected_ = on; }
@@ -110,7 +147,10 @@ class Disk {
 
  private:
   struct OpenFile;
+  struct Target;
   std::filesystem::path directory_;
+  std::filesystem::path realDirectory_;  // without links, for telling what lies inside
+  int lockFd_ = -1;
   std::map<int, std::unique_ptr<OpenFile>> files_;
   bool writeProtected_ = false;
   std::optional<long> fullAfter_;
@@ -125,6 +165,21 @@ class Disk {
   // How many of bytes the budget still takes (all of them without a budget).
   std::size_t spaceFor(std::size_t bytes) const;
   OpenFile* find(int handle) const;
+  // What the stored name stands for, checked for reading or for writing.
+  int inspect(const std::string& stored, bool forWriting, Target& target) const;
+  int openInput(OpenFile& file, const Target& target);
+  int openRandom(OpenFile& file, const Target& target);
+  // Creates path exclusively, never through a link; syncs the directory.
+  int createExclusive(const std::filesystem::path& path, int flags, int& fd);
+  int syncDirectory();
+  int removePath(const std::filesystem::path& path);
+  // The record file's journal: rolled back into the file when it is whole, removed in any case.
+  int recoverJournal(int fd, const std::filesystem::path& journal);
+  // Puts the old bytes back after a failed change; false when even that failed.
+  bool rollBack(OpenFile& file, std::string_view journal);
+  std::filesystem::path journalPath(const std::string& stored) const;
+  // Fills an INPUT file's buffer when it is used up; false at the physical end.
+  bool fill(OpenFile& file) const;
 };
 
 }  // namespace zpa

@@ -10,6 +10,7 @@ inline constexpr int BAD_FILE_MODE = 54;    // an operation the open mode does n
 inline constexpr int FILE_ALREADY_OPEN = 55;
 inline constexpr int FILE_NOT_FOUND = 53;
 inline constexpr int DEVICE_IO_ERROR = 57;
+inline constexpr int FILE_EXISTS = 58;
 inline constexpr int DISK_FULL = 61;
 inline constexpr int INPUT_PAST_END = 62;
 inline constexpr int BAD_RECORD_NUMBER = 63;
@@ -18,5 +19,10 @@ inline constexpr int TOO_MANY_FILES = 67;
 inline constexpr int WRITE_PROTECTED = 70;
 inline constexpr int DRIVE_NOT_READY = 71;
 inline constexpr int PATH_ACCESS_ERROR = 75;
+// Not a regular file (FIFO, device, socket, directory) or a link that may not be
+// followed: refused before anything is opened.
+inline constexpr int NOT_A_FILE = PATH_ACCESS_ERROR;
+// Another program holds the data directory.
+inline constexpr int DIRECTORY_IN_USE = FILE_ALREADY_OPEN;
 inline constexpr int PATH_NOT_FOUND = 76;
 }  // namespace zpa::dos

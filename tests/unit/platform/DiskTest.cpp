@@ -275,12 +275,13 @@ TEST_F(DiskTest, DiskFullBudget) {
   disk.close(h);
   EXPECT_EQ(dir.read("A.TXT"), "abcde");
 
+  // A record change needs room for its journal while it runs, besides what it adds.
   disk.setFullAfter(6);
   h = openFile("R.ADR", OpenMode::RANDOM, 4);
-  EXPECT_EQ(disk.putRecord(h, 1, "1111"), dos::OK);
-  EXPECT_EQ(disk.putRecord(h, 2, "2222"), dos::DISK_FULL);  // a record is never halved
-  EXPECT_EQ(disk.putRecord(h, 1, "x"), dos::DISK_FULL);
+  EXPECT_EQ(disk.putRecord(h, 1, "1111"), dos::DISK_FULL);  // a record is never halved
+  EXPECT_EQ(dir.read("R.ADR"), "");
   disk.setFullAfter(std::nullopt);
+  EXPECT_EQ(disk.putRecord(h, 1, "1111"), dos::OK);
   EXPECT_EQ(disk.putRecord(h, 2, "2222"), dos::OK);
   disk.close(h);
   EXPECT_EQ(dir.read("R.ADR"), "11112222");
@@ -349,7 +350,8 @@ namespace zpa {
 namespace {
 
 // The fault hook: failing step 0, 1, 2, ... of a replacement until it goes
-// through leaves the old file whole after every failure.
+// through reports every failure and leaves the old file whole, or the new one
+// complete once only the sync of its rename failed.
 TEST_F(DiskTest, EveryFailedStepOfAReplacementKeepsTheOldFile) {
   dir.write("BRIEF.TXT", "alt");
   long failures = 0;
@@ -372,7 +374,8 @@ TEST_F(DiskTest, EveryFailedStepOfAReplacementKeepsTheOldFile) {
     }
     ++failures;
     EXPECT_EQ(rc, dos::DEVICE_IO_ERROR) << n;
-    EXPECT_EQ(dir.read("BRIEF.TXT"), "alt") << n;
+    const std::string now = dir.read("BRIEF.TXT");
+    EXPECT_TRUE(now == "alt" || now == "neu") << n << ": " << now;
     EXPECT_EQ(stored(), std::vector<std::string>{"BRIEF.TXT"}) << n;
     ASSERT_LT(n, 50);
   }
