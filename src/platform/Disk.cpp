@@ -299,7 +299,8 @@ void Disk::failStep(std::optional<long> step, int code) {
   failCode_ = code;
 }
 
-int Disk::step() {
+int Disk::step(DiskStep kind) {
+  if (trace_ != nullptr) trace_->push_back(kind);
   const long number = steps_++;
   if (killAt_ && *killAt_ == number) ::raise(SIGKILL);
   if (failAt_ && *failAt_ == number) {
@@ -382,7 +383,7 @@ int Disk::inspect(const std::string& stored, bool forWriting, Target& target) co
 }
 
 int Disk::syncDirectory() {
-  if (const int fault = step(); fault != dos::OK) return fault;
+  if (const int fault = step(DiskStep::SYNC_DIRECTORY); fault != dos::OK) return fault;
   int fd = -1;
   do {
     fd = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -395,14 +396,14 @@ int Disk::syncDirectory() {
 
 int Disk::createExclusive(const std::filesystem::path& path, int flags, int& fd) {
   fd = -1;
-  if (const int fault = step(); fault != dos::OK) return fault;
+  if (const int fault = step(DiskStep::CREATE); fault != dos::OK) return fault;
   fd = openFd(path, flags | O_CREAT | O_EXCL);
   if (fd < 0) return errno == EEXIST ? dos::FILE_EXISTS : mapErrno(errno);
   return dos::OK;
 }
 
 int Disk::removePath(const std::filesystem::path& path) {
-  if (const int fault = step(); fault != dos::OK) return fault;
+  if (const int fault = step(DiskStep::REMOVE); fault != dos::OK) return fault;
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) return mapErrno(errno);
   return dos::OK;
 }
@@ -477,12 +478,12 @@ int Disk::recoverJournal(int fd, const std::filesystem::path& journalFile) {
   Journal journal;
   if (decodeJournal(bytes, journal)) {
     for (const JournalEntry& e : journal.entries) {
-      if (const int fault = step(); fault != dos::OK) return fault;
+      if (const int fault = step(DiskStep::WRITE); fault != dos::OK) return fault;
       if (const int error = pwriteAll(fd, e.bytes, e.offset); error != 0) return mapErrno(error);
     }
-    if (const int fault = step(); fault != dos::OK) return fault;
+    if (const int fault = step(DiskStep::TRUNCATE); fault != dos::OK) return fault;
     if (::ftruncate(fd, journal.length) != 0) return mapErrno(errno);
-    if (const int fault = step(); fault != dos::OK) return fault;
+    if (const int fault = step(DiskStep::SYNC); fault != dos::OK) return fault;
     if (::fsync(fd) != 0) return mapErrno(errno);
   }
   // A journal cut short never reached the file; an empty one belongs to a finished change.
@@ -527,7 +528,7 @@ int Disk::open(std::string_view name, OpenMode mode, int& handle, int recordLeng
         file->created = true;
         break;
       }
-      if (const int fault = step(); fault != dos::OK) return fault;
+      if (const int fault = step(DiskStep::WRITE); fault != dos::OK) return fault;
       file->fd = openFd(target.path, access | (mode == OpenMode::OUTPUT ? O_TRUNC : 0));
       if (file->fd < 0) return mapErrno(errno);
       if (!isRegular(file->fd)) return dos::NOT_A_FILE;
@@ -536,7 +537,7 @@ int Disk::open(std::string_view name, OpenMode mode, int& handle, int recordLeng
         const off_t size = ::lseek(file->fd, 0, SEEK_END);
         std::uint8_t last = 0;
         if (size > 0 && ::pread(file->fd, &last, 1, size - 1) == 1 && last == END_BYTE) {
-          if (const int fault = step(); fault != dos::OK) return fault;
+          if (const int fault = step(DiskStep::TRUNCATE); fault != dos::OK) return fault;
           if (::ftruncate(file->fd, size - 1) != 0) return mapErrno(errno);
           ::lseek(file->fd, 0, SEEK_END);
         }
@@ -594,16 +595,16 @@ int Disk::close(int handle) {
   // the old file goes only when the new one is complete and on the disk.
   int result = file->mode == OpenMode::REPLACE ? file->failure : dos::OK;
   if (result == dos::OK && writeProtected_ && file->mode == OpenMode::REPLACE) result = dos::WRITE_PROTECTED;
-  if (result == dos::OK) result = step();
+  if (result == dos::OK) result = step(DiskStep::SYNC);
   if (result == dos::OK && ::fsync(fd) != 0) result = mapErrno(errno);
-  const int closeFault = step();
+  const int closeFault = step(DiskStep::CLOSE);
   if (::close(fd) != 0 && result == dos::OK && errno != EINTR) result = mapErrno(errno);
   if (result == dos::OK) result = closeFault;
   if (file->mode != OpenMode::REPLACE) {
     if (result == dos::OK && file->created) result = syncDirectory();
     return result;
   }
-  if (result == dos::OK) result = step();
+  if (result == dos::OK) result = step(DiskStep::RENAME);
   if (result == dos::OK && ::rename(file->tempPath.c_str(), (directory_ / file->name).c_str()) != 0) {
     result = mapErrno(errno);
   }
@@ -645,7 +646,7 @@ int Disk::write(int handle, std::string_view bytes) {
   } else {
     // A write that overfills the disk keeps the bytes that fit, as DOS does.
     const std::size_t fits = spaceFor(bytes.size());
-    const int fault = step();
+    const int fault = step(DiskStep::WRITE);
     const int error = fault != dos::OK ? 0 : writeAll(file->fd, bytes.substr(0, fits));
     if (fault != dos::OK) {
       result = fault;
@@ -764,10 +765,10 @@ bool Disk::rollBack(OpenFile& file, std::string_view journalBytes) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     bool done = true;
     for (const JournalEntry& e : journal.entries) {
-      done = done && step() == dos::OK && pwriteAll(file.fd, e.bytes, e.offset) == 0;
+      done = done && step(DiskStep::WRITE) == dos::OK && pwriteAll(file.fd, e.bytes, e.offset) == 0;
     }
-    done = done && step() == dos::OK && ::ftruncate(file.fd, journal.length) == 0;
-    done = done && step() == dos::OK && ::fsync(file.fd) == 0;
+    done = done && step(DiskStep::TRUNCATE) == dos::OK && ::ftruncate(file.fd, journal.length) == 0;
+    done = done && step(DiskStep::SYNC) == dos::OK && ::fsync(file.fd) == 0;
     if (done) return true;
   }
   return false;
@@ -824,9 +825,9 @@ int Disk::putRecords(int handle, std::span<const RecordWrite> records) {
     ::unlink(journalFile.c_str());
     return error;
   };
-  int error = step();
+  int error = step(DiskStep::WRITE);
   if (error == dos::OK && writeAll(jfd, journalBytes) != 0) error = mapErrno(errno);
-  if (error == dos::OK) error = step();
+  if (error == dos::OK) error = step(DiskStep::SYNC);
   if (error == dos::OK && ::fsync(jfd) != 0) error = mapErrno(errno);
   if (error == dos::OK) error = syncDirectory();
   if (error != dos::OK) return giveUp(error);
@@ -846,7 +847,7 @@ int Disk::putRecords(int handle, std::span<const RecordWrite> records) {
     // As LSET fills a record buffer: cut to the record length, blanks after the text.
     buffer.assign(r.bytes.substr(0, length));
     buffer.resize(length, ' ');
-    error = step();
+    error = step(DiskStep::WRITE);
     if (error == dos::OK) {
       if (const int e = pwriteAll(file->fd, buffer, static_cast<off_t>(r.number - 1) * file->recordLength); e != 0) {
         error = mapErrno(e);
@@ -854,20 +855,20 @@ int Disk::putRecords(int handle, std::span<const RecordWrite> records) {
     }
     if (error != dos::OK) return undo(error);
   }
-  error = step();
+  error = step(DiskStep::SYNC);
   if (error == dos::OK && ::fsync(file->fd) != 0) error = mapErrno(errno);
   if (error != dos::OK) return undo(error);
   consumeSpace(growth);
 
   // The change counts from the moment the emptied journal is on the disk.
-  error = step();
+  error = step(DiskStep::TRUNCATE);
   if (error == dos::OK && ::ftruncate(jfd, 0) != 0) error = mapErrno(errno);
   if (error != dos::OK) return undo(error);
-  error = step();
+  error = step(DiskStep::SYNC);
   if (error == dos::OK && ::fsync(jfd) != 0) error = mapErrno(errno);
   if (error != dos::OK) {
     // Whether the journal is empty on the disk is unknown: it is made whole again before the undo.
-    const bool whole = step() == dos::OK && pwriteAll(jfd, journalBytes, 0) == 0 && step() == dos::OK &&
+    const bool whole = step(DiskStep::WRITE) == dos::OK && pwriteAll(jfd, journalBytes, 0) == 0 && step(DiskStep::SYNC) == dos::OK &&
                        ::fsync(jfd) == 0;
     if (!whole) {
       file->damaged = error;

@@ -48,6 +48,9 @@ enum class OpenMode {
   NEW,      // sequential writing into a file that must not exist yet (FILE_EXISTS)
 };
 
+// What a counted step does (WRITE includes the opening that truncates a file).
+enum class DiskStep { CREATE, WRITE, TRUNCATE, SYNC, SYNC_DIRECTORY, CLOSE, RENAME, REMOVE };
+
 // One record of putRecords(): its number (from 1) and its bytes.
 struct RecordWrite {
   long number;
@@ -138,6 +141,8 @@ class Disk {
   // At the step numbered `step` the process is killed (SIGKILL) before the step
   // is taken, as a power cut or kill -9 would end it.
   void killAtStep(std::optional<long> step) { killAt_ = step; }
+  // While set, every step taken is added to trace, in order.
+  void traceSteps(std::vector<DiskStep>* trace) { trace_ = trace; }
 
   // The stored name matching name without regard to case, if there is one.
   std::optional<std::string> storedName(std::string_view name) const;
@@ -158,8 +163,9 @@ class Disk {
   std::optional<long> failAt_;
   int failCode_ = 0;
   std::optional<long> killAt_;
+  std::vector<DiskStep>* trace_ = nullptr;
   // Counts one step; the injected failure's code when this step is to fail.
-  int step();
+  int step(DiskStep kind);
   // DISK_FULL when the injected budget cannot take bytes; otherwise takes them.
   int consumeSpace(std::size_t bytes);
   // How many of bytes the budget still takes (all of them without a budget).

@@ -81,25 +81,21 @@ void RecordScreen::changeDataFile(const std::string& target) {
 void RecordScreen::createDataFile(const std::string& target) {
   const bool existed = pc_.disk.exists(target) == dos::OK;
   if (!files_.prepareOutputFile(target)) return;
-  // prepareOutputFile leaves an existing file as it was; a new record file
-  // starts from nothing.
+  // The new file, header and blank standard record, takes the old one's place
+  // whole or not at all: a failure (a full disk, a crash) leaves the file that
+  // was there as it was. The open file is given up only after that.
   int handle = 0;
-  int error = pc_.disk.open(target, OpenMode::OUTPUT, handle);
-  if (error == dos::OK) error = pc_.disk.close(handle);
-  if (error != dos::OK) {
-    errors_.errorHandler(error, Region::CREATE_OUTPUT_FILE);
-    return;
-  }
-  // The new file gets its header and standard record before the open file is
-  // given up: one that cannot be made whole never becomes the current file.
-  {
-    RecordFile made(pc_.disk);
-    error = made.open(kind, target);
-    if (error == dos::OK) error = made.create();
+  int error = pc_.disk.open(target, OpenMode::REPLACE, handle);
+  if (error == dos::OK) error = pc_.disk.write(handle, RecordFile::newFileBytes(kind));
+  if (error == dos::OK) {
+    error = pc_.disk.close(handle);
+  } else if (handle != 0) {
+    pc_.disk.abandon(handle);
   }
   if (error != dos::OK) {
     errors_.errorHandler(error, Region::CREATE_OUTPUT_FILE);
-    discardHalfMadeFile(target, existed);
+    // prepareOutputFile made a missing file empty; it goes again.
+    if (!existed) pc_.disk.remove(target);
     return;
   }
   file.closeReadOnly();

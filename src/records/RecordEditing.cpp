@@ -63,8 +63,8 @@ void RecordScreen::newRecord() {
 
 void RecordScreen::recoverFromFailedAppend(int code) {
   errors_.errorHandler(code, Region::NEW_RECORD_DISK_FULL);
-  // The record is not counted: the header on the disk still holds the old
-  // number, and the file is opened again to count from it.
+  // Nothing of the record is on the disk and the header still holds the old
+  // number; the file is opened again to count from it.
   file.closeReadOnly();
   if (const int error = file.open(kind, file.name()); error != dos::OK) report(error);
   // Counted as on opening the screen: a file that had to be made again gets
@@ -89,10 +89,11 @@ void RecordScreen::changeRecord() {
   } else {
     copyMaskToRecord();
     if (const int error = file.writeRecord(file.currentRecord); error != dos::OK) {
+      // The record on the disk is the old one; show what it holds, and leave
+      // the failure on the message line.
+      showRecord();
+      afterShow();
       report(error);
-      // The record on the disk is the old one; show what it holds.
-      --file.currentRecord;
-      stepForward();
       return;
     }
     messages_.showMessage(msg::CHANGED_RECORD_SAVED);
@@ -108,11 +109,10 @@ void RecordScreen::deleteCurrentRecord() {
   messages_.showMessage(msg::ASK_DELETE);
   if (messages_.answerYes == 0) return;
   if (const int error = file.deleteRecord(file.currentRecord); error != dos::OK) {
-    report(error);
-    // Record k is unchanged, or, when it could not be put back, a copy of the
-    // last record: either way the screen shows what the file holds.
+    // Nothing was deleted: the record stays on the screen.
     showRecord();
     afterShow();
+    report(error);
     return;
   }
   if (kind == RecordKind::ADDRESS) clearAddressLines();

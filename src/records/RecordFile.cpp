@@ -141,16 +141,36 @@ RecordFile::~RecordFile() {
   closeReadOnly();
 }
 
+namespace {
+bool isRecordFileName(RecordKind kind, std::string_view name) {
+  const std::string_view extension = recordExtension(kind);
+  if (name.size() <= extension.size()) return false;
+  const std::string_view end = name.substr(name.size() - extension.size());
+  for (std::size_t i = 0; i < end.size(); ++i) {
+    const char c = end[i] >= 'a' && end[i] <= 'z' ? static_cast<char>(end[i] - 32) : end[i];
+    if (c != extension[i]) return false;
+  }
+  return true;
+}
+}  // namespace
+
 int RecordFile::open(RecordKind kind, std::string_view name) {
+  // name may be a view of name_ itself (opening the same file again): it is
+  // copied before anything changes name_.
+  std::string newName(name);
   closeReadOnly();
   kind_ = kind;
-  name_ = std::string(name);
+  name_ = std::move(newName);
   lastRecord = 0;
   clearFields();
   record_.assign(static_cast<std::size_t>(recordLength(kind)), ' ');
-  madeByOpening_ = disk_.exists(name) == dos::FILE_NOT_FOUND;
+  madeByOpening_ = false;
+  // Only a file of the kind's extension is taken for records: a configuration
+  // naming CONFIG.ZPA or a text as the address file must not have records written into it.
+  if (!isRecordFileName(kind, name_)) return NOT_A_RECORD_FILE;
+  madeByOpening_ = disk_.exists(name_) == dos::FILE_NOT_FOUND;
   int handle = 0;
-  const int error = disk_.open(name, OpenMode::RANDOM, handle, recordLength(kind));
+  const int error = disk_.open(name_, OpenMode::RANDOM, handle, recordLength(kind));
   if (error != dos::OK) {
     madeByOpening_ = false;
     return error;
@@ -182,19 +202,45 @@ int RecordFile::readBytes(long n, std::string& bytes) {
   return dos::OK;
 }
 
-int RecordFile::putBytes(long n, std::string_view bytes) {
+int RecordFile::putBytes(std::span<const RecordWrite> records) {
   const long length = recordLength(kind_);
   // A record written past the end would leave zero bytes before it: whatever
-  // lies between (the rest of a short last record, missing records) is blanked
-  // first, one record at a time.
-  for (long end = disk_.length(handle_); end < (n - 1) * length; end = disk_.length(handle_)) {
-    const long gap = end / length + 1;
+  // lies between (the rest of a short last record, missing records) is written
+  // blank in the same change.
+  const long fileLength = disk_.length(handle_);
+  long highest = 0;
+  for (const RecordWrite& r : records) highest = std::max(highest, r.number);
+  std::vector<std::string> fillers;
+  std::vector<RecordWrite> writes;
+  for (long gap = fileLength / length + 1; gap < highest; ++gap) {
+    if (std::any_of(records.begin(), records.end(), [gap](const RecordWrite& r) { return r.number == gap; })) {
+      continue;
+    }
     std::string filler;
-    int error = readBytes(gap, filler);
-    if (error == dos::OK) error = disk_.putRecord(handle_, gap, filler);
-    if (error != dos::OK) return error;
+    if (const int error = readBytes(gap, filler); error != dos::OK) return error;
+    fillers.push_back(std::move(filler));
   }
-  return disk_.putRecord(handle_, n, bytes);
+  std::size_t nextFiller = 0;
+  for (long gap = fileLength / length + 1; gap < highest; ++gap) {
+    if (std::any_of(records.begin(), records.end(), [gap](const RecordWrite& r) { return r.number == gap; })) {
+      continue;
+    }
+    writes.push_back({gap, fillers[nextFiller++]});
+  }
+  writes.insert(writes.end(), records.begin(), records.end());
+  return disk_.putRecords(handle_, writes);
+}
+
+std::string RecordFile::recordBytes() const {
+  std::string bytes(static_cast<std::size_t>(recordLength(kind_)), ' ');
+  const auto layout = fieldLayout(kind_);
+  for (std::size_t i = 0; i < layout.size() && i < fields.size(); ++i) {
+    const auto width = static_cast<std::size_t>(layout[i].width);
+    std::string value = fields[i].substr(0, width);
+    value.resize(width, ' ');
+    bytes.replace(static_cast<std::size_t>(layout[i].offset), width, value);
+  }
+  return bytes;
 }
 
 int RecordFile::readHeader() {
@@ -208,7 +254,9 @@ int RecordFile::readHeader() {
 
 int RecordFile::writeHeader() {
   // The rest of the record, the byte after the headerView included, is blank.
-  return putBytes(HEADER_RECORD, headerText(lastRecord));
+  const std::string header = headerText(lastRecord);
+  const RecordWrite write{HEADER_RECORD, header};
+  return putBytes(std::span<const RecordWrite>(&write, 1));
 }
 
 int RecordFile::close() {
@@ -238,15 +286,9 @@ int RecordFile::readRecord(std::int16_t n) {
 }
 
 int RecordFile::writeRecord(std::int16_t n) {
-  std::string bytes(static_cast<std::size_t>(recordLength(kind_)), ' ');
-  const auto layout = fieldLayout(kind_);
-  for (std::size_t i = 0; i < layout.size() && i < fields.size(); ++i) {
-    const auto width = static_cast<std::size_t>(layout[i].width);
-    std::string value = fields[i].substr(0, width);
-    value.resize(width, ' ');
-    bytes.replace(static_cast<std::size_t>(layout[i].offset), width, value);
-  }
-  return putBytes(n, bytes);
+  const std::string bytes = recordBytes();
+  const RecordWrite write{n, bytes};
+  return putBytes(std::span<const RecordWrite>(&write, 1));
 }
 
 std::string RecordFile::headerView() const {
@@ -254,56 +296,54 @@ std::string RecordFile::headerView() const {
 }
 
 int RecordFile::create() {
+  clearFields();
+  const std::string header = headerText(STANDARD_RECORD);
+  const std::string standard = recordBytes();
+  const std::array<RecordWrite, 2> writes{{{HEADER_RECORD, header}, {STANDARD_RECORD, standard}}};
+  const int error = putBytes(writes);
+  if (error != dos::OK) return error;
   lastRecord = STANDARD_RECORD;
   currentRecord = STANDARD_RECORD;
-  int error = writeHeader();
-  if (error != dos::OK) return error;
-  clearFields();
-  error = writeRecord(STANDARD_RECORD);
-  return error;
+  return dos::OK;
+}
+
+std::string RecordFile::newFileBytes(RecordKind kind) {
+  const auto length = static_cast<std::size_t>(recordLength(kind));
+  std::string header = headerText(STANDARD_RECORD);
+  header.resize(length, ' ');
+  return header + std::string(length, ' ');
 }
 
 int RecordFile::append() {
   if (lastRecord >= MAX_RECORDS) return FILE_TOO_LONG;
   const auto next = static_cast<std::int16_t>(lastRecord + 1);
-  int error = writeRecord(next);
+  // The record and the header that counts it are one change: both or neither.
+  const std::string bytes = recordBytes();
+  const std::string header = headerText(next);
+  const std::array<RecordWrite, 2> writes{{{next, bytes}, {HEADER_RECORD, header}}};
+  const int error = putBytes(writes);
   if (error != dos::OK) return error;
   lastRecord = next;
-  error = writeHeader();
-  if (error != dos::OK) {
-    // The header on the disk still counts the old number; so does the program.
-    lastRecord = static_cast<std::int16_t>(next - 1);
-    return error;
-  }
   currentRecord = next;
   return dos::OK;
 }
 
 int RecordFile::deleteRecord(std::int16_t k) {
   if (k < FIRST_DATA_RECORD || k > lastRecord) return dos::BAD_RECORD_NUMBER;
-  std::string gone;  // record k as stored, for putting back
+  const auto newLast = static_cast<std::int16_t>(lastRecord - 1);
+  const std::string header = headerText(newLast);
+  std::vector<RecordWrite> writes;
+  std::string moved;  // the last record, for the gap
   if (k != lastRecord) {
-    // Read into a copy: the fields may still hold what the caller shows.
-    std::vector<std::string> keptFields = fields;
-    std::string keptRecord = record_;
-    int error = readBytes(k, gone);
-    if (error == dos::OK) error = readRecord(lastRecord);
-    if (error == dos::OK) error = writeRecord(k);
-    fields = std::move(keptFields);
-    record_ = std::move(keptRecord);
-    if (error != dos::OK) return error;
+    if (const int error = readBytes(lastRecord, moved); error != dos::OK) return error;
+    writes.push_back({k, moved});
   }
+  writes.push_back({HEADER_RECORD, header});
+  // The moved record and the lowered count are one change: a failure leaves
+  // record k and the count as they were.
+  if (const int error = putBytes(writes); error != dos::OK) return error;
   const std::int16_t oldLast = lastRecord;
-  lastRecord = static_cast<std::int16_t>(oldLast - 1);
-  const int error = writeHeader();
-  if (error != dos::OK) {
-    // The header on the disk still counts record k, so k gets its own bytes
-    // back. Should that fail too, k holds a copy of the last record; the
-    // caller shows what k holds.
-    lastRecord = oldLast;
-    if (!gone.empty()) putBytes(k, gone);
-    return error;
-  }
+  lastRecord = newLast;
   currentRecord = k == oldLast ? lastRecord : k;
   return dos::OK;
 }

@@ -136,7 +136,8 @@ class RecordFile {
 
   // Opens name for record access with the kind's layout; a missing file is made
   // empty (no header: readHeader then gives 0). Closes a file already open first,
-  // without touching its header.
+  // without touching its header. A name without the kind's extension is refused
+  // (NOT_A_RECORD_FILE).
   int open(RecordKind kind, std::string_view name);
   // openRecordFile: the kind's current file (the standard file when none is set
   // yet) is opened, currentRecord taken from the kind's position.
@@ -161,22 +162,25 @@ class RecordFile {
   // n are written blank first, so the file never gets a gap of zero bytes.
   int readRecord(std::int16_t n);
   int writeRecord(std::int16_t n);
+  // The fields as one record's bytes.
+  std::string recordBytes() const;
   // The whole headerView of the record last read.
   std::string headerView() const;
+
+  // Every change below is written as one (Disk::putRecords): after a failure,
+  // or a crash once the file is opened again, the file is as it was before.
 
   // For a file just opened that is empty: header " 2", blank standard record,
   // lastRecord = currentRecord = 2.
   int create();
-  // The fields become record lastRecord + 1 and the currentRecord; then the
-  // header. The record is written before the count is raised, so a failure
-  // counts nothing. FILE_TOO_LONG when the file holds MAX_RECORDS already.
+  // The bytes of a new file of the kind: header " 2" and a blank standard record.
+  static std::string newFileBytes(RecordKind kind);
+  // The fields become record lastRecord + 1 and the currentRecord, and the
+  // header counts it. FILE_TOO_LONG when the file holds MAX_RECORDS already.
   int append();
   // Data record k (3 .. lastRecord) goes: the last record moves into its place,
   // lastRecord falls by one, the header is rewritten. currentRecord stays k, or
   // becomes the new lastRecord when k was the last. The file never shrinks.
-  // When the header cannot be written, record k gets its own bytes back and the
-  // count stays; if even that fails, record k holds a copy of the last record
-  // (counted twice, nothing else lost) and deleting k again completes the job.
   int deleteRecord(std::int16_t k);
 
   void clearFields();
@@ -189,6 +193,8 @@ class RecordFile {
 
   // append() on a full file (32767 records): the count cannot grow.
   static constexpr int FILE_TOO_LONG = dos::TOO_MANY_FILES;
+  // open() of a name without the kind's extension.
+  static constexpr int NOT_A_RECORD_FILE = dos::BAD_FILE_NAME;
 
  private:
   Disk& disk_;
@@ -200,7 +206,8 @@ class RecordFile {
 
   // Record n's bytes, blanks for what lies past the end of the file.
   int readBytes(long n, std::string& bytes);
-  int putBytes(long n, std::string_view bytes);
+  // The records as one change, with blank records for any gap before them.
+  int putBytes(std::span<const RecordWrite> records);
 };
 
 }  // namespace zpa

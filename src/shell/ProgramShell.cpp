@@ -85,10 +85,9 @@ void ProgramShell::startUp(const StartUpLoaders& loaders) {
     failStart("MEM.ZPA", error);
   }
 
-  // The disk must take a new file; TEST stays behind, as it always did.
-  int handle = 0;
-  if (int error = pc_.disk.open("TEST", OpenMode::OUTPUT, handle); error != dos::OK) failStart("TEST", error);
-  if (int error = pc_.disk.close(handle); error != dos::OK) failStart("TEST", error);
+  // The disk must take a new file; TEST stays behind, as it always did, and
+  // one that is there already (the user's own, a link) is left untouched.
+  if (int error = pc_.disk.testWritable(); error != dos::OK) failStart("TEST", error);
 
   if (int error = loadConfiguration(pc_.disk, configuration_); error != dos::OK) {
     failStart("CONFIG.ZPA", error);

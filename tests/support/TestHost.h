@@ -5,6 +5,7 @@
 // gave cannot hang.
 
 #include <deque>
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@ class TestHost : public Host {
   int status = 223;
   int failAfter = -1;  // printer fails with 57 after this many bytes; -1 never
   int polls = 0;
+  // Called once when the keys run out (it may change the disk and queue more keys),
+  // so that a test can act in the middle of one visit of a screen.
+  std::function<void()> whenKeysRunOut;
 
   Key waitKey() override {
     polls = 0;
@@ -33,6 +37,11 @@ class TestHost : public Host {
       Key k = typedAhead.front();
       typedAhead.pop_front();
       return k;
+    }
+    if (keys.empty() && whenKeysRunOut) {
+      const std::function<void()> act = std::move(whenKeysRunOut);
+      whenKeysRunOut = nullptr;
+      act();
     }
     if (keys.empty()) throw RunEnded{RunEnded::Why::KEYS_EXHAUSTED};
     Key k = keys.front();

@@ -11,6 +11,7 @@
 
 #include "TestHost.h"
 #include "app/Program.h"
+#include "platform/DosError.h"
 
 namespace zpa::test {
 namespace {
@@ -183,6 +184,46 @@ TEST_F(ProgramTest, StandardFileNamesWithADirectoryStayInsideTheDataDirectory) {
   EXPECT_EQ(run(), RunEnded::Why::ENDED);
   EXPECT_TRUE(std::filesystem::is_empty(outside));
   EXPECT_FALSE(std::filesystem::exists(absolute));
+}
+
+TEST_F(ProgramTest, ASecondProgramOnTheDirectoryIsToldBeforeItsScreens) {
+  Machine first(host, options);
+  ASSERT_EQ(first.disk.lockDirectory(), dos::OK);
+  host.press(esc());
+  EXPECT_EQ(run(), RunEnded::Why::ENDED);
+  EXPECT_EQ(row(1), "Das Programm kann nicht gestartet werden.");
+  EXPECT_EQ(row(3), "    In diesem Verzeichnis arbeitet schon ein anderes zPA.");
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "TEST"));  // nothing of the start was done
+  EXPECT_EQ(host.keys.size(), 1u);
+}
+
+TEST_F(ProgramTest, TheStartPutsRightWhatACrashLeft) {
+  dir.write(".zpa-BRIEF.TXT.tmp", "halb");
+  host.press(esc());
+  EXPECT_EQ(run(), RunEnded::Why::ENDED);
+  EXPECT_FALSE(std::filesystem::exists(dir.path / ".zpa-BRIEF.TXT.tmp"));
+}
+
+TEST_F(ProgramTest, AConfigurationNamingTheProgramsOwnFilesLeavesThemAlone) {
+  // CONFIG.ZPA as the address file, MEM.ZPA as the article file: the screens
+  // write no record into them, and the program starts again afterwards.
+  const std::string config = "CONFIG.ZPA\r\nMEM.ZPA\r\nBAUSTEIN.TBS\r\n .19 \r\n 0 \r\n 1 \r\n\x1A";
+  dir.write("CONFIG.ZPA", config);
+  const std::string mem = dir.read("MEM.ZPA");
+  host.type("1").press(enter());
+  host.press(Key::extended(keys::SCAN_F1 + 3)).type("Herrn").press(enter()).type("Hans").press(enter());
+  host.type("Muster").press(enter()).press(enter()).type("Weg 1").press(enter()).press(enter());
+  host.press(enter()).type("Stadt").press(enter());
+  for (int i = 0; i < 4; ++i) host.press(enter());
+  host.type("j").press(enter()).press(esc());
+  host.type("2").press(enter()).press(Key::extended(keys::SCAN_F1 + 2)).type("x").press(enter());
+  host.press(esc()).press(esc()).press(esc());
+  EXPECT_EQ(run(), RunEnded::Why::ENDED);
+  EXPECT_EQ(dir.read("CONFIG.ZPA"), config);
+  EXPECT_EQ(dir.read("MEM.ZPA"), mem);
+  host.keys.clear();
+  EXPECT_EQ(run(), RunEnded::Why::KEYS_EXHAUSTED);
+  EXPECT_EQ(screenText(pc->console, 21, 12, 30), "Ich bin nun bereit.");
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <csignal>
+#include <fstream>
+#include <future>
 #include <unistd.h>
 
 #include "TestHost.h"
@@ -398,6 +403,230 @@ TEST_F(DiskTest, TheKillHookEndsTheProcessBeforeItsStep) {
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGKILL);
   EXPECT_EQ(dir.read("BRIEF.TXT"), "alt");
+}
+
+}  // namespace
+}  // namespace zpa
+
+namespace zpa {
+namespace {
+
+// The data directory inside a scratch directory, so that a link can point out of it.
+class DiskSafetyTest : public ::testing::Test {
+ protected:
+  test::TempDir scratch;
+  std::filesystem::path data = scratch.path / "daten";
+  std::filesystem::path outside = scratch.path / "fremd.txt";
+  std::unique_ptr<Disk> disk;
+
+  void SetUp() override {
+    std::filesystem::create_directory(data);
+    std::ofstream(outside) << "fremd";
+    disk = std::make_unique<Disk>(data);
+  }
+  std::string read(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void write(const std::string& name, std::string_view bytes) {
+    std::ofstream(data / name, std::ios::binary) << bytes;
+  }
+  // Opens name, writes "neu" in the way the mode writes, closes.
+  int writeThrough(std::string_view name, OpenMode mode) {
+    int handle = 0;
+    int rc = disk->open(name, mode, handle, 4);
+    if (rc != dos::OK) return rc;
+    rc = mode == OpenMode::RANDOM ? disk->putRecord(handle, 1, "neu") : disk->write(handle, "neu");
+    if (rc != dos::OK) {
+      mode == OpenMode::REPLACE ? disk->abandon(handle) : static_cast<void>(disk->close(handle));
+      return rc;
+    }
+    return disk->close(handle);
+  }
+};
+
+TEST_F(DiskSafetyTest, NoWriteGoesThroughALink) {
+  const std::filesystem::path dangling = scratch.path / "neu-aussen.txt";
+  for (const OpenMode mode : {OpenMode::OUTPUT, OpenMode::APPEND, OpenMode::REPLACE, OpenMode::RANDOM}) {
+    const int m = static_cast<int>(mode);
+    std::filesystem::create_symlink(outside, data / "LINK.TXT");
+    std::filesystem::create_symlink(dangling, data / "LEER.TXT");
+    EXPECT_NE(writeThrough("LINK.TXT", mode), dos::OK) << m;
+    EXPECT_NE(writeThrough("LEER.TXT", mode), dos::OK) << m;
+    EXPECT_EQ(read(outside), "fremd") << m;
+    EXPECT_FALSE(std::filesystem::exists(dangling)) << m;
+    EXPECT_TRUE(std::filesystem::is_symlink(data / "LINK.TXT")) << m;
+    std::filesystem::remove(data / "LINK.TXT");
+    std::filesystem::remove(data / "LEER.TXT");
+  }
+}
+
+TEST_F(DiskSafetyTest, APlantedTemporaryIsNotWrittenThroughNorMovedIntoPlace) {
+  write("BRIEF.TXT", "alt");
+  std::filesystem::create_symlink(outside, data / ".zpa-BRIEF.TXT.tmp");
+  EXPECT_EQ(writeThrough("BRIEF.TXT", OpenMode::REPLACE), dos::OK);
+  EXPECT_EQ(read(outside), "fremd");
+  EXPECT_FALSE(std::filesystem::is_symlink(data / "BRIEF.TXT"));
+  EXPECT_EQ(read(data / "BRIEF.TXT"), "neu");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(data / ".zpa-BRIEF.TXT.tmp")));
+}
+
+TEST_F(DiskSafetyTest, LinksAreReadOnlyWhereTheyStayInside) {
+  write("ECHT.TXT", "innen\r\n");
+  std::filesystem::create_symlink("ECHT.TXT", data / "ALIAS.TXT");
+  std::filesystem::create_symlink(outside, data / "RAUS.TXT");
+  std::filesystem::create_symlink("/dev/zero", data / "NULL.TXT");
+  int handle = 0;
+  ASSERT_EQ(disk->open("ALIAS.TXT", OpenMode::INPUT, handle), dos::OK);
+  std::string line;
+  EXPECT_EQ(disk->readLine(handle, line), dos::OK);
+  EXPECT_EQ(line, "innen");
+  disk->close(handle);
+  EXPECT_EQ(disk->open("RAUS.TXT", OpenMode::INPUT, handle), dos::NOT_A_FILE);
+  EXPECT_EQ(disk->open("NULL.TXT", OpenMode::INPUT, handle), dos::NOT_A_FILE);
+  // A record file behind a link inside shows its records and takes no change.
+  write("ECHT.ADR", "abcd");
+  std::filesystem::create_symlink("ECHT.ADR", data / "ALIAS.ADR");
+  ASSERT_EQ(disk->open("ALIAS.ADR", OpenMode::RANDOM, handle, 4), dos::OK);
+  std::string record;
+  EXPECT_EQ(disk->getRecord(handle, 1, record), dos::OK);
+  EXPECT_EQ(record, "abcd");
+  EXPECT_EQ(disk->putRecord(handle, 1, "xxxx"), dos::NOT_A_FILE);
+  disk->close(handle);
+  EXPECT_EQ(read(data / "ECHT.ADR"), "abcd");
+}
+
+TEST_F(DiskSafetyTest, WhatIsNoFileIsRefusedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo((data / "ROHR.TXT").c_str(), 0600), 0);
+  std::filesystem::create_directory(data / "ORDNER.ADR");
+  for (const OpenMode mode :
+       {OpenMode::INPUT, OpenMode::OUTPUT, OpenMode::APPEND, OpenMode::REPLACE, OpenMode::RANDOM}) {
+    auto opened = std::async(std::launch::async, [&] {
+      int handle = 0;
+      const int rc = disk->open("ROHR.TXT", mode, handle, 4);
+      disk->close(handle);
+      return rc;
+    });
+    if (opened.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
+      // Let the blocked open go, so that the test can end and report.
+      const int fd = ::open((data / "ROHR.TXT").c_str(), O_RDWR | O_NONBLOCK);
+      opened.wait();
+      ::close(fd);
+      FAIL() << "opening a FIFO blocked, mode " << static_cast<int>(mode);
+    }
+    EXPECT_EQ(opened.get(), dos::NOT_A_FILE) << static_cast<int>(mode);
+    int handle = 0;
+    EXPECT_NE(disk->open("ORDNER.ADR", mode, handle, 4), dos::OK) << static_cast<int>(mode);
+    EXPECT_TRUE(std::filesystem::is_directory(data / "ORDNER.ADR"));
+  }
+}
+
+long maxResidentKilobytes() {
+  struct rusage usage {};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST_F(DiskSafetyTest, AHugeFileIsReadOnlyAsFarAsTheReaderAsks) {
+  // 256 MiB of zero bytes without a line end, stored sparse.
+  {
+    std::ofstream(data / "RIESIG.TXT") << "erste Zeile\r\n";
+  }
+  std::filesystem::resize_file(data / "RIESIG.TXT", 256L << 20);
+  const long before = maxResidentKilobytes();
+  int handle = 0;
+  ASSERT_EQ(disk->open("RIESIG.TXT", OpenMode::INPUT, handle), dos::OK);
+  std::string line;
+  ASSERT_EQ(disk->readLine(handle, line), dos::OK);
+  EXPECT_EQ(line, "erste Zeile");
+  ASSERT_EQ(disk->readLine(handle, line), dos::OK);  // cut at its longest
+  EXPECT_EQ(line.size(), 32767u);
+  EXPECT_TRUE(disk->endOfFile(handle));  // a line without end ends the file
+  disk->close(handle);
+  EXPECT_LT(maxResidentKilobytes() - before, 64L * 1024) << "kilobytes taken";
+}
+
+TEST_F(DiskSafetyTest, RecordWritesCreationAndRemovalReachTheDisk) {
+  std::vector<DiskStep> trace;
+  disk->traceSteps(&trace);
+  int handle = 0;
+  ASSERT_EQ(disk->open("NEU.ADR", OpenMode::RANDOM, handle, 4), dos::OK);
+  EXPECT_EQ(trace, (std::vector<DiskStep>{DiskStep::CREATE, DiskStep::SYNC_DIRECTORY}));
+  trace.clear();
+  ASSERT_EQ(disk->putRecord(handle, 1, "abcd"), dos::OK);
+  const auto write = std::find(trace.begin(), trace.end(), DiskStep::WRITE);
+  const auto lastWrite = std::find(trace.rbegin(), trace.rend(), DiskStep::WRITE);
+  ASSERT_NE(write, trace.end());
+  // The journal is written and synced, then the record, then the file is synced.
+  EXPECT_NE(std::find(write, trace.end(), DiskStep::SYNC), trace.end());
+  EXPECT_NE(std::find(trace.rbegin(), lastWrite, DiskStep::SYNC), lastWrite);
+  disk->close(handle);
+  trace.clear();
+  ASSERT_EQ(disk->remove("NEU.ADR"), dos::OK);
+  EXPECT_EQ(trace, (std::vector<DiskStep>{DiskStep::REMOVE, DiskStep::SYNC_DIRECTORY}));
+  trace.clear();
+  ASSERT_EQ(writeThrough("NOTFALL.TXT", OpenMode::NEW), dos::OK);
+  EXPECT_EQ(trace, (std::vector<DiskStep>{DiskStep::CREATE, DiskStep::WRITE, DiskStep::SYNC, DiskStep::CLOSE,
+                                          DiskStep::SYNC_DIRECTORY}));
+  EXPECT_EQ(writeThrough("NOTFALL.TXT", OpenMode::NEW), dos::FILE_EXISTS);
+  disk->traceSteps(nullptr);
+}
+
+TEST_F(DiskSafetyTest, WhatACrashLeftIsCleanedUpAtTheStart) {
+  write(".zpa-BRIEF.TXT.tmp", "halb");
+  write("BRIEF.TXT", "ganz");
+  write("K.ADR", "1111");
+  // A change of K.ADR cut short by a crash: its journal holds the old record.
+  {
+    int handle = 0;
+    ASSERT_EQ(disk->open("K.ADR", OpenMode::RANDOM, handle, 4), dos::OK);
+    disk->resetSteps();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      disk->killAtStep(5);  // journal made, written, synced, directory synced, record written: the file sync
+      disk->putRecord(handle, 1, "2222");
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    disk->closeAll();
+  }
+  ASSERT_EQ(read(data / "K.ADR"), "2222");
+  ASSERT_TRUE(std::filesystem::exists(data / ".zpa-K.ADR.jnl"));
+  Disk next(data);
+  next.cleanUp();
+  EXPECT_EQ(read(data / "K.ADR"), "1111");
+  EXPECT_EQ(read(data / "BRIEF.TXT"), "ganz");
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(data)) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"BRIEF.TXT", "K.ADR"}));
+}
+
+TEST_F(DiskSafetyTest, OneProgramHoldsTheDirectoryUntilItEnds) {
+  ASSERT_EQ(disk->lockDirectory(), dos::OK);
+  {
+    Disk second(data);
+    EXPECT_EQ(second.lockDirectory(), dos::DIRECTORY_IN_USE);
+  }
+  disk.reset();
+  Disk third(data);
+  EXPECT_EQ(third.lockDirectory(), dos::OK);
+  // A killed holder gives the directory up as well.
+  Disk fourth(scratch.path);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Disk holder(scratch.path);
+    if (holder.lockDirectory() != dos::OK) ::_exit(1);
+    ::raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(fourth.lockDirectory(), dos::OK);
 }
 
 }  // namespace

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "TestHost.h"
 #include "platform/Disk.h"
@@ -320,6 +324,159 @@ TEST_F(RecordFileTest, CurrentFilesStartAtTheStandardFiles) {
   EXPECT_EQ(file.name(), "BAUSTEIN.TBS");
   EXPECT_EQ(file.currentRecord, 4);
   file.closeReadOnly();
+}
+
+}  // namespace
+}  // namespace zpa
+
+namespace zpa {
+namespace {
+
+TEST_F(RecordFileTest, OpeningAgainUnderItsOwnLongNameKeepsTheName) {
+  // Longer than a short string's own room: the name lives on the heap.
+  const std::string name = "KUNDENADRESSEN-1990.ADR";
+  ASSERT_EQ(file.open(RecordKind::ADDRESS, name), dos::OK);
+  ASSERT_EQ(file.open(RecordKind::ADDRESS, file.name()), dos::OK);
+  EXPECT_EQ(file.name(), name);
+  EXPECT_TRUE(std::filesystem::exists(dir.path / name));
+  file.closeReadOnly();
+}
+
+TEST_F(RecordFileTest, OnlyANameOfTheKindsExtensionIsTakenForRecords) {
+  const std::string config = "KUNDEN.ADR\r\nARTIKEL.ART\r\nBRIEFE.TBS\r\n .19 \r\n 0 \r\n 1 \r\n\x1A";
+  dir.write("CONFIG.ZPA", config);
+  for (const auto& [kind, name] : std::vector<std::pair<RecordKind, std::string>>{
+           {RecordKind::ADDRESS, "CONFIG.ZPA"},
+           {RecordKind::ARTICLE, "KUNDEN.ADR"},
+           {RecordKind::TEXT_BLOCK, "BRIEF.TXT"},
+           {RecordKind::ADDRESS, "ADR"}}) {
+    EXPECT_EQ(file.open(kind, name), RecordFile::NOT_A_RECORD_FILE) << name;
+    EXPECT_FALSE(file.isOpen()) << name;
+  }
+  EXPECT_EQ(dir.read("CONFIG.ZPA"), config);
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "KUNDEN.ADR"));
+  EXPECT_EQ(file.open(RecordKind::ARTICLE, "lager.art"), dos::OK);  // small letters are the same name
+  file.closeReadOnly();
+}
+
+// Every change of a record file, failed at its step 0, 1, 2, ... until it goes
+// through: after each failure the file holds exactly its old bytes, no
+// journal is left, and the same change tried again succeeds.
+TEST_F(RecordFileTest, EveryFailedStepOfAChangeLeavesTheFileAsItWas) {
+  struct Change {
+    const char* what;
+    std::function<int(RecordFile&)> run;
+  };
+  const std::vector<Change> changes = {
+      {"append", [](RecordFile& f) {
+         f.clearFields();
+         f.setField(0, "neu");
+         f.setField(1, "Neuer Baustein");
+         return f.append();
+       }},
+      {"change", [](RecordFile& f) {
+         f.setField(1, "geaendert");
+         return f.writeRecord(5);
+       }},
+      {"standard values", [](RecordFile& f) {
+         f.setField(1, "Standard");
+         return f.writeRecord(STANDARD_RECORD);
+       }},
+      {"delete", [](RecordFile& f) { return f.deleteRecord(4); }},
+      {"delete the last", [](RecordFile& f) { return f.deleteRecord(9); }},
+      {"append after a short last record", [](RecordFile& f) {
+         f.lastRecord = 11;
+         return f.append();
+       }},
+  };
+  for (const Change& c : changes) {
+    writeBlocks("T.TBS", 9);
+    std::string before = dir.read("T.TBS");
+    if (std::string(c.what) == "append after a short last record") {
+      before += "halb";  // record 10 cut short by something outside the program
+      dir.write("T.TBS", before);
+    }
+    int failures = 0;
+    for (long n = 0;; ++n) {
+      ASSERT_EQ(file.open(RecordKind::TEXT_BLOCK, "T.TBS"), dos::OK) << c.what << " " << n;
+      ASSERT_EQ(file.readHeader(), dos::OK);
+      ASSERT_EQ(file.readRecord(5), dos::OK);
+      disk.resetSteps();
+      disk.failStep(n);
+      const int rc = c.run(file);
+      disk.failStep(std::nullopt);
+      const std::int16_t last = file.lastRecord;
+      file.closeReadOnly();
+      EXPECT_FALSE(std::filesystem::exists(dir.path / ".zpa-T.TBS.jnl")) << c.what << " " << n;
+      if (rc == dos::OK) {
+        // A failure in the removal of the emptied journal is tried again, not reported.
+        EXPECT_LE(n, disk.steps()) << c.what;
+        EXPECT_NE(dir.read("T.TBS"), before) << c.what;
+        EXPECT_EQ(headerValue(dir.read("T.TBS").substr(0, 77)), last) << c.what;
+        break;
+      }
+      ++failures;
+      EXPECT_EQ(rc, dos::DEVICE_IO_ERROR) << c.what << " " << n;
+      EXPECT_EQ(dir.read("T.TBS"), before) << c.what << " " << n;
+      ASSERT_LT(n, 40) << c.what;
+    }
+    EXPECT_GE(failures, 7) << c.what;  // journal made, written, synced; records written; file synced; committed
+  }
+}
+
+// kill -9 at every step of a delete and of an append: the next opening shows
+// the file as it was before or as it is after, never a mix.
+TEST_F(RecordFileTest, AKillAtAnyStepLeavesTheOldOrTheNewFile) {
+  struct Change {
+    const char* what;
+    std::function<int(RecordFile&)> run;
+  };
+  const std::vector<Change> changes = {
+      {"delete", [](RecordFile& f) { return f.deleteRecord(4); }},
+      {"append", [](RecordFile& f) { return f.append(); }},
+  };
+  for (const Change& c : changes) {
+    writeBlocks("T.TBS", 9);
+    const std::string before = dir.read("T.TBS");
+    std::string after;
+    int kills = 0;
+    for (long n = 0;; ++n) {
+      dir.write("T.TBS", before);
+      ASSERT_EQ(file.open(RecordKind::TEXT_BLOCK, "T.TBS"), dos::OK);
+      ASSERT_EQ(file.readHeader(), dos::OK);
+      ASSERT_EQ(file.readRecord(5), dos::OK);
+      disk.resetSteps();
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        disk.killAtStep(n);
+        ::_exit(c.run(file) == dos::OK ? 0 : 1);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      file.closeReadOnly();
+      if (WIFEXITED(status)) {
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.what;
+        after = dir.read("T.TBS");
+        break;
+      }
+      ++kills;
+      // The next opening puts right what the kill left.
+      RecordFile next(disk);
+      ASSERT_EQ(next.open(RecordKind::TEXT_BLOCK, "T.TBS"), dos::OK) << c.what << " " << n;
+      next.closeReadOnly();
+      const std::string now = dir.read("T.TBS");
+      EXPECT_FALSE(std::filesystem::exists(dir.path / ".zpa-T.TBS.jnl")) << c.what << " " << n;
+      EXPECT_TRUE(now == before || headerValue(now.substr(0, 77)) != 9) << c.what << " " << n;
+      if (now != before) {
+        // Only a finished change survives: the count moved, and every kept record is whole.
+        EXPECT_EQ(headerValue(now.substr(0, 77)), std::string(c.what) == "delete" ? 8 : 10) << c.what << " " << n;
+      }
+      ASSERT_LT(n, 40) << c.what;
+    }
+    EXPECT_NE(after, before) << c.what;
+    EXPECT_GE(kills, 7) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,4 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <future>
 
 #include <cstdlib>
 #include <random>
@@ -303,30 +312,149 @@ TEST_F(RecordScreenTest, AFullDiskCountsNoNewRecord) {
   EXPECT_EQ(record("BAUSTEIN.TBS", 1), header(5, 78));
 }
 
-TEST_F(RecordScreenTest, ADeleteThatFailsAtTheHeaderLeavesTheScreenShowingTheFile) {
-  // The disk takes the moved record but not the header: the count stays, and
-  // the screen shows what record 5 holds now, so nothing shown is untrue.
-  writeBlocks("BAUSTEIN.TBS", 9);
-  rig.pc.disk.setFullAfter(78);
-  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F10>#3<Enter><F6>j<Enter>"));
-  rig.pc.disk.setFullAfter(std::nullopt);
-  EXPECT_EQ(messageLine(), messageText(33));
-  EXPECT_EQ(screen.file.lastRecord, 9);
-  EXPECT_EQ(record("BAUSTEIN.TBS", 1), header(9, 78));
-  EXPECT_EQ(screen.file.currentRecord, 5);
-  EXPECT_EQ(screen.recordShown, 1);
-  const std::string held = record("BAUSTEIN.TBS", 5);
-  EXPECT_EQ(shownBlock(), trimmed(held.substr(0, 5)) + "|" + trimmed(held.substr(5, 72)));
-  // Every record but the one being deleted is still in the file.
-  for (int n = 3; n <= 9; ++n) {
-    if (n != 5) {
-      EXPECT_EQ(record("BAUSTEIN.TBS", n), block("B" + std::to_string(n), "Text " + std::to_string(n)));
-    }
+TEST_F(RecordScreenTest, ADeleteThatFailsLosesNoRecord) {
+  // The disk takes the moved record but not the header, or nothing at all: the
+  // delete is reported as failed and the file is exactly as it was.
+  for (const long room : {0L, 78L, 200L}) {
+    writeBlocks("BAUSTEIN.TBS", 9);
+    const std::string before = dir.read("BAUSTEIN.TBS");
+    rig.pc.disk.setFullAfter(room);
+    EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F10>#3<Enter><F6>j<Enter>")) << room;
+    rig.pc.disk.setFullAfter(std::nullopt);
+    EXPECT_EQ(messageLine(), messageText(33)) << room;
+    EXPECT_EQ(dir.read("BAUSTEIN.TBS"), before) << room;
+    EXPECT_EQ(screen.file.lastRecord, 9) << room;
+    EXPECT_EQ(screen.file.currentRecord, 5) << room;
+    EXPECT_EQ(screen.recordShown, 1) << room;
+    EXPECT_EQ(shownBlock(), "B5|Text 5") << room;
+    screen.file.closeReadOnly();
   }
-  // Deleting again, with room on the disk, finishes the job.
+  // With room on the disk the same delete goes through.
   EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F10><C-End>#3<Enter><F6>j<Enter>"));
+  EXPECT_EQ(messageLine(), messageText(17));
   EXPECT_EQ(record("BAUSTEIN.TBS", 1), header(8, 78));
   EXPECT_EQ(record("BAUSTEIN.TBS", 5), block("B9", "Text 9"));
+}
+
+TEST_F(RecordScreenTest, AFailedWriteOnAWriteProtectedDiskPassesWithTheProtection) {
+  // Refused while the disk is protected; once it is writable again, the next
+  // append and change in the same visit are written.
+  writeBlocks("BAUSTEIN.TBS", 4);
+  rig.pc.disk.setWriteProtected(true);
+  press("<F4>ab<Enter>cd<Enter>j<Enter>");
+  host.whenKeysRunOut = [this] {
+    EXPECT_EQ(messageLine(), messageText(31));
+    rig.pc.disk.setWriteProtected(false);
+    press("<F4>ef<Enter>gh<Enter>j<Enter>");
+    host.whenKeysRunOut = [this] {
+      EXPECT_EQ(messageLine(), messageText(24));
+      press("<F8>xy<Enter><Enter>j<Enter>");
+    };
+  };
+  EXPECT_FALSE(returns([&] { screen.maintainRecords(RecordKind::TEXT_BLOCK); }));
+  EXPECT_EQ(messageLine(), messageText(20));
+  EXPECT_EQ(record("BAUSTEIN.TBS", 1), header(5, 78));
+  EXPECT_EQ(record("BAUSTEIN.TBS", 5), block("xy", "gh"));
+}
+
+TEST_F(RecordScreenTest, AChangeThatFailsSaysSoAndShowsTheRecordAsStored) {
+  writeBlocks("BAUSTEIN.TBS", 4);
+  rig.pc.disk.setWriteProtected(true);
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F8>xy<Enter><Enter>j<Enter>"));
+  rig.pc.disk.setWriteProtected(false);
+  EXPECT_EQ(messageLine(), messageText(31));  // not "Dies ist der letzte Datensatz."
+  EXPECT_EQ(shownBlock(), "B3|Text 3");
+  EXPECT_EQ(screen.recordShown, 1);
+}
+
+TEST_F(RecordScreenTest, AFailedAppendToALongNamedFileReopensItSafely) {
+  // A hand-made configuration may name a file longer than 8.3.
+  rig.configuration.standardTextBlockFile = "TEXTBAUSTEINE-1990.TBS";
+  writeBlocks("TEXTBAUSTEINE-1990.TBS", 4);
+  for (const auto& fault : std::vector<std::function<void(Disk&)>>{
+           [](Disk& d) { d.setWriteProtected(true); }, [](Disk& d) { d.setFullAfter(10); }}) {
+    fault(rig.pc.disk);
+    EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F4>ab<Enter>cd<Enter>j<Enter>"));
+    rig.pc.disk.setWriteProtected(false);
+    rig.pc.disk.setFullAfter(std::nullopt);
+    EXPECT_EQ(screen.file.name(), "TEXTBAUSTEINE-1990.TBS");
+    EXPECT_TRUE(screen.file.isOpen());
+    EXPECT_EQ(screen.file.lastRecord, 4);
+    // The name is cut at the frame: columns 66 to 78.
+    EXPECT_EQ(text(2, 66, 78), "TEXTBAUSTEINE");
+    EXPECT_EQ(text(2, 79, 80), " ║");
+    screen.file.closeReadOnly();
+  }
+}
+
+TEST_F(RecordScreenTest, ARecordFileThatIsNoFileOrALinkOutIsNeverWritten) {
+  const std::filesystem::path outside = dir.path.parent_path() / (dir.path.filename().string() + "-fremd.tbs");
+  std::ofstream(outside) << "fremd";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  const std::vector<Case> cases = {
+      {"link out", [&] { std::filesystem::create_symlink(outside, dir.path / "BAUSTEIN.TBS"); }},
+      {"dangling link",
+       [&] { std::filesystem::create_symlink(dir.path.string() + "-neu.tbs", dir.path / "BAUSTEIN.TBS"); }},
+      {"link to /dev/null", [&] { std::filesystem::create_symlink("/dev/null", dir.path / "BAUSTEIN.TBS"); }},
+      {"FIFO", [&] { ASSERT_EQ(::mkfifo((dir.path / "BAUSTEIN.TBS").c_str(), 0600), 0); }},
+  };
+  for (const Case& c : cases) {
+    c.make();
+    auto visit = std::async(std::launch::async, [&] {
+      return run(RecordKind::TEXT_BLOCK, "<F4>ab<Enter>cd<Enter>j<Enter><Esc>");
+    });
+    if (visit.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      const int fd = ::open((dir.path / "BAUSTEIN.TBS").c_str(), O_RDWR | O_NONBLOCK);
+      visit.wait();
+      ::close(fd);
+      ADD_FAILURE() << c.what << ": the screen hung";
+    }
+    EXPECT_TRUE(visit.get()) << c.what;
+    EXPECT_FALSE(screen.file.isOpen()) << c.what;
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "fremd") << c.what;
+    EXPECT_FALSE(std::filesystem::exists(dir.path.string() + "-neu.tbs")) << c.what;
+    std::filesystem::remove(dir.path / "BAUSTEIN.TBS");
+  }
+  std::filesystem::remove(outside);
+}
+
+TEST_F(RecordScreenTest, TheProgramsOwnFilesAreNeverTakenForRecords) {
+  const std::string config = "CONFIG.ZPA\r\nARTIKEL.ART\r\nBAUSTEIN.TBS\r\n .19 \r\n 0 \r\n 1 \r\n\x1A";
+  dir.write("CONFIG.ZPA", config);
+  rig.configuration.standardAddressFile = "CONFIG.ZPA";
+  EXPECT_FALSE(run(RecordKind::ADDRESS, "<F4>Herrn<Enter>Hans<Enter>Muster<Enter><Enter>Weg 1<Enter><Enter>"
+                                        "<Enter>Stadt<Enter><Enter><Enter><Enter><Enter>j<Enter>"));
+  EXPECT_FALSE(screen.file.isOpen());
+  EXPECT_NE(messageLine(), messageText(24));
+  EXPECT_EQ(dir.read("CONFIG.ZPA"), config);
+}
+
+TEST_F(RecordScreenTest, AnUnreadableFileIsNotReportedAsWriteProtected) {
+  writeBlocks("BAUSTEIN.TBS", 4);
+  std::filesystem::permissions(dir.path / "BAUSTEIN.TBS", std::filesystem::perms::none);
+  const auto check = [this] {
+    EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, ""));
+    EXPECT_NE(messageLine(), messageText(31));
+    EXPECT_FALSE(screen.file.isOpen());
+    return messageLine() != messageText(31) && !screen.file.isOpen();
+  };
+  if (::geteuid() != 0) {
+    check();
+  } else {
+    // Root reads every file: the screen runs as an ordinary user in a child.
+    std::filesystem::permissions(dir.path, std::filesystem::perms::all);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(::setgid(65534) == 0 && ::setuid(65534) == 0 && check() ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::filesystem::permissions(dir.path / "BAUSTEIN.TBS", std::filesystem::perms::owner_all);
 }
 
 TEST_F(RecordScreenTest, AMissingFileThatCannotBeMadeWholeIsNotLeftHalfMade) {
@@ -521,8 +649,9 @@ TEST_F(DataFileMenuTest, CreateEmptiesAnExistingFileAfterTheQuestion) {
 
 TEST_F(DataFileMenuTest, ACreateThatFailsKeepsTheOpenFile) {
   // The disk takes the header but not the standard record. A new file goes
-  // again, an overwritten one stays empty; the open file stays the current one.
+  // again, an overwritten one keeps every byte; the open file stays the current one.
   writeBlocks("ALT.TBS", 6);
+  const std::string old = dir.read("ALT.TBS");
   struct Case {
     const char* keys;
     const char* name;
@@ -537,7 +666,7 @@ TEST_F(DataFileMenuTest, ACreateThatFailsKeepsTheOpenFile) {
     EXPECT_EQ(text(25, 1, 10), "Dateiname:") << c.name;  // asked again
     EXPECT_EQ(std::filesystem::exists(dir.path / c.name), c.kept) << c.name;
     if (c.kept) {
-      EXPECT_EQ(dir.read(c.name), "") << c.name;
+      EXPECT_EQ(dir.read(c.name), old) << c.name;
     }
     EXPECT_EQ(screen.file.name(), "BAUSTEIN.TBS") << c.name;
     EXPECT_TRUE(screen.file.isOpen()) << c.name;
@@ -550,6 +679,28 @@ TEST_F(DataFileMenuTest, ACreateThatFailsKeepsTheOpenFile) {
   EXPECT_EQ(current.fileName(RecordKind::TEXT_BLOCK), "BAUSTEIN.TBS");
   EXPECT_EQ(current.position(RecordKind::TEXT_BLOCK), 5);
   EXPECT_FALSE(std::filesystem::exists(dir.path / "VOLL.TBS"));
+}
+
+TEST_F(DataFileMenuTest, EveryFailedStepOfCreatingOverAFileKeepsTheOldOne) {
+  writeBlocks("ALT.TBS", 6);
+  const std::string old = dir.read("ALT.TBS");
+  for (long n = 0;; ++n) {
+    rig.pc.disk.resetSteps();
+    rig.pc.disk.failStep(n);
+    EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F5><Right><Enter>ALT<Enter>j<Enter>"));
+    rig.pc.disk.failStep(std::nullopt);
+    screen.file.closeReadOnly();
+    if (messageLine() == messageText(37)) {
+      EXPECT_EQ(dir.read("ALT.TBS"), header(2, 78) + std::string(78, ' '));
+      break;
+    }
+    EXPECT_EQ(text(25, 1, 10), "Dateiname:") << n;  // asked again
+    const std::string now = dir.read("ALT.TBS");
+    // Only the sync after the new file took the old one's place may leave the new one.
+    EXPECT_TRUE(now == old || now == header(2, 78) + std::string(78, ' ')) << n;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 4) << n;  // no temporary
+    ASSERT_LT(n, 30);
+  }
 }
 
 TEST_F(DataFileMenuTest, CreateRefusesTheOpenFile) {

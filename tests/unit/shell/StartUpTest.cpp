@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -179,11 +180,34 @@ TEST_F(StartUpTest, OldDateAsksForTodaysDateBeforeTheReadyMessage) {
   EXPECT_EQ(screenText(pc->console, 21, 12, 30), "Ich bin nun bereit.");
 }
 
-TEST_F(StartUpTest, ExistingTestFileIsEmptied) {
-  writeStartFiles();
-  dir.write("TEST", "left over");
-  ASSERT_FALSE(startUp());
-  EXPECT_EQ(dir.read("TEST"), "");
+TEST_F(StartUpTest, TheWriteTestTouchesNoFileThatIsThere) {
+  // Names match without case, so a user's own "test" counts as TEST; a link
+  // under that name is never followed, whether its end exists or not.
+  const std::filesystem::path outside = dir.path.string() + "-fremd";
+  const std::filesystem::path missing = dir.path.string() + "-neu";
+  struct Case {
+    const char* what;
+    std::function<void(StartUpRig&)> make;
+  };
+  const std::vector<Case> cases = {
+      {"own file", [](StartUpRig& t) { t.dir.write("test", "Meine Notizen"); }},
+      {"link to a file", [&](StartUpRig& t) { std::filesystem::create_symlink(outside, t.dir.path / "TEST"); }},
+      {"dangling link", [&](StartUpRig& t) { std::filesystem::create_symlink(missing, t.dir.path / "TEST"); }},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(outside) << "fremd";
+    StartUpRig t;
+    t.writeStartFiles();
+    c.make(t);
+    EXPECT_FALSE(t.startUp()) << c.what;
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "fremd") << c.what;
+    EXPECT_FALSE(std::filesystem::exists(missing)) << c.what;
+    if (std::string(c.what) == "own file") {
+      EXPECT_EQ(t.dir.read("test"), "Meine Notizen");
+    }
+    std::filesystem::remove(outside);
+  }
 }
 
 TEST_F(StartUpTest, VectorOffsetAtTheThresholdPasses) {
