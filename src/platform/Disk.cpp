@@ -1,7 +1,6 @@
 #include "platform/Disk.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -247,7 +246,6 @@ bool decodeJournal(std::string_view bytes, Journal& journal) {
 }
 
 constexpr std::string_view JOURNAL_SUFFIX = ".jnl";
-constexpr std::string_view LOCK_NAME = ".zpa-lock";
 // A line longer than BASIC's longest string is cut; one that runs on past
 // MAX_LINE_SKIP more bytes ends the file there, so that no reader follows it for ever.
 constexpr std::size_t MAX_LINE = 32767;
@@ -291,7 +289,6 @@ Disk::Disk(std::filesystem::path directory) : directory_(std::move(directory)) {
 
 Disk::~Disk() {
   closeAll();
-  if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 void Disk::failStep(std::optional<long> step, int code) {
@@ -952,30 +949,6 @@ void Disk::cleanUp() {
       if (fd >= 0) ::close(fd);
     }
   }
-}
-
-int Disk::lockDirectory() {
-  if (lockFd_ >= 0) return dos::OK;
-  const std::filesystem::path path = directory_ / std::string(LOCK_NAME);
-  int fd = openFd(path, O_RDWR | O_CREAT);
-  if (fd < 0 && errno == ELOOP) {
-    // A link planted under the lock's name goes; the lock is never taken through it.
-    ::unlink(path.c_str());
-    fd = openFd(path, O_RDWR | O_CREAT | O_EXCL);
-  }
-  if (fd < 0) return errno == EACCES || errno == EROFS ? dos::OK : mapErrno(errno);
-  if (!isRegular(fd)) {
-    ::close(fd);
-    return dos::NOT_A_FILE;
-  }
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    const int error = errno;
-    ::close(fd);
-    return error == EWOULDBLOCK ? dos::DIRECTORY_IN_USE : mapErrno(error);
-  }
-  lockFd_ = fd;
-  return dos::OK;
 }
 
 int Disk::testWritable() {

@@ -115,10 +115,6 @@ class Disk {
   // Start of a run: temporaries a crash left are removed, and record files a
   // crash interrupted are put back as they were before their last change.
   void cleanUp();
-  // Holds the directory for this program for as long as the Disk lives (the
-  // lock goes with the process, however it ends). DIRECTORY_IN_USE when
-  // another program holds it.
-  int lockDirectory();
   // The start-up write test: the disk takes a new file. A file TEST is made
   // when there is none; one that is there (the user's own, a link) stays untouched.
   int testWritable();
@@ -155,7 +151,6 @@ class Disk {
   struct Target;
   std::filesystem::path directory_;
   std::filesystem::path realDirectory_;  // without links, for telling what lies inside
-  int lockFd_ = -1;
   std::map<int, std::unique_ptr<OpenFile>> files_;
   bool writeProtected_ = false;
   std::optional<long> fullAfter_;

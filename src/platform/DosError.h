@@ -22,7 +22,5 @@ inline constexpr int PATH_ACCESS_ERROR = 75;
 // Not a regular file (FIFO, device, socket, directory) or a link that may not be
 // followed: refused before anything is opened.
 inline constexpr int NOT_A_FILE = PATH_ACCESS_ERROR;
-// Another program holds the data directory.
-inline constexpr int DIRECTORY_IN_USE = FILE_ALREADY_OPEN;
 inline constexpr int PATH_NOT_FOUND = 76;
 }  // namespace zpa::dos

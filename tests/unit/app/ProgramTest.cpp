@@ -186,17 +186,6 @@ TEST_F(ProgramTest, StandardFileNamesWithADirectoryStayInsideTheDataDirectory) {
   EXPECT_FALSE(std::filesystem::exists(absolute));
 }
 
-TEST_F(ProgramTest, ASecondProgramOnTheDirectoryIsToldBeforeItsScreens) {
-  Machine first(host, options);
-  ASSERT_EQ(first.disk.lockDirectory(), dos::OK);
-  host.press(esc());
-  EXPECT_EQ(run(), RunEnded::Why::ENDED);
-  EXPECT_EQ(row(1), "Das Programm kann nicht gestartet werden.");
-  EXPECT_EQ(row(3), "    In diesem Verzeichnis arbeitet schon ein anderes zPA.");
-  EXPECT_FALSE(std::filesystem::exists(dir.path / "TEST"));  // nothing of the start was done
-  EXPECT_EQ(host.keys.size(), 1u);
-}
-
 TEST_F(ProgramTest, TheStartPutsRightWhatACrashLeft) {
   dir.write(".zpa-BRIEF.TXT.tmp", "halb");
   host.press(esc());

@@ -605,29 +605,5 @@ TEST_F(DiskSafetyTest, WhatACrashLeftIsCleanedUpAtTheStart) {
   EXPECT_EQ(left, (std::vector<std::string>{"BRIEF.TXT", "K.ADR"}));
 }
 
-TEST_F(DiskSafetyTest, OneProgramHoldsTheDirectoryUntilItEnds) {
-  ASSERT_EQ(disk->lockDirectory(), dos::OK);
-  {
-    Disk second(data);
-    EXPECT_EQ(second.lockDirectory(), dos::DIRECTORY_IN_USE);
-  }
-  disk.reset();
-  Disk third(data);
-  EXPECT_EQ(third.lockDirectory(), dos::OK);
-  // A killed holder gives the directory up as well.
-  Disk fourth(scratch.path);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    Disk holder(scratch.path);
-    if (holder.lockDirectory() != dos::OK) ::_exit(1);
-    ::raise(SIGKILL);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(fourth.lockDirectory(), dos::OK);
-}
-
 }  // namespace
 }  // namespace zpa
