@@ -16,6 +16,8 @@ namespace {
 constexpr std::string_view CONFIG_FILE = "CONFIG.ZPA";
 constexpr std::string_view LINE_END = "\r\n";
 constexpr char END_BYTE = 0x1A;
+// The longest text item or line kept: BASIC's longest string.
+constexpr std::size_t MAX_ITEM = 32767;
 
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
@@ -63,7 +65,8 @@ int ItemReader::readText(std::string& item) {
       finishLine();
       return dos::OK;
     }
-    item.push_back(static_cast<char>(byte));
+    // An item runs on no further than BASIC's longest string; the rest is passed over.
+    if (item.size() < MAX_ITEM) item.push_back(static_cast<char>(byte));
     const int error = next(byte);
     if (error == dos::INPUT_PAST_END) return dos::OK;
     if (error != dos::OK) return error;
@@ -113,7 +116,7 @@ int ItemReader::readLine(std::string& line) {
       finishLine();
       return dos::OK;
     }
-    line.push_back(static_cast<char>(byte));
+    if (line.size() < MAX_ITEM) line.push_back(static_cast<char>(byte));
     const int error = next(byte);
     if (error == dos::INPUT_PAST_END) return dos::OK;
     if (error != dos::OK) return error;

@@ -687,7 +687,9 @@ int Disk::readByte(int handle, std::uint8_t& byte) {
   OpenFile* file = find(handle);
   if (file == nullptr) return dos::BAD_FILE_NUMBER;
   if (file->mode != OpenMode::INPUT) return dos::BAD_FILE_MODE;
-  if (endOfFile(handle)) return file->readError != dos::OK ? file->readError : dos::INPUT_PAST_END;
+  if (!fill(*file) || static_cast<std::uint8_t>(file->buffer[file->position]) == END_BYTE) {
+    return file->readError != dos::OK ? file->readError : dos::INPUT_PAST_END;
+  }
   byte = static_cast<std::uint8_t>(file->buffer[file->position++]);
   return dos::OK;
 }

@@ -67,7 +67,21 @@ void RecordScreen::printAt(int row, int column, std::string_view cp437Text) {
 }
 
 void RecordScreen::report(int code) {
-  errors_.errorHandler(code, Region::RECORD_FILE);
+  // Two refusals the code table has no message for get one of their own.
+  std::string text;
+  if (code == dos::NOT_A_FILE) {
+    text = cp437("Das ist keine gewöhnliche Datei; ich öffne sie nicht.");
+  } else if (code == RecordFile::NOT_A_RECORD_FILE) {
+    text = cp437("Der Dateiname endet nicht auf ") + std::string(recordExtension(kind)) +
+           cp437("; ich öffne die Datei nicht.");
+  }
+  if (text.empty()) {
+    errors_.errorHandler(code, Region::RECORD_FILE);
+    return;
+  }
+  pc_.keyboard.flush();
+  messages_.setFreeText(text);
+  messages_.showMessage(0);
 }
 
 void RecordScreen::maintainRecords(RecordKind newKind) {

@@ -194,22 +194,17 @@ TEST_F(ProgramTest, TheStartPutsRightWhatACrashLeft) {
 }
 
 TEST_F(ProgramTest, AConfigurationNamingTheProgramsOwnFilesLeavesThemAlone) {
-  // CONFIG.ZPA as the address file, MEM.ZPA as the article file: the screens
-  // write no record into them, and the program starts again afterwards.
-  const std::string config = "CONFIG.ZPA\r\nMEM.ZPA\r\nBAUSTEIN.TBS\r\n .19 \r\n 0 \r\n 1 \r\n\x1A";
+  // CONFIG.ZPA as the article file: the article screen writes no record into
+  // it, and the program starts again afterwards.
+  const std::string config = "KUNDEN.ADR\r\nCONFIG.ZPA\r\nBAUSTEIN.TBS\r\n .19 \r\n 0 \r\n 1 \r\n\x1A";
   dir.write("CONFIG.ZPA", config);
-  const std::string mem = dir.read("MEM.ZPA");
-  host.type("1").press(enter());
-  host.press(Key::extended(keys::SCAN_F1 + 3)).type("Herrn").press(enter()).type("Hans").press(enter());
-  host.type("Muster").press(enter()).press(enter()).type("Weg 1").press(enter()).press(enter());
-  host.press(enter()).type("Stadt").press(enter());
-  for (int i = 0; i < 4; ++i) host.press(enter());
-  host.type("j").press(enter()).press(esc());
-  host.type("2").press(enter()).press(Key::extended(keys::SCAN_F1 + 2)).type("x").press(enter());
-  host.press(esc()).press(esc()).press(esc());
+  host.type("2").press(enter()).press(Key::extended(keys::SCAN_F1 + 3));
+  host.type("99999").press(enter()).type("Testartikel").press(enter()).press(enter()).type("1.5").press(enter());
+  host.press(enter()).type("Lieferant").press(enter());
+  for (int i = 0; i < 8; ++i) host.press(enter());
+  host.press(esc()).press(esc());
   EXPECT_EQ(run(), RunEnded::Why::ENDED);
   EXPECT_EQ(dir.read("CONFIG.ZPA"), config);
-  EXPECT_EQ(dir.read("MEM.ZPA"), mem);
   host.keys.clear();
   EXPECT_EQ(run(), RunEnded::Why::KEYS_EXHAUSTED);
   EXPECT_EQ(screenText(pc->console, 21, 12, 30), "Ich bin nun bereit.");

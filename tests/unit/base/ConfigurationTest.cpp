@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <filesystem>
 
 #include <vector>
 
@@ -184,6 +187,25 @@ TEST_F(ConfigurationTest, NameWithADirectoryIsKeptButNeverOpenedOutside) {
   int handle = 0;
   EXPECT_NE(machine().disk.open(c.standardAddressFile, OpenMode::RANDOM, handle, 100), dos::OK);
   EXPECT_FALSE(std::filesystem::exists(dir.path.parent_path() / "GEHEIM.ADR"));
+}
+
+}  // namespace
+}  // namespace zpa::test
+
+namespace zpa::test {
+namespace {
+
+TEST_F(ConfigurationTest, AnEndlessFirstItemTakesNoMoreMemoryThanAnItemMay) {
+  // 8 MiB without a line end, stored sparse: the items never end, the memory taken stays small.
+  dir.write("CONFIG.ZPA", "KUNDEN");
+  std::filesystem::resize_file(dir.path / "CONFIG.ZPA", 8L << 20);
+  struct rusage before {};
+  ::getrusage(RUSAGE_SELF, &before);
+  Configuration c;
+  EXPECT_NE(loadConfiguration(machine().disk, c), dos::OK);  // fewer than six items
+  struct rusage after {};
+  ::getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 4L * 1024) << "kilobytes taken";
 }
 
 }  // namespace

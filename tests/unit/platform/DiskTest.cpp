@@ -8,6 +8,7 @@
 #include <csignal>
 #include <fstream>
 #include <future>
+#include <thread>
 #include <unistd.h>
 
 #include "TestHost.h"
@@ -508,10 +509,11 @@ TEST_F(DiskSafetyTest, WhatIsNoFileIsRefusedWithoutWaiting) {
       return rc;
     });
     if (opened.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
-      // Let the blocked open go, so that the test can end and report.
+      // Let the blocked open go (and whatever reads after it see the end), so that the test can end and report.
       const int fd = ::open((data / "ROHR.TXT").c_str(), O_RDWR | O_NONBLOCK);
-      opened.wait();
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
       ::close(fd);
+      opened.wait();
       FAIL() << "opening a FIFO blocked, mode " << static_cast<int>(mode);
     }
     EXPECT_EQ(opened.get(), dos::NOT_A_FILE) << static_cast<int>(mode);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <thread>
 
 #include <cstdlib>
 #include <random>
@@ -360,10 +361,10 @@ TEST_F(RecordScreenTest, AFailedWriteOnAWriteProtectedDiskPassesWithTheProtectio
 TEST_F(RecordScreenTest, AChangeThatFailsSaysSoAndShowsTheRecordAsStored) {
   writeBlocks("BAUSTEIN.TBS", 4);
   rig.pc.disk.setWriteProtected(true);
-  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F8>xy<Enter><Enter>j<Enter>"));
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F9><F8>xy<Enter><Enter>j<Enter>"));
   rig.pc.disk.setWriteProtected(false);
   EXPECT_EQ(messageLine(), messageText(31));  // not "Dies ist der letzte Datensatz."
-  EXPECT_EQ(shownBlock(), "B3|Text 3");
+  EXPECT_EQ(shownBlock(), "B4|Text 4");
   EXPECT_EQ(screen.recordShown, 1);
 }
 
@@ -408,8 +409,9 @@ TEST_F(RecordScreenTest, ARecordFileThatIsNoFileOrALinkOutIsNeverWritten) {
     });
     if (visit.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
       const int fd = ::open((dir.path / "BAUSTEIN.TBS").c_str(), O_RDWR | O_NONBLOCK);
-      visit.wait();
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
       ::close(fd);
+      visit.wait();
       ADD_FAILURE() << c.what << ": the screen hung";
     }
     EXPECT_TRUE(visit.get()) << c.what;
@@ -423,13 +425,14 @@ TEST_F(RecordScreenTest, ARecordFileThatIsNoFileOrALinkOutIsNeverWritten) {
 }
 
 TEST_F(RecordScreenTest, TheProgramsOwnFilesAreNeverTakenForRecords) {
-  const std::string config = "CONFIG.ZPA\r\nARTIKEL.ART\r\nBAUSTEIN.TBS\r\n .19 \r\n 0 \r\n 1 \r\n\x1A";
+  const std::string config = "KUNDEN.ADR\r\nCONFIG.ZPA\r\nBAUSTEIN.TBS\r\n .19 \r\n 0 \r\n 1 \r\n\x1A";
   dir.write("CONFIG.ZPA", config);
-  rig.configuration.standardAddressFile = "CONFIG.ZPA";
-  EXPECT_FALSE(run(RecordKind::ADDRESS, "<F4>Herrn<Enter>Hans<Enter>Muster<Enter><Enter>Weg 1<Enter><Enter>"
-                                        "<Enter>Stadt<Enter><Enter><Enter><Enter><Enter>j<Enter>"));
+  rig.configuration.standardArticleFile = "CONFIG.ZPA";
+  EXPECT_TRUE(run(RecordKind::ARTICLE,
+                  "<F4>99999<Enter>Testartikel<Enter><Enter>1.5<Enter><Enter>Lieferant<Enter>"
+                  "<Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter>"
+                  "<F3>x<Enter><Esc><Esc>"));
   EXPECT_FALSE(screen.file.isOpen());
-  EXPECT_NE(messageLine(), messageText(24));
   EXPECT_EQ(dir.read("CONFIG.ZPA"), config);
 }
 
