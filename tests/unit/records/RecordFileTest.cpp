@@ -424,8 +424,8 @@ TEST_F(RecordFileTest, EveryFailedStepOfAChangeLeavesTheFileAsItWas) {
   }
 }
 
-// kill -9 at every step of a delete and of an append: the next opening shows
-// the file as it was before or as it is after, never a mix.
+// kill -9 at every step of each change: the next opening shows the file as it
+// was before or as it is after the change, never a mix, and leaves no journal.
 TEST_F(RecordFileTest, AKillAtAnyStepLeavesTheOldOrTheNewFile) {
   struct Change {
     const char* what;
@@ -433,18 +433,28 @@ TEST_F(RecordFileTest, AKillAtAnyStepLeavesTheOldOrTheNewFile) {
   };
   const std::vector<Change> changes = {
       {"delete", [](RecordFile& f) { return f.deleteRecord(4); }},
+      {"delete the last", [](RecordFile& f) { return f.deleteRecord(9); }},
       {"append", [](RecordFile& f) { return f.append(); }},
+      {"change", [](RecordFile& f) { return f.writeRecord(4); }},
+      {"standard values", [](RecordFile& f) { return f.writeRecord(STANDARD_RECORD); }},
   };
   for (const Change& c : changes) {
     writeBlocks("T.TBS", 9);
     const std::string before = dir.read("T.TBS");
-    std::string after;
-    int kills = 0;
-    for (long n = 0;; ++n) {
+    const auto start = [&] {
       dir.write("T.TBS", before);
       ASSERT_EQ(file.open(RecordKind::TEXT_BLOCK, "T.TBS"), dos::OK);
       ASSERT_EQ(file.readHeader(), dos::OK);
-      ASSERT_EQ(file.readRecord(5), dos::OK);
+      ASSERT_EQ(file.readRecord(5), dos::OK);  // the fields a change or an append writes
+    };
+    start();
+    ASSERT_EQ(c.run(file), dos::OK) << c.what;
+    file.closeReadOnly();
+    const std::string after = dir.read("T.TBS");
+    ASSERT_NE(after, before) << c.what;
+    int kills = 0;
+    for (long n = 0;; ++n) {
+      start();
       disk.resetSteps();
       const pid_t child = ::fork();
       ASSERT_GE(child, 0);
@@ -457,7 +467,7 @@ TEST_F(RecordFileTest, AKillAtAnyStepLeavesTheOldOrTheNewFile) {
       file.closeReadOnly();
       if (WIFEXITED(status)) {
         EXPECT_EQ(WEXITSTATUS(status), 0) << c.what;
-        after = dir.read("T.TBS");
+        EXPECT_EQ(dir.read("T.TBS"), after) << c.what;
         break;
       }
       ++kills;
@@ -466,15 +476,10 @@ TEST_F(RecordFileTest, AKillAtAnyStepLeavesTheOldOrTheNewFile) {
       ASSERT_EQ(next.open(RecordKind::TEXT_BLOCK, "T.TBS"), dos::OK) << c.what << " " << n;
       next.closeReadOnly();
       const std::string now = dir.read("T.TBS");
+      EXPECT_TRUE(now == before || now == after) << c.what << " " << n;
       EXPECT_FALSE(std::filesystem::exists(dir.path / ".zpa-T.TBS.jnl")) << c.what << " " << n;
-      EXPECT_TRUE(now == before || headerValue(now.substr(0, 77)) != 9) << c.what << " " << n;
-      if (now != before) {
-        // Only a finished change survives: the count moved, and every kept record is whole.
-        EXPECT_EQ(headerValue(now.substr(0, 77)), std::string(c.what) == "delete" ? 8 : 10) << c.what << " " << n;
-      }
       ASSERT_LT(n, 40) << c.what;
     }
-    EXPECT_NE(after, before) << c.what;
     EXPECT_GE(kills, 7) << c.what;
   }
 }
