@@ -18,6 +18,7 @@ constexpr std::string_view LINE_END = "\r\n";
 constexpr char END_BYTE = 0x1A;
 // The longest text item or line kept: BASIC's longest string.
 constexpr std::size_t MAX_ITEM = 32767;
+constexpr std::size_t MAX_ITEM_FILE = 1 << 20;
 
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
@@ -39,6 +40,7 @@ int ItemReader::next(std::uint8_t& byte) {
     pending_ = -1;
     return dos::OK;
   }
+  if (++taken_ > MAX_ITEM_FILE) return dos::INPUT_PAST_END;
   return disk_.readByte(handle_, byte);
 }
 

@@ -2,6 +2,7 @@
 // The six settings of CONFIG.ZPA, and the item reader that CONFIG.ZPA,
 // DRUCKER.ZPA and the ruler files share.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,7 +28,9 @@ struct Configuration {
 class ItemReader {
  public:
   ItemReader(Disk& disk, int handle) : disk_(disk), handle_(handle) {}
-  // 0, or INPUT_PAST_END when no item is left, or the disk's error.
+  // 0, or INPUT_PAST_END when no item is left, or the disk's error. The files
+  // read by items are a few lines long: past the first MiB a file counts as
+  // ended, so that no reader follows an endless one.
   int readText(std::string& item);
   // Decimal text with optional sign, point and exponent (E or D); text that
   // is not a number gives 0, as far as it is not one.
@@ -43,6 +46,7 @@ class ItemReader {
   Disk& disk_;
   int handle_;
   int pending_ = -1;  // a byte read ahead, or -1
+  std::size_t taken_ = 0;  // bytes read from the file so far
 };
 
 // The value of the number that text begins with; 0 when it begins none.
