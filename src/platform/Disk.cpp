@@ -912,7 +912,9 @@ int Disk::list(std::string_view pattern, std::vector<std::string>& names) const 
     return dos::BAD_FILE_NAME;
   }
   const int result = eachVisibleFile(directory_, true, [&](const std::string& name) {
-    if (matchPattern(pattern, name)) names.push_back(name);
+    // Only what the program may open: no link that ends outside the directory.
+    Target target;
+    if (matchPattern(pattern, name) && inspect(name, false, target) == dos::OK) names.push_back(name);
     return true;
   });
   if (result != dos::OK) return result;

@@ -108,7 +108,8 @@ class Disk {
   // Names matching a pattern with * and ?, as stored, in directory order
   // (sorted without regard to case). FILE_NOT_FOUND when none match. Name and
   // extension are matched separately ("*.TXT" finds brief.txt); "*" alone matches
-  // every file. Directories and hidden files are never listed.
+  // every file. Directories, hidden files, FIFOs, devices and links that end
+  // outside the directory are never listed.
   int list(std::string_view pattern, std::vector<std::string>& names) const;
   bool isOpen(std::string_view name) const;
 

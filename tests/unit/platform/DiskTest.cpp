@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -485,6 +486,9 @@ TEST_F(DiskSafetyTest, LinksAreReadOnlyWhereTheyStayInside) {
   disk->close(handle);
   EXPECT_EQ(disk->open("RAUS.TXT", OpenMode::INPUT, handle), dos::NOT_A_FILE);
   EXPECT_EQ(disk->open("NULL.TXT", OpenMode::INPUT, handle), dos::NOT_A_FILE);
+  std::vector<std::string> listed;
+  EXPECT_EQ(disk->list("*.TXT", listed), dos::OK);
+  EXPECT_EQ(listed, (std::vector<std::string>{"ALIAS.TXT", "ECHT.TXT"}));  // only what opens
   // A record file behind a link inside shows its records and takes no change.
   write("ECHT.ADR", "abcd");
   std::filesystem::create_symlink("ECHT.ADR", data / "ALIAS.ADR");
@@ -605,6 +609,62 @@ TEST_F(DiskSafetyTest, WhatACrashLeftIsCleanedUpAtTheStart) {
   for (const auto& e : std::filesystem::directory_iterator(data)) left.push_back(e.path().filename());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"BRIEF.TXT", "K.ADR"}));
+}
+
+}  // namespace
+}  // namespace zpa
+
+namespace zpa {
+namespace {
+
+// A journal a crash cut short, or one damaged otherwise, never reached the
+// file: opening the file removes it and changes nothing. Only a whole one is
+// put back.
+TEST_F(DiskSafetyTest, OnlyAWholeJournalIsEverPutBack) {
+  write("K.ADR", "11112222");
+  std::string journal;
+  {
+    // A journal as a kill in the middle of a change leaves it.
+    int handle = 0;
+    ASSERT_EQ(disk->open("K.ADR", OpenMode::RANDOM, handle, 4), dos::OK);
+    disk->resetSteps();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      disk->killAtStep(5);
+      const std::array<RecordWrite, 2> writes{{{1, "aaaa"}, {3, "cccc"}}};
+      disk->putRecords(handle, writes);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    disk->closeAll();
+    journal = read(data / ".zpa-K.ADR.jnl");
+  }
+  ASSERT_FALSE(journal.empty());
+  const std::string changed = read(data / "K.ADR");
+  ASSERT_EQ(changed, "aaaa2222");  // record 1 written, record 3 not yet
+  std::vector<std::string> damaged;
+  for (std::size_t cut = 0; cut < journal.size(); ++cut) damaged.push_back(journal.substr(0, cut));
+  for (std::size_t at = 0; at < journal.size(); ++at) {
+    std::string flipped = journal;
+    flipped[at] = static_cast<char>(flipped[at] ^ 0x01);
+    damaged.push_back(flipped);
+  }
+  for (const std::string& bad : damaged) {
+    write("K.ADR", changed);
+    write(".zpa-K.ADR.jnl", bad);
+    int handle = 0;
+    ASSERT_EQ(disk->open("K.ADR", OpenMode::RANDOM, handle, 4), dos::OK);
+    disk->close(handle);
+    EXPECT_EQ(read(data / "K.ADR"), changed) << bad.size();
+    EXPECT_FALSE(std::filesystem::exists(data / ".zpa-K.ADR.jnl")) << bad.size();
+  }
+  write(".zpa-K.ADR.jnl", journal);
+  int handle = 0;
+  ASSERT_EQ(disk->open("K.ADR", OpenMode::RANDOM, handle, 4), dos::OK);
+  disk->close(handle);
+  EXPECT_EQ(read(data / "K.ADR"), "11112222");
 }
 
 }  // namespace
