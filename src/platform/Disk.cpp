@@ -1,6 +1,7 @@
 #include "platform/Disk.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -252,6 +253,25 @@ constexpr std::size_t MAX_LINE = 32767;
 constexpr std::size_t MAX_LINE_SKIP = 1 << 20;
 constexpr std::size_t READ_CHUNK = 16384;
 
+// An advisory lock on an open file, given up when the scope ends.
+class FileLock {
+ public:
+  explicit FileLock(int fd) : fd_(fd) {}
+  ~FileLock() { ::flock(fd_, LOCK_UN); }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  static bool tryTake(int fd) {
+    int rc = 0;
+    do {
+      rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0;
+  }
+
+ private:
+  int fd_;
+};
+
 }  // namespace
 
 struct Disk::OpenFile {
@@ -458,6 +478,10 @@ int Disk::openRandom(OpenFile& file, const Target& target) {
 }
 
 int Disk::recoverJournal(int fd, const std::filesystem::path& journalFile) {
+  // A change in progress holds the file's lock: its journal is no crash's.
+  // That can only be another program on the same files; it finishes its own change.
+  if (!FileLock::tryTake(fd)) return dos::OK;
+  const FileLock held(fd);
   std::string bytes;
   const int jfd = openFd(journalFile, O_RDONLY);
   if (jfd >= 0) {
@@ -784,6 +808,9 @@ int Disk::putRecords(int handle, std::span<const RecordWrite> records) {
   if (file->readOnly) return file->readOnlyCode;
   if (file->damaged != dos::OK) return file->damaged;
   const auto length = static_cast<std::size_t>(file->recordLength);
+  // Held for the whole change, so that no opening of the file takes the journal for a crash's.
+  ::flock(file->fd, LOCK_EX);
+  const FileLock held(file->fd);
   struct stat info {};
   if (::fstat(file->fd, &info) != 0) return mapErrno(errno);
 

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -660,11 +661,22 @@ TEST_F(DiskSafetyTest, OnlyAWholeJournalIsEverPutBack) {
     EXPECT_EQ(read(data / "K.ADR"), changed) << bad.size();
     EXPECT_FALSE(std::filesystem::exists(data / ".zpa-K.ADR.jnl")) << bad.size();
   }
+  // While a change holds the file (another program in the middle of one), its
+  // journal is left to it; once the file is free, the journal is put back.
+  write("K.ADR", changed);
   write(".zpa-K.ADR.jnl", journal);
+  const int holder = ::open((data / "K.ADR").c_str(), O_RDWR);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
   int handle = 0;
   ASSERT_EQ(disk->open("K.ADR", OpenMode::RANDOM, handle, 4), dos::OK);
   disk->close(handle);
+  EXPECT_EQ(read(data / "K.ADR"), changed);
+  EXPECT_TRUE(std::filesystem::exists(data / ".zpa-K.ADR.jnl"));
+  ::close(holder);
+  ASSERT_EQ(disk->open("K.ADR", OpenMode::RANDOM, handle, 4), dos::OK);
+  disk->close(handle);
   EXPECT_EQ(read(data / "K.ADR"), "11112222");
+  EXPECT_FALSE(std::filesystem::exists(data / ".zpa-K.ADR.jnl"));
 }
 
 }  // namespace
