@@ -73,8 +73,8 @@ void BM_DeleteByReplacingTheWholeFile(benchmark::State& state) {
   for (auto _ : state) {
     // The same delete, done on the whole file in memory and written anew.
     const auto length = static_cast<std::size_t>(AddressRecord::LENGTH);
-    bytes.replace((FIRST_DATA_RECORD - 1) * length, length, bytes, (static_cast<std::size_t>(last) - 1) * length,
-                  length);
+    bytes.replace((FIRST_DATA_RECORD - 1) * length, length, bytes,
+                  (static_cast<std::size_t>(last) - 1) * length, length);
     --last;
     std::string header = headerText(static_cast<std::int16_t>(last));
     header.resize(length, ' ');

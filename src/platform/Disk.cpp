@@ -184,7 +184,8 @@ std::uint64_t checksum(std::string_view bytes) {
 
 std::string numberField(unsigned long long value, int width) {
   std::string digits = std::to_string(value);
-  return std::string(static_cast<std::size_t>(width) - std::min<std::size_t>(digits.size(), width), '0') + digits;
+  return std::string(static_cast<std::size_t>(width) - std::min<std::size_t>(digits.size(), width), '0') +
+         digits;
 }
 
 struct JournalEntry {
@@ -202,8 +203,8 @@ std::string encodeJournal(const Journal& journal) {
   out += numberField(static_cast<unsigned long long>(journal.length), 20) + " " +
          numberField(journal.entries.size(), 10) + "\n";
   for (const JournalEntry& e : journal.entries) {
-    out += numberField(static_cast<unsigned long long>(e.offset), 20) + " " + numberField(e.bytes.size(), 10) +
-           "\n" + e.bytes;
+    out += numberField(static_cast<unsigned long long>(e.offset), 20) + " " +
+           numberField(e.bytes.size(), 10) + "\n" + e.bytes;
   }
   out += numberField(checksum(out), 20) + "\n";
   return out;
@@ -279,13 +280,13 @@ struct Disk::OpenFile {
   OpenMode mode = OpenMode::INPUT;
   int fd = -1;
   int recordLength = 0;
-  bool readOnly = false;       // RANDOM that may only be read
-  int readOnlyCode = 0;        // what a write to it reports
-  bool created = false;        // made by this open: the directory is synced on close
-  int damaged = 0;             // RANDOM: a change could not be rolled back; the journal on the disk will
-  std::string buffer;          // INPUT: the bytes read ahead
-  std::size_t position = 0;    // in buffer
-  bool atEnd = false;          // INPUT: nothing more to read
+  bool readOnly = false;     // RANDOM that may only be read
+  int readOnlyCode = 0;      // what a write to it reports
+  bool created = false;      // made by this open: the directory is synced on close
+  int damaged = 0;           // RANDOM: a change could not be rolled back; the journal on the disk will
+  std::string buffer;        // INPUT: the bytes read ahead
+  std::size_t position = 0;  // in buffer
+  bool atEnd = false;        // INPUT: nothing more to read
   int readError = 0;
   std::filesystem::path tempPath;  // REPLACE
   int failure = 0;                 // REPLACE: the first failed write; close() then commits nothing
@@ -575,7 +576,7 @@ int Disk::open(std::string_view name, OpenMode mode, int& handle, int recordLeng
       file->tempPath = directory_ / (std::string(TEMP_PREFIX) + actual + std::string(TEMP_SUFFIX));
       // Whatever holds the temporary's name (left by a crash, or planted) goes;
       // the temporary itself is made new, never through a link.
-      if (struct stat old {}; ::lstat(file->tempPath.c_str(), &old) == 0) {
+      if (struct stat old{}; ::lstat(file->tempPath.c_str(), &old) == 0) {
         if (const int error = removePath(file->tempPath); error != dos::OK) return error;
       }
       if (const int error = createExclusive(file->tempPath, O_WRONLY, file->fd); error != dos::OK) {
@@ -826,7 +827,8 @@ int Disk::putRecords(int handle, std::span<const RecordWrite> records) {
     entry.offset = offset;
     entry.bytes.resize(std::min<std::size_t>(length, static_cast<std::size_t>(info.st_size - offset)));
     std::size_t done = 0;
-    if (const int error = preadAll(file->fd, entry.bytes.data(), entry.bytes.size(), offset, done); error != 0) {
+    if (const int error = preadAll(file->fd, entry.bytes.data(), entry.bytes.size(), offset, done);
+        error != 0) {
       return mapErrno(error);
     }
     entry.bytes.resize(done);
@@ -841,7 +843,7 @@ int Disk::putRecords(int handle, std::span<const RecordWrite> records) {
   }
 
   const std::filesystem::path journalFile = journalPath(file->name);
-  if (struct stat old {}; ::lstat(journalFile.c_str(), &old) == 0) {
+  if (struct stat old{}; ::lstat(journalFile.c_str(), &old) == 0) {
     if (const int error = removePath(journalFile); error != dos::OK) return error;
   }
   int jfd = -1;
@@ -875,7 +877,8 @@ int Disk::putRecords(int handle, std::span<const RecordWrite> records) {
     buffer.resize(length, ' ');
     error = step(DiskStep::WRITE);
     if (error == dos::OK) {
-      if (const int e = pwriteAll(file->fd, buffer, static_cast<off_t>(r.number - 1) * file->recordLength); e != 0) {
+      if (const int e = pwriteAll(file->fd, buffer, static_cast<off_t>(r.number - 1) * file->recordLength);
+          e != 0) {
         error = mapErrno(e);
       }
     }
@@ -894,8 +897,8 @@ int Disk::putRecords(int handle, std::span<const RecordWrite> records) {
   if (error == dos::OK && ::fsync(jfd) != 0) error = mapErrno(errno);
   if (error != dos::OK) {
     // Whether the journal is empty on the disk is unknown: it is made whole again before the undo.
-    const bool whole = step(DiskStep::WRITE) == dos::OK && pwriteAll(jfd, journalBytes, 0) == 0 && step(DiskStep::SYNC) == dos::OK &&
-                       ::fsync(jfd) == 0;
+    const bool whole = step(DiskStep::WRITE) == dos::OK && pwriteAll(jfd, journalBytes, 0) == 0 &&
+                       step(DiskStep::SYNC) == dos::OK && ::fsync(jfd) == 0;
     if (!whole) {
       file->damaged = error;
       ::close(jfd);
@@ -960,7 +963,8 @@ void Disk::cleanUp() {
     }
   }
   const auto endsWith = [](const std::string& name, std::string_view suffix) {
-    return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return name.size() >= suffix.size() &&
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
   };
   for (const std::string& name : hidden) {
     if (endsWith(name, TEMP_SUFFIX)) {
@@ -986,8 +990,9 @@ int Disk::testWritable() {
   if (writeProtected_) return dos::WRITE_PROTECTED;
   if (storedName("TEST")) {
     // The user's own file (names match without case) or a link: never touched.
-    const std::filesystem::path probe = directory_ / (std::string(TEMP_PREFIX) + "TEST" + std::string(TEMP_SUFFIX));
-    if (struct stat old {}; ::lstat(probe.c_str(), &old) == 0) {
+    const std::filesystem::path probe =
+        directory_ / (std::string(TEMP_PREFIX) + "TEST" + std::string(TEMP_SUFFIX));
+    if (struct stat old{}; ::lstat(probe.c_str(), &old) == 0) {
       if (const int error = removePath(probe); error != dos::OK) return error;
     }
     int fd = -1;

@@ -210,23 +210,17 @@ int RecordFile::putBytes(std::span<const RecordWrite> records) {
   const long fileLength = disk_.length(handle_);
   long highest = 0;
   for (const RecordWrite& r : records) highest = std::max(highest, r.number);
-  std::vector<std::string> fillers;
-  std::vector<RecordWrite> writes;
+  std::vector<std::pair<long, std::string>> fillers;
   for (long gap = fileLength / length + 1; gap < highest; ++gap) {
-    if (std::any_of(records.begin(), records.end(), [gap](const RecordWrite& r) { return r.number == gap; })) {
-      continue;
-    }
+    const bool written =
+        std::any_of(records.begin(), records.end(), [gap](const RecordWrite& r) { return r.number == gap; });
+    if (written) continue;
     std::string filler;
     if (const int error = readBytes(gap, filler); error != dos::OK) return error;
-    fillers.push_back(std::move(filler));
+    fillers.emplace_back(gap, std::move(filler));
   }
-  std::size_t nextFiller = 0;
-  for (long gap = fileLength / length + 1; gap < highest; ++gap) {
-    if (std::any_of(records.begin(), records.end(), [gap](const RecordWrite& r) { return r.number == gap; })) {
-      continue;
-    }
-    writes.push_back({gap, fillers[nextFiller++]});
-  }
+  std::vector<RecordWrite> writes;
+  for (const auto& [number, bytes] : fillers) writes.push_back({number, bytes});
   writes.insert(writes.end(), records.begin(), records.end());
   return disk_.putRecords(handle_, writes);
 }

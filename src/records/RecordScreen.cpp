@@ -128,7 +128,8 @@ void RecordScreen::showFileName() {
   pc_.console.color(7, 0);
   printAt(fileNamePlace_.row, fileNamePlace_.column, std::string(FILE_NAME_WIDTH, ' '));
   // A longer name (one a hand-made configuration gave) is cut at the frame.
-  printAt(fileNamePlace_.row, fileNamePlace_.column, std::string_view(file.name()).substr(0, FILE_NAME_WIDTH));
+  printAt(fileNamePlace_.row, fileNamePlace_.column,
+          std::string_view(file.name()).substr(0, FILE_NAME_WIDTH));
 }
 
 void RecordScreen::countRecords() {

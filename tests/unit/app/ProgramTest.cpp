@@ -199,7 +199,13 @@ TEST_F(ProgramTest, AConfigurationNamingTheProgramsOwnFilesLeavesThemAlone) {
   const std::string config = "KUNDEN.ADR\r\nCONFIG.ZPA\r\nBAUSTEIN.TBS\r\n .19 \r\n 0 \r\n 1 \r\n\x1A";
   dir.write("CONFIG.ZPA", config);
   host.type("2").press(enter()).press(Key::extended(keys::SCAN_F1 + 3));
-  host.type("99999").press(enter()).type("Testartikel").press(enter()).press(enter()).type("1.5").press(enter());
+  host.type("99999")
+      .press(enter())
+      .type("Testartikel")
+      .press(enter())
+      .press(enter())
+      .type("1.5")
+      .press(enter());
   host.press(enter()).type("Lieferant").press(enter());
   for (int i = 0; i < 8; ++i) host.press(enter());
   host.press(esc()).press(esc());

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -11,7 +12,6 @@
 #include <fstream>
 #include <future>
 #include <thread>
-#include <unistd.h>
 
 #include "TestHost.h"
 #include "platform/Disk.h"
@@ -514,7 +514,8 @@ TEST_F(DiskSafetyTest, WhatIsNoFileIsRefusedWithoutWaiting) {
       return rc;
     });
     if (opened.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
-      // Let the blocked open go (and whatever reads after it see the end), so that the test can end and report.
+      // Let the blocked open go (and whatever reads after it see the end), so that the test can end and
+      // report.
       const int fd = ::open((data / "ROHR.TXT").c_str(), O_RDWR | O_NONBLOCK);
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       ::close(fd);
@@ -536,9 +537,7 @@ long maxResidentKilobytes() {
 
 TEST_F(DiskSafetyTest, AHugeFileIsReadOnlyAsFarAsTheReaderAsks) {
   // 256 MiB of zero bytes without a line end, stored sparse.
-  {
-    std::ofstream(data / "RIESIG.TXT") << "erste Zeile\r\n";
-  }
+  { std::ofstream(data / "RIESIG.TXT") << "erste Zeile\r\n"; }
   std::filesystem::resize_file(data / "RIESIG.TXT", 256L << 20);
   const long before = maxResidentKilobytes();
   int handle = 0;

@@ -5,10 +5,10 @@
 #include <functional>
 
 #include "TestHost.h"
+#include "base/Configuration.h"
 #include "platform/Disk.h"
 #include "platform/DosError.h"
 #include "records/RecordFile.h"
-#include "base/Configuration.h"
 
 namespace zpa {
 namespace {
@@ -345,11 +345,11 @@ TEST_F(RecordFileTest, OpeningAgainUnderItsOwnLongNameKeepsTheName) {
 TEST_F(RecordFileTest, OnlyANameOfTheKindsExtensionIsTakenForRecords) {
   const std::string config = "KUNDEN.ADR\r\nARTIKEL.ART\r\nBRIEFE.TBS\r\n .19 \r\n 0 \r\n 1 \r\n\x1A";
   dir.write("CONFIG.ZPA", config);
-  for (const auto& [kind, name] : std::vector<std::pair<RecordKind, std::string>>{
-           {RecordKind::ADDRESS, "CONFIG.ZPA"},
-           {RecordKind::ARTICLE, "KUNDEN.ADR"},
-           {RecordKind::TEXT_BLOCK, "BRIEF.TXT"},
-           {RecordKind::ADDRESS, "ADR"}}) {
+  for (const auto& [kind, name] :
+       std::vector<std::pair<RecordKind, std::string>>{{RecordKind::ADDRESS, "CONFIG.ZPA"},
+                                                       {RecordKind::ARTICLE, "KUNDEN.ADR"},
+                                                       {RecordKind::TEXT_BLOCK, "BRIEF.TXT"},
+                                                       {RecordKind::ADDRESS, "ADR"}}) {
     EXPECT_EQ(file.open(kind, name), RecordFile::NOT_A_RECORD_FILE) << name;
     EXPECT_FALSE(file.isOpen()) << name;
   }
@@ -368,23 +368,27 @@ TEST_F(RecordFileTest, EveryFailedStepOfAChangeLeavesTheFileAsItWas) {
     std::function<int(RecordFile&)> run;
   };
   const std::vector<Change> changes = {
-      {"append", [](RecordFile& f) {
+      {"append",
+       [](RecordFile& f) {
          f.clearFields();
          f.setField(0, "neu");
          f.setField(1, "Neuer Baustein");
          return f.append();
        }},
-      {"change", [](RecordFile& f) {
+      {"change",
+       [](RecordFile& f) {
          f.setField(1, "geaendert");
          return f.writeRecord(5);
        }},
-      {"standard values", [](RecordFile& f) {
+      {"standard values",
+       [](RecordFile& f) {
          f.setField(1, "Standard");
          return f.writeRecord(STANDARD_RECORD);
        }},
       {"delete", [](RecordFile& f) { return f.deleteRecord(4); }},
       {"delete the last", [](RecordFile& f) { return f.deleteRecord(9); }},
-      {"append after a short last record", [](RecordFile& f) {
+      {"append after a short last record",
+       [](RecordFile& f) {
          f.lastRecord = 11;
          return f.append();
        }},
@@ -420,7 +424,8 @@ TEST_F(RecordFileTest, EveryFailedStepOfAChangeLeavesTheFileAsItWas) {
       EXPECT_EQ(dir.read("T.TBS"), before) << c.what << " " << n;
       ASSERT_LT(n, 40) << c.what;
     }
-    EXPECT_GE(failures, 7) << c.what;  // journal made, written, synced; records written; file synced; committed
+    EXPECT_GE(failures, 7)
+        << c.what;  // journal made, written, synced; records written; file synced; committed
   }
 }
 

@@ -5,13 +5,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <future>
-#include <thread>
-
-#include <cstdlib>
 #include <random>
+#include <thread>
 
 #include "DialogFixture.h"
 #include "platform/DosError.h"
@@ -372,8 +371,8 @@ TEST_F(RecordScreenTest, AFailedAppendToALongNamedFileReopensItSafely) {
   // A hand-made configuration may name a file longer than 8.3.
   rig.configuration.standardTextBlockFile = "TEXTBAUSTEINE-1990.TBS";
   writeBlocks("TEXTBAUSTEINE-1990.TBS", 4);
-  for (const auto& fault : std::vector<std::function<void(Disk&)>>{
-           [](Disk& d) { d.setWriteProtected(true); }, [](Disk& d) { d.setFullAfter(10); }}) {
+  for (const auto& fault : std::vector<std::function<void(Disk&)>>{[](Disk& d) { d.setWriteProtected(true); },
+                                                                   [](Disk& d) { d.setFullAfter(10); }}) {
     fault(rig.pc.disk);
     EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F4>ab<Enter>cd<Enter>j<Enter>"));
     rig.pc.disk.setWriteProtected(false);
@@ -389,7 +388,8 @@ TEST_F(RecordScreenTest, AFailedAppendToALongNamedFileReopensItSafely) {
 }
 
 TEST_F(RecordScreenTest, ARecordFileThatIsNoFileOrALinkOutIsNeverWritten) {
-  const std::filesystem::path outside = dir.path.parent_path() / (dir.path.filename().string() + "-fremd.tbs");
+  const std::filesystem::path outside =
+      dir.path.parent_path() / (dir.path.filename().string() + "-fremd.tbs");
   std::ofstream(outside) << "fremd";
   struct Case {
     const char* what;
