@@ -854,7 +854,9 @@ int Disk::putRecords(int handle, std::span<const RecordWrite> records) {
     return error;
   };
   int error = step(DiskStep::WRITE);
-  if (error == dos::OK && writeAll(jfd, journalBytes) != 0) error = mapErrno(errno);
+  if (error == dos::OK) {
+    if (const int e = writeAll(jfd, journalBytes); e != 0) error = mapErrno(e);
+  }
   if (error == dos::OK) error = step(DiskStep::SYNC);
   if (error == dos::OK && ::fsync(jfd) != 0) error = mapErrno(errno);
   if (error == dos::OK) error = syncDirectory();
