@@ -806,6 +806,21 @@ int Disk::putRecords(int handle, std::span<const RecordWrite> records) {
     if (r.number < 1 || r.number > MAX_RECORD_NUMBER) return dos::BAD_RECORD_NUMBER;
   }
   if (writeProtected_) return dos::WRITE_PROTECTED;
+  if (file->readOnly && file->readOnlyCode == dos::WRITE_PROTECTED) {
+    // The protection may have gone since the file was opened (the user made it
+    // writable again): the same file opened anew serves from now on.
+    const int fd = openFd(directory_ / file->name, O_RDWR);
+    struct stat was {};
+    struct stat now {};
+    if (fd >= 0 && ::fstat(file->fd, &was) == 0 && ::fstat(fd, &now) == 0 && was.st_ino == now.st_ino &&
+        was.st_dev == now.st_dev) {
+      ::close(file->fd);
+      file->fd = fd;
+      file->readOnly = false;
+    } else if (fd >= 0) {
+      ::close(fd);
+    }
+  }
   if (file->readOnly) return file->readOnlyCode;
   if (file->damaged != dos::OK) return file->damaged;
   const auto length = static_cast<std::size_t>(file->recordLength);

@@ -680,3 +680,41 @@ TEST_F(DiskSafetyTest, OnlyAWholeJournalIsEverPutBack) {
 
 }  // namespace
 }  // namespace zpa
+
+namespace zpa {
+namespace {
+
+// A record file the system would not let us write is read-only only as long as
+// that lasts: made writable again, it takes the next change without being reopened.
+TEST_F(DiskSafetyTest, AFileMadeWritableAgainTakesTheNextChange) {
+  write("K.ADR", "1111");
+  const auto check = [this] {
+    int handle = 0;
+    if (disk->open("K.ADR", OpenMode::RANDOM, handle, 4) != dos::OK) return 1;
+    if (disk->putRecord(handle, 1, "2222") != dos::WRITE_PROTECTED) return 2;
+    std::filesystem::permissions(data / "K.ADR", std::filesystem::perms::owner_read |
+                                                      std::filesystem::perms::owner_write);
+    if (disk->putRecord(handle, 1, "3333") != dos::OK) return 3;
+    disk->close(handle);
+    return read(data / "K.ADR") == "3333" ? 0 : 4;
+  };
+  std::filesystem::permissions(data / "K.ADR", std::filesystem::perms::owner_read);
+  if (::geteuid() != 0) {
+    EXPECT_EQ(check(), 0);
+    return;
+  }
+  // Root writes every file: the check runs as an ordinary user owning the file.
+  std::filesystem::permissions(scratch.path, std::filesystem::perms::all);
+  std::filesystem::permissions(data, std::filesystem::perms::all);
+  ASSERT_EQ(::chown((data / "K.ADR").c_str(), 65534, 65534), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(::setgid(65534) == 0 && ::setuid(65534) == 0 ? check() : 9);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace zpa
