@@ -193,14 +193,43 @@ struct JournalEntry {
   std::string bytes;
 };
 
+// Which file an open descriptor is: device, inode and the moment it was made
+// (an inode number is given out again once its file is gone; 0 where the
+// file system keeps no such moment).
+struct FileIdentity {
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  unsigned long long born = 0;  // nanoseconds
+  bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity identityOf(int fd) {
+  FileIdentity id;
+  struct statx info {};
+  if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &info) == 0) {
+    id.device = (static_cast<unsigned long long>(info.stx_dev_major) << 32) | info.stx_dev_minor;
+    id.inode = info.stx_ino;
+    if ((info.stx_mask & STATX_BTIME) != 0) {
+      id.born =
+          static_cast<unsigned long long>(info.stx_btime.tv_sec) * 1000000000ULL + info.stx_btime.tv_nsec;
+    }
+  }
+  return id;
+}
+
 struct Journal {
+  // The file it belongs to: a file put in its place since (a copy, an import)
+  // is another file, and the journal is not for it.
+  FileIdentity file;
   off_t length = 0;  // of the file before the change
   std::vector<JournalEntry> entries;
 };
 
 std::string encodeJournal(const Journal& journal) {
   std::string out(JOURNAL_MAGIC);
-  out += numberField(static_cast<unsigned long long>(journal.length), 20) + " " +
+  out += numberField(journal.file.device, 20) + " " + numberField(journal.file.inode, 20) + " " +
+         numberField(journal.file.born, 20) + " " +
+         numberField(static_cast<unsigned long long>(journal.length), 20) + " " +
          numberField(journal.entries.size(), 10) + "\n";
   for (const JournalEntry& e : journal.entries) {
     out += numberField(static_cast<unsigned long long>(e.offset), 20) + " " +
@@ -234,7 +263,11 @@ bool decodeJournal(std::string_view bytes, Journal& journal) {
   std::string_view in = body.substr(JOURNAL_MAGIC.size());
   unsigned long long length = 0;
   unsigned long long count = 0;
-  if (!readField(in, 20, ' ', length) || !readField(in, 10, '\n', count)) return false;
+  if (!readField(in, 20, ' ', journal.file.device) || !readField(in, 20, ' ', journal.file.inode) ||
+      !readField(in, 20, ' ', journal.file.born) || !readField(in, 20, ' ', length) ||
+      !readField(in, 10, '\n', count)) {
+    return false;
+  }
   journal.length = static_cast<off_t>(length);
   journal.entries.clear();
   for (unsigned long long i = 0; i < count; ++i) {
@@ -498,7 +531,7 @@ int Disk::recoverJournal(int fd, const std::filesystem::path& journalFile) {
     ::close(jfd);
   }
   Journal journal;
-  if (decodeJournal(bytes, journal)) {
+  if (decodeJournal(bytes, journal) && journal.file == identityOf(fd)) {
     for (const JournalEntry& e : journal.entries) {
       if (const int fault = step(DiskStep::WRITE); fault != dos::OK) return fault;
       if (const int error = pwriteAll(fd, e.bytes, e.offset); error != 0) return mapErrno(error);
@@ -508,7 +541,8 @@ int Disk::recoverJournal(int fd, const std::filesystem::path& journalFile) {
     if (const int fault = step(DiskStep::SYNC); fault != dos::OK) return fault;
     if (::fsync(fd) != 0) return mapErrno(errno);
   }
-  // A journal cut short never reached the file; an empty one belongs to a finished change.
+  // A journal cut short never reached the file; an empty one belongs to a finished change;
+  // one of another file (this one was put in its place since) says nothing about this one.
   if (const int error = removePath(journalFile); error != dos::OK) return error;
   return syncDirectory();
 }
@@ -832,6 +866,7 @@ int Disk::putRecords(int handle, std::span<const RecordWrite> records) {
 
   // The journal keeps what the change overwrites; what it adds goes with the old length.
   Journal journal;
+  journal.file = identityOf(file->fd);
   journal.length = info.st_size;
   off_t end = info.st_size;
   for (const RecordWrite& r : records) {

@@ -676,6 +676,19 @@ TEST_F(DiskSafetyTest, OnlyAWholeJournalIsEverPutBack) {
   disk->close(handle);
   EXPECT_EQ(read(data / "K.ADR"), "11112222");
   EXPECT_FALSE(std::filesystem::exists(data / ".zpa-K.ADR.jnl"));
+
+  // A file put in the place of the one the journal belongs to (a copy, an
+  // import) is another file: the journal is not put back into it.
+  write(".zpa-K.ADR.jnl", journal);
+  std::filesystem::remove(data / "K.ADR");
+  write("K.ADR", "neuneune");
+  {
+    int h = 0;
+    ASSERT_EQ(disk->open("K.ADR", OpenMode::RANDOM, h, 4), dos::OK);
+    disk->close(h);
+  }
+  EXPECT_EQ(read(data / "K.ADR"), "neuneune");
+  EXPECT_FALSE(std::filesystem::exists(data / ".zpa-K.ADR.jnl"));
 }
 
 }  // namespace
@@ -692,8 +705,8 @@ TEST_F(DiskSafetyTest, AFileMadeWritableAgainTakesTheNextChange) {
     int handle = 0;
     if (disk->open("K.ADR", OpenMode::RANDOM, handle, 4) != dos::OK) return 1;
     if (disk->putRecord(handle, 1, "2222") != dos::WRITE_PROTECTED) return 2;
-    std::filesystem::permissions(data / "K.ADR", std::filesystem::perms::owner_read |
-                                                      std::filesystem::perms::owner_write);
+    std::filesystem::permissions(data / "K.ADR",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     if (disk->putRecord(handle, 1, "3333") != dos::OK) return 3;
     disk->close(handle);
     return read(data / "K.ADR") == "3333" ? 0 : 4;
