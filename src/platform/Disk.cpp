@@ -1005,6 +1005,8 @@ int Disk::list(std::string_view pattern, std::vector<std::string>& names) const 
 }
 
 void Disk::cleanUp() {
+  // A write-protected disk keeps what is on it; the next start on a writable one cleans up.
+  if (writeProtected_) return;
   std::error_code ec;
   std::vector<std::string> hidden;
   std::filesystem::directory_iterator it(directory_, ec);
@@ -1021,7 +1023,7 @@ void Disk::cleanUp() {
   for (const std::string& name : hidden) {
     if (endsWith(name, TEMP_SUFFIX)) {
       removePath(directory_ / name);
-    } else if (endsWith(name, JOURNAL_SUFFIX) && !writeProtected_) {
+    } else if (endsWith(name, JOURNAL_SUFFIX)) {
       const std::string stored =
           name.substr(TEMP_PREFIX.size(), name.size() - TEMP_PREFIX.size() - JOURNAL_SUFFIX.size());
       Target target;
