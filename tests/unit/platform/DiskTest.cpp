@@ -450,7 +450,8 @@ class DiskSafetyTest : public ::testing::Test {
 
 TEST_F(DiskSafetyTest, NoWriteGoesThroughALink) {
   const std::filesystem::path dangling = scratch.path / "neu-aussen.txt";
-  for (const OpenMode mode : {OpenMode::OUTPUT, OpenMode::APPEND, OpenMode::REPLACE, OpenMode::RANDOM}) {
+  for (const OpenMode mode :
+       {OpenMode::OUTPUT, OpenMode::APPEND, OpenMode::REPLACE, OpenMode::RANDOM, OpenMode::NEW}) {
     const int m = static_cast<int>(mode);
     std::filesystem::create_symlink(outside, data / "LINK.TXT");
     std::filesystem::create_symlink(dangling, data / "LEER.TXT");

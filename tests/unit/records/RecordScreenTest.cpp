@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "DialogFixture.h"
+#include "base/Messages.h"
 #include "platform/DosError.h"
 #include "records/RecordScreen.h"
 
@@ -334,6 +335,50 @@ TEST_F(RecordScreenTest, ADeleteThatFailsLosesNoRecord) {
   EXPECT_EQ(messageLine(), messageText(17));
   EXPECT_EQ(record("BAUSTEIN.TBS", 1), header(8, 78));
   EXPECT_EQ(record("BAUSTEIN.TBS", 5), block("B9", "Text 9"));
+}
+
+// Every change of the screen failed at each of its steps in turn: the failure
+// is reported (never the success message), the file is as it was, and the same
+// change tried again in the same visit is saved.
+TEST_F(RecordScreenTest, EveryFailedStepOfAChangeIsReportedAndTheNextTrySucceeds) {
+  struct Change {
+    const char* keys;
+    int saved;  // the success message
+  };
+  for (const Change& c : {Change{"<F4>ab<Enter>cd<Enter>j<Enter>", msg::RECORD_SAVED},
+                          Change{"<F9><F8>xy<Enter><Enter>j<Enter>", msg::CHANGED_RECORD_SAVED},
+                          Change{"<F9><F6>j<Enter>", msg::RECORD_DELETED},
+                          Change{"<F3>s<Enter>t<Enter>j<Enter>", msg::STANDARD_VALUES_SAVED}}) {
+    for (long n = 0;; ++n) {
+      writeBlocks("BAUSTEIN.TBS", 6);
+      const std::string before = dir.read("BAUSTEIN.TBS");
+      press(c.keys);
+      std::string failedWith;
+      std::string afterFailure;
+      host.whenKeysRunOut = [&] {
+        failedWith = messageLine();
+        afterFailure = dir.read("BAUSTEIN.TBS");
+        rig.pc.disk.failStep(std::nullopt);
+        press(c.keys);
+      };
+      rig.pc.disk.resetSteps();
+      // A full disk: its message waits for no key, so the keys of the next try
+      // are the screen's.
+      rig.pc.disk.failStep(n, dos::DISK_FULL);
+      EXPECT_FALSE(returns([&] { screen.maintainRecords(RecordKind::TEXT_BLOCK); })) << c.keys << " " << n;
+      rig.pc.disk.failStep(std::nullopt);
+      host.whenKeysRunOut = nullptr;
+      screen.file.closeReadOnly();
+      current = CurrentRecordFiles{};
+      if (failedWith == messageText(c.saved)) break;  // step n was past the change's last
+      EXPECT_EQ(failedWith, messageText(msg::DISK_FULL)) << c.keys << " " << n;
+      EXPECT_EQ(afterFailure, before) << c.keys << " " << n;
+      EXPECT_FALSE(std::filesystem::exists(dir.path / ".zpa-BAUSTEIN.TBS.jnl")) << c.keys << " " << n;
+      EXPECT_EQ(messageLine(), messageText(c.saved))
+          << c.keys << " " << n << ": the try after " << failedWith;
+      ASSERT_LT(n, 30) << c.keys;
+    }
+  }
 }
 
 TEST_F(RecordScreenTest, AFailedWriteOnAWriteProtectedDiskPassesWithTheProtection) {
