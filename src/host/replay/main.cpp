@@ -13,6 +13,7 @@
 #include "host/replay/Options.h"
 #include "host/replay/Replay.h"
 #include "host/replay/Script.h"
+#include "platform/DirectoryLock.h"
 
 namespace {
 
@@ -65,6 +66,12 @@ int replayMain(int argc, char** argv) {
   if (script.error) {
     std::cerr << "zpa-replay: " << (options.script == "-" ? "(standard input)" : options.script) << ":"
               << script.error->line << ":" << script.error->column << ": " << script.error->message << "\n";
+    return EXIT_BAD_INPUT;
+  }
+
+  zpa::DirectoryLock lock;
+  if (lock.lock(options.directory) == zpa::DirectoryLock::Result::IN_USE) {
+    std::cerr << "zpa-replay: " << zpa::directoryInUseText(options.directory) << "\n";
     return EXIT_BAD_INPUT;
   }
 

@@ -16,6 +16,7 @@
 #include "host/terminal/DataDirectory.h"
 #include "host/terminal/TerminalHost.h"
 #include "platform/Cp437.h"
+#include "platform/DirectoryLock.h"
 #include "platform/Machine.h"
 #include "app/Program.h"
 
@@ -138,6 +139,13 @@ int main(int argc, char** argv) {
       break;
   }
   const std::string directory = dataDirectory(cl.directoryGiven, cl.directory, std::getenv("ZPA_DIR"));
+  // One program per data directory, held until the process ends. A directory
+  // that cannot be opened is left to the start-up, which reports it.
+  zpa::DirectoryLock lock;
+  if (lock.lock(directory) == zpa::DirectoryLock::Result::IN_USE) {
+    complain(zpa::directoryInUseText(directory));
+    return EXIT_START_FAILURE;
+  }
   // A missing data directory is the program's own start failure: it finds no
   // screen images there and shows its failure screen.
   // Without ZPA_PRINTER the destination is the spooler's default, which means

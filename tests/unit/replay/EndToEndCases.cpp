@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -269,6 +271,24 @@ TEST_F(ReplayBinary, MissingDataDirectoryEndsInTheStartFailureScreen) {
   EXPECT_NE(r.out.find("ZPAPRG.EXE"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("! end ended"), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(work.path / "nowhere")) << "the directory is not made";
+}
+
+TEST_F(ReplayBinary, ADataDirectoryInUseIsRefusedBeforeTheProgramStarts) {
+  // Another program holds the directory: the lock the programs take on it.
+  const int held = ::open(data.path.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  const RunResult refused = run({"--date", "1990-05-01", "-"}, "0<Enter>");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_TRUE(refused.out.empty());
+  EXPECT_NE(refused.err.find("wird schon von einem anderen zPA-Programm benutzt"), std::string::npos)
+      << refused.err;
+  EXPECT_FALSE(fs::exists(data.path / "TEST")) << "the program never started";
+  ::close(held);
+
+  const RunResult afterwards = run({"--date", "1990-05-01", "-"}, "0<Enter>");
+  EXPECT_EQ(afterwards.status, 0) << afterwards.err;
+  EXPECT_NE(afterwards.out.find("! end ended"), std::string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // server per test, escape-time 0) to prove that keys, glyphs and colours
 // arrive and that every way out gives the terminal back.
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -76,6 +79,19 @@ TEST(ZpaprgCommandLine, RefusesABadPrinterSetting) {
   const Result r = shell("ZPA_PRINTER=lp:-bad " + quoted(ZPAPRG_BINARY) + " </dev/null 2>&1");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.output.rfind("zpaprg: ", 0), 0u) << r.output;
+}
+
+TEST(ZpaprgCommandLine, ADataDirectoryInUseIsSaidBeforeTheTerminalIsTaken) {
+  TempDir dir;
+  // Another program holds the directory: the lock the programs take on it.
+  const int held = ::open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  const Result r = shell(quoted(ZPAPRG_BINARY) + " --dir " + quoted(dir.path.string()) + " </dev/null 2>&1");
+  ::close(held);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "zpaprg: Das Datenverzeichnis " + dir.path.string() +
+                          " wird schon von einem anderen zPA-Programm benutzt. Bitte beenden Sie es zuerst.\n");
 }
 
 // One tmux server of its own, on a socket in a folder of its own, with one
