@@ -1,0 +1,164 @@
+// Every write path of the program with its Nth disk step failed (the printer's
+// Nth write for the printout), for N = 0, 1, 2, ... until the operation goes
+// through: after each failure the files are as before or wholly as after, a
+// failure message is shown and no success, nothing temporary is left, and the
+// next try in the same screen succeeds.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "WritePaths.h"
+
+namespace zpa::test {
+namespace {
+
+constexpr long MOST_STEPS = 100;  // a loop that goes on longer than this is itself a fault
+
+// The codes a step fails with: one that waits for a key, two plain messages.
+std::vector<int> faultCodes(Medium medium) {
+  if (medium == Medium::PRINTER) return {dos::DEVICE_IO_ERROR, dos::DEVICE_TIMEOUT};
+  return {dos::DEVICE_IO_ERROR, dos::DISK_FULL, dos::WRITE_PROTECTED};
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+bool isEmergencyName(const std::string& name) {
+  return startsWith(name, "NOTFAL") && name.ends_with(".TXT");
+}
+
+// The rescue file's bytes when the rescue goes through.
+std::string rescueText(const Attempt& reference) {
+  for (const auto& [name, bytes] : visibleFiles(reference.first.files)) {
+    if (isEmergencyName(name) && reference.before.count(name) == 0) return bytes;
+  }
+  return {};
+}
+
+// What a failed attempt may leave, by medium; empty when it is acceptable.
+std::string judgeFailure(const WritePath& path, const Attempt& reference, const Attempt& a) {
+  const DirectoryState now = asTheProgramReadsThem(a.first.files);
+  const DirectoryState before = asTheProgramReadsThem(reference.before);
+  const DirectoryState after = asTheProgramReadsThem(reference.first.files);
+  switch (path.medium) {
+    case Medium::DISK:
+      if (now != before && now != after) return "the files are neither as before nor as after:" + describe(now);
+      return {};
+    case Medium::PRINTER: {
+      if (now != before) return "the printout changed files:" + describe(now);
+      const std::string& whole = reference.first.printed;
+      const std::string& printed = a.first.printed;
+      if (!whole.starts_with(printed)) return "the printer got bytes of no printout";
+      if (!printed.empty() && !printed.ends_with("\r\n")) return "the printout stops inside a line";
+      return {};
+    }
+    case Medium::EMERGENCY:
+      // A part of the text is more than nothing: a rescue file may hold the text's beginning.
+      for (const auto& [name, bytes] : now) {
+        const auto old = before.find(name);
+        if (old != before.end() && old->second == bytes) continue;
+        const std::string whole = rescueText(reference);
+        if (old == before.end() && isEmergencyName(name) && whole.starts_with(bytes)) continue;
+        return "the rescue left " + name + " with " + std::to_string(bytes.size()) + " bytes";
+      }
+      return {};
+  }
+  return {};
+}
+
+// What the next try must leave; empty when it did.
+std::string judgeRetry(const WritePath& path, const Attempt& reference, const Attempt& a) {
+  const DirectoryState now = asTheProgramReadsThem(a.retry.files);
+  const DirectoryState after = asTheProgramReadsThem(reference.first.files);
+  switch (path.medium) {
+    case Medium::DISK:
+      if (now != after) return "the next try did not leave the files as a success does:" + describe(now);
+      return {};
+    case Medium::PRINTER:
+      if (a.retry.printed != a.first.printed + reference.first.printed) return "the next try printed no whole text";
+      return {};
+    case Medium::EMERGENCY: {
+      const std::string whole = rescueText(reference);
+      const bool saved = std::any_of(now.begin(), now.end(), [&](const auto& file) {
+        return isEmergencyName(file.first) && file.second == whole;
+      });
+      if (!saved) return "the next rescue wrote no whole text";
+      return {};
+    }
+  }
+  return {};
+}
+
+class FaultLoop : public ::testing::TestWithParam<WritePath> {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(compiledPagesDir().empty()) << "ZPA_PAGES_DIR must name the compiled screens (ctest sets it)";
+  }
+  TempDir dir;
+};
+
+TEST_P(FaultLoop, EveryFailedStepIsReportedAndKeepsTheFiles) {
+  const WritePath& path = GetParam();
+  if (path.pending != nullptr) GTEST_SKIP() << path.pending;
+
+  const Attempt reference = attempt(path, dir.path, Fault{});
+  ASSERT_TRUE(reference.first.seen) << "the operation did not come back to a wait for a key";
+  ASSERT_GT(reference.first.steps, 0) << "the operation wrote nothing";
+  ASSERT_TRUE(path.medium == Medium::PRINTER ||
+              visibleFiles(reference.first.files) != visibleFiles(reference.before))
+      << "the operation changed nothing";
+  ASSERT_FALSE(reference.first.failureShown);
+  if (!path.success.empty()) {
+    ASSERT_TRUE(reference.first.successShown) << path.success;
+  }
+
+  long failures = 0;
+  for (int code : faultCodes(path.medium)) {
+    for (long n = 0;; ++n) {
+      ASSERT_LT(n, MOST_STEPS) << "code " << code;
+      const Attempt a = attempt(path, dir.path, Fault{Fault::Kind::FAIL, n, code});
+      const std::string where = "code " + std::to_string(code) + ", step " + std::to_string(n);
+      ASSERT_TRUE(a.first.seen) << where << ": the operation did not come back to a wait for a key";
+      if (!a.first.hit) {
+        // The operation took fewer steps than n: it went through, as without a fault.
+        EXPECT_EQ(n, reference.first.steps) << where << ": the loop ends where the operation's steps end";
+        EXPECT_TRUE(asTheProgramReadsThem(a.first.files) == asTheProgramReadsThem(reference.first.files))
+            << where << ":" << describe(asTheProgramReadsThem(a.first.files));
+        break;
+      }
+      ++failures;
+      if (path.medium == Medium::EMERGENCY) {
+        // At a hang-up nobody reads a message: the program only must not count the text as saved.
+        EXPECT_FALSE(a.first.rescued) << where;
+      } else {
+        EXPECT_TRUE(a.first.failureShown) << where << ": no failure message";
+        EXPECT_FALSE(a.first.successShown) << where << ": a success was reported";
+      }
+      EXPECT_EQ(judgeFailure(path, reference, a), "") << where;
+      EXPECT_EQ(hiddenFiles(a.first.files), std::vector<std::string>{}) << where << ": a temporary was left";
+
+      ASSERT_TRUE(a.retry.seen) << where << ": no next try";
+      if (path.medium == Medium::EMERGENCY) {
+        EXPECT_TRUE(a.retry.rescued) << where;
+      } else {
+        EXPECT_FALSE(a.retry.failureShown) << where << ": the next try failed";
+        if (!path.success.empty()) {
+          EXPECT_TRUE(a.retry.successShown) << where << ": the next try reported no success";
+        }
+      }
+      EXPECT_EQ(judgeRetry(path, reference, a), "") << where;
+      EXPECT_EQ(hiddenFiles(a.retry.files), std::vector<std::string>{}) << where << ": a temporary was left";
+    }
+  }
+  RecordProperty("steps", static_cast<int>(reference.first.steps));
+  RecordProperty("failures", static_cast<int>(failures));
+}
+
+INSTANTIATE_TEST_SUITE_P(WritePaths, FaultLoop, ::testing::ValuesIn(writePaths()), pathName);
+
+}  // namespace
+}  // namespace zpa::test

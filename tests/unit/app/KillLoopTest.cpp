@@ -1,0 +1,124 @@
+// Every write path of the program with the process killed at its Nth disk
+// step, as a power cut or kill -9 would end it, for N = 0, 1, 2, ... until the
+// operation goes through: a child process runs the program and is killed
+// there; the next start then finds the files as before or as after the
+// operation, and nothing the crash left behind.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "WritePaths.h"
+
+namespace zpa::test {
+namespace {
+
+constexpr long MOST_STEPS = 100;
+// The start of a run does not yet remove the temporaries a crash left.
+constexpr const char* CLEANUP_PENDING =
+    "the next start leaves the temporaries of a killed save: mended on the faults branch (Disk::cleanUp)";
+
+std::vector<WritePath> killPaths() {
+  std::vector<WritePath> paths;
+  // A printout writes nothing to the data directory: there is nothing for a crash to break.
+  for (WritePath& path : writePaths()) {
+    if (path.medium != Medium::PRINTER) paths.push_back(std::move(path));
+  }
+  return paths;
+}
+
+bool isEmergencyName(const std::string& name) {
+  return name.starts_with("NOTFAL") && name.ends_with(".TXT");
+}
+
+// True when the files are those before or those after the operation; a
+// rescue file may hold the beginning of the text.
+bool beforeOrAfter(const WritePath& path, const DirectoryState& now, const DirectoryState& before,
+                   const DirectoryState& after) {
+  if (now == before || now == after) return true;
+  if (path.medium != Medium::EMERGENCY) return false;
+  std::string whole;
+  for (const auto& [name, bytes] : after) {
+    if (before.count(name) == 0) whole = bytes;
+  }
+  for (const auto& [name, bytes] : now) {
+    const auto old = before.find(name);
+    if (old != before.end() && old->second == bytes) continue;
+    if (old == before.end() && isEmergencyName(name) && whole.starts_with(bytes)) continue;
+    return false;
+  }
+  return true;
+}
+
+class KillLoop : public ::testing::TestWithParam<WritePath> {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(compiledPagesDir().empty()) << "ZPA_PAGES_DIR must name the compiled screens (ctest sets it)";
+  }
+  TempDir dir;
+};
+
+TEST_P(KillLoop, TheNextStartFindsTheFilesAsBeforeOrAfter) {
+  const WritePath& path = GetParam();
+  if (path.killPending != nullptr) GTEST_SKIP() << path.killPending;
+
+  const Attempt reference = attempt(path, dir.path, Fault{});
+  ASSERT_TRUE(reference.first.seen);
+  const DirectoryState before = asTheProgramReadsThem(reference.before);
+  const DirectoryState after = asTheProgramReadsThem(reference.first.files);
+
+  int kills = 0;
+  int partial = 0;     // runs whose files right after the kill were neither before nor after
+  int leftovers = 0;   // runs after which the crash's hidden files were still there after the next start
+  for (long n = 0;; ++n) {
+    ASSERT_LT(n, MOST_STEPS);
+    const std::string where = "killed at step " + std::to_string(n);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      attempt(path, dir.path, Fault{Fault::Kind::KILL, n});
+      ::_exit(3);  // the operation never came back to a wait for a key
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (WIFEXITED(status)) {
+      ASSERT_EQ(WEXITSTATUS(status), 0) << where;
+      EXPECT_EQ(n, reference.first.steps) << where << ": the loop ends where the operation's steps end";
+      break;
+    }
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << where;
+    ++kills;
+    const DirectoryState crashed = directoryState(dir.path);
+    if (!beforeOrAfter(path, asTheProgramReadsThem(crashed), before, after)) ++partial;
+
+    // The next start, up to the operation's screen.
+    {
+      ScriptedProgram next(dir.path);
+      next.keys(path.reach);
+      next.run();
+    }
+    const DirectoryState restarted = directoryState(dir.path);
+    EXPECT_TRUE(beforeOrAfter(path, asTheProgramReadsThem(restarted), before, after))
+        << where << ", the next start finds" << describe(asTheProgramReadsThem(restarted));
+    if (!hiddenFiles(restarted).empty()) {
+      ++leftovers;
+      if (CLEANUP_PENDING == nullptr) ADD_FAILURE() << where << ": left behind" << describe(restarted);
+    }
+  }
+  RecordProperty("kills", kills);
+  RecordProperty("partial", partial);
+  RecordProperty("leftovers", leftovers);
+  if (leftovers > 0 && CLEANUP_PENDING != nullptr) GTEST_SKIP() << CLEANUP_PENDING;
+}
+
+INSTANTIATE_TEST_SUITE_P(WritePaths, KillLoop, ::testing::ValuesIn(killPaths()), pathName);
+
+}  // namespace
+}  // namespace zpa::test

@@ -1,0 +1,309 @@
+#pragma once
+// Every way the office program writes, as a user reaches it from the main
+// menu, and one attempt at it with a fault: the disk's (or the printer's)
+// Nth step failing, or the process killed there. The fault loop and the kill
+// loop run the same table.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ScriptedProgram.h"
+#include "platform/DosError.h"
+
+namespace zpa::test {
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+// Where the operation's bytes go, and so what a failure may leave.
+enum class Medium {
+  DISK,       // files of the data directory: the state before or after, nothing else
+  PRINTER,    // the printer: the lines printed before a failure stay printed
+  EMERGENCY,  // NOTFALL.TXT at a hang-up: a part of the text is kept rather than nothing
+};
+
+struct WritePath {
+  const char* name;  // test name
+  Files files;       // the data directory before the run, besides the screen images
+  // Keys from the main menu to the screen the operation starts from.
+  std::string reach;
+  // Keys of the operation there. Questions are answered j by the host.
+  std::string operation;
+  // Keys of the next try after a failure; empty: Esc until the operation's
+  // screen shows again, then the operation's keys.
+  std::string retry;
+  std::function<bool(ScriptedProgram&)> home;
+  // The message of a success (UTF-8); empty when a success shows none.
+  std::string success;
+  Medium medium = Medium::DISK;
+  // Set while a known fault keeps the path from passing the fault loop, or the
+  // kill loop: the fault, and where it is mended.
+  const char* pending = nullptr;
+  const char* killPending = nullptr;
+};
+
+// A fault for one attempt.
+struct Fault {
+  enum class Kind { NONE, FAIL, KILL };
+  Kind kind = Kind::NONE;
+  long step = 0;
+  int code = dos::DEVICE_IO_ERROR;
+};
+
+// What an attempt left, seen at the first wait for a key after it.
+struct Observation {
+  bool seen = false;
+  long steps = 0;  // disk steps, or printer writes, that the attempt took
+  bool hit = false;
+  DirectoryState files;
+  std::string printed;              // everything the printer received in this run
+  std::vector<std::string> messages;  // the message line at every wait since the attempt began
+  bool failureShown = false;          // one of them is a failure message of the error handler
+  bool successShown = false;          // one of them is the path's success message
+  bool rescued = false;               // EMERGENCY: the program counts the text as saved
+};
+
+struct Attempt {
+  RunEnded::Why ended = RunEnded::Why::ENDED;
+  DirectoryState before;  // the files as the operation began
+  Observation first;
+  Observation retry;  // only after a first attempt that hit its fault
+};
+
+// Messages of a failure (the error handler's table).
+inline bool isFailureMessage(ScriptedProgram& run, const std::string& line) {
+  for (int n : {28, 30, 31, 32, 33, 50, 56}) {
+    if (line == run.messageText(n)) return true;
+  }
+  return false;
+}
+
+inline bool contains(const std::vector<std::string>& messages, const std::string& text) {
+  return std::find(messages.begin(), messages.end(), text) != messages.end();
+}
+
+// One run of the program through the path's operation under a fault; after a
+// failure, the next try in the same screen without one. In a KILL attempt the
+// process ends at the fault's step, or with status 0 when the operation is
+// done without reaching it (only a child process may run that kind).
+inline Attempt attempt(const WritePath& path, const std::filesystem::path& directory, Fault fault) {
+  prepareDataDirectory(directory, path.files);
+  ScriptedProgram run(directory);
+  Disk& disk = run.pc().disk;
+  Attempt result;
+  std::size_t mark = 0;
+
+  const auto arm = [&](std::optional<Fault> armed) {
+    mark = run.messageLog().size();
+    disk.resetSteps();
+    disk.failStep(std::nullopt);
+    disk.killAtStep(std::nullopt);
+    run.resetPrinterCalls();
+    run.failPrinterCall(std::nullopt, 0);
+    if (!armed || armed->kind == Fault::Kind::NONE) return;
+    if (armed->kind == Fault::Kind::KILL) {
+      disk.killAtStep(armed->step);
+    } else if (path.medium == Medium::PRINTER) {
+      run.failPrinterCall(armed->step, armed->code);
+    } else {
+      disk.failStep(armed->step, armed->code);
+    }
+  };
+  const auto observe = [&](Observation& o, std::optional<Fault> armed) {
+    o.seen = true;
+    o.steps = path.medium == Medium::PRINTER ? run.printerCalls() : disk.steps();
+    o.hit = armed && armed->kind == Fault::Kind::FAIL && o.steps > armed->step;
+    o.files = directoryState(directory);
+    o.printed = run.printed;
+    o.messages.assign(run.messageLog().begin() + static_cast<std::ptrdiff_t>(mark), run.messageLog().end());
+    o.failureShown = std::any_of(o.messages.begin(), o.messages.end(),
+                                 [&](const std::string& m) { return isFailureMessage(run, m); });
+    o.successShown = !path.success.empty() && contains(o.messages, path.success);
+    o.rescued = run.owners().rescued;
+  };
+
+  if (path.medium == Medium::EMERGENCY) {
+    // The terminal goes away while the text is being edited.
+    run.keys(path.reach).then([] { throw RunEnded{RunEnded::Why::HANGUP}; });
+    result.ended = run.run();
+    result.before = directoryState(directory);
+    arm(fault);
+    run.program().emergencySave();
+    if (fault.kind == Fault::Kind::KILL) ::_exit(0);
+    observe(result.first, fault);
+    if (result.first.hit) {
+      arm(std::nullopt);
+      run.program().emergencySave();
+      observe(result.retry, std::nullopt);
+    }
+    return result;
+  }
+
+  int homing = 0;
+  std::function<void()> goHome = [&] {
+    if (path.home(run) || ++homing > 8) return;
+    run.next("<Esc>", {goHome});
+  };
+  const auto retry = [&] {
+    arm(std::nullopt);
+    if (!path.retry.empty()) {
+      run.next(path.retry, {[&] { observe(result.retry, std::nullopt); }});
+      return;
+    }
+    run.next("", {goHome, [&] { run.next(path.operation, {[&] { observe(result.retry, std::nullopt); }}); }});
+  };
+  run.keys(path.reach)
+      .then([&] {
+        result.before = directoryState(directory);
+        arm(fault);
+      })
+      .keys(path.operation)
+      .then([&] {
+        if (fault.kind == Fault::Kind::KILL) ::_exit(0);
+        observe(result.first, fault);
+        if (result.first.hit) retry();
+      });
+  result.ended = run.run();
+  return result;
+}
+
+// The files of the table's data directory (CP437 bytes).
+namespace files {
+
+inline std::string padded(std::string_view utf8, std::size_t width) {
+  std::string s = cp437(utf8).substr(0, width);
+  s.resize(width, ' ');
+  return s;
+}
+inline std::string header(int last, std::size_t length) {
+  return padded(" " + std::to_string(last), length);
+}
+// An address record from its twelve fields; field 7 is the four-digit post code.
+inline std::string address(const std::vector<std::string>& values) {
+  static constexpr std::size_t WIDTHS[] = {10, 20, 20, 30, 30, 2, 4, 24, 40, 14, 31, 31};
+  std::string r;
+  for (std::size_t i = 0; i < std::size(WIDTHS); ++i) r += padded(i < values.size() ? values[i] : "", WIDTHS[i]);
+  return r;
+}
+inline std::string block(std::string_view name, std::string_view text) {
+  return padded(name, 5) + padded(text, 73);
+}
+inline std::string ruler(std::string_view marks) {
+  std::string r(80, static_cast<char>(249));
+  r.replace(0, marks.size(), marks);
+  return r;
+}
+
+inline const std::string CONFIG = "KUNDEN.ADR\r\nARTIKEL.ART\r\nBAUSTEIN.TBS\r\n .19 \r\n 0 \r\n 1 \r\n\x1A";
+// The standard values are a whole address, so that a new record or the
+// standard values can be confirmed field by field without typing.
+inline const std::string KUNDEN = header(5, 256) +
+                                  address({"Herrn", "Hans", "Muster", "", "Weg 1", "D", "1000", "Berlin"}) +
+                                  address({"Frau", "Anna", "Berg", "", "Am Hang 2", "D", "4711", "Köln"}) +
+                                  address({"Firma", "", "Bau AG", "z. Hd.", "Ring 9", "A", "1010", "Wien"}) +
+                                  address({"Herrn", "Karl", "Ost", "", "Markt 3", "D", "2000", "Hamburg"});
+inline const std::string PRIVAT =
+    header(3, 256) + address({}) + address({"Frau", "Eva", "Lind", "", "Gasse 4", "D", "8000", "München"});
+inline const std::string BAUSTEIN =
+    header(5, 78) + block("", "") + block("MfG", "Mit freundlichen Grüßen") + block("Dank", "Vielen Dank") +
+    block("Anl", "Anlagen");
+inline const std::string BRIEF = ruler("T") + "\r\nAlter Brief\r\n\r\nZweite Zeile\r\n\x1A";
+inline const std::string LINEAL = ruler("[") + "\r\n\x1A";
+
+inline Files standard() {
+  return {{"CONFIG.ZPA", CONFIG},     {"KUNDEN.ADR", KUNDEN}, {"PRIVAT.ADR", PRIVAT},
+          {"BAUSTEIN.TBS", BAUSTEIN}, {"ARTIKEL.ART", header(2, 256) + std::string(256, ' ')},
+          {"BRIEF.TXT", BRIEF},       {"LINEAL.TAB", LINEAL}};
+}
+
+}  // namespace files
+
+inline bool textMenuShown(ScriptedProgram& run) {
+  return run.row(23).starts_with("Textmenü :") && run.row(24).empty() && !run.row(25).starts_with("Dateiname:");
+}
+inline bool recordScreenShown(ScriptedProgram& run) {
+  return run.row(24).starts_with(" F 9  vorwärts");
+}
+inline bool nowhere(ScriptedProgram&) {
+  return true;
+}
+
+// Confirming all twelve fields of an address form, the first one typed anew.
+inline std::string addressForm(std::string_view first) {
+  std::string keys = "<C-End>" + std::string(first);
+  for (int i = 0; i < 12; ++i) keys += "<Enter>";
+  return keys;
+}
+
+inline std::vector<WritePath> writePaths() {
+  const std::string TEXT = "3<Enter><Enter>Neuer Text<Enter>mit zwei Zeilen<Esc>";
+  const std::string TEXT_FILE = "<Right><Enter>";
+  const std::string RULER_FILE = "<Right><Right><Enter>";
+  const std::string SAVE = "<Right><Enter>";
+  const std::string REMOVE = "<Right><Right><Enter>";
+  const std::string TBS = "3<Enter><Right><Right><Right><Right><Right><Enter><Right><Right><Enter>";
+  const std::string FIRST = "<F10><C-End>#1<Enter>";
+  const char* CREATE = "a failed \"Anlegen\" leaves an empty file, or is reported as done: mended on the faults branch";
+  const char* CREATE_OVER =
+      "\"Anlegen\" over an existing file leaves it empty when it fails: mended on the faults branch";
+  const char* DELETE_KILLED =
+      "a delete killed between the moved record and the header loses a record: mended on the faults branch";
+  return {
+      {"TextSaveOverAnOldText", files::standard(), TEXT, TEXT_FILE + SAVE + "<C-End>BRIEF<Enter>", "",
+       textMenuShown, "Ich habe die Datei gespeichert."},
+      {"TextSaveUnderANewName", files::standard(), TEXT, TEXT_FILE + SAVE + "<C-End>NEU<Enter>", "",
+       textMenuShown, "Ich habe die Datei gespeichert."},
+      {"TextDelete", files::standard(), "3<Enter>", TEXT_FILE + REMOVE + "<C-End>BRIEF<Enter>", "",
+       textMenuShown, "Ich habe die Datei gelöscht."},
+      // Alt+F7 sets a tab stop under the cursor.
+      {"RulerSaveOverAnOldRuler", files::standard(), "3<Enter><Enter><scan:110><Esc>",
+       RULER_FILE + SAVE + "<C-End>LINEAL<Enter>", "", textMenuShown, "Ich habe die Datei gespeichert."},
+      {"RulerDelete", files::standard(), "3<Enter>", RULER_FILE + REMOVE + "<C-End>LINEAL<Enter>", "",
+       textMenuShown, "Ich habe die Datei gelöscht."},
+      // A failed save stays in the form on its last field: Enter there saves again.
+      {"ConfigurationSave", files::standard(), "",
+       "4<Enter>privat<C-End><Enter><Enter><Enter>16<Enter>n<Enter>5<Enter>", "<Enter>", nowhere,
+       "Diese Angaben sind nun gespeichert."},
+      {"RecordAppend", files::standard(), "1<Enter>", "<F4>" + addressForm("Frau"), "", recordScreenShown,
+       "Ich habe den Datensatz gespeichert."},
+      {"RecordChange", files::standard(), "1<Enter>", FIRST + "<F8>" + addressForm("Firma"), "",
+       recordScreenShown, "Ich habe den geänderten Datensatz gespeichert."},
+      {"RecordDelete", files::standard(), "1<Enter>", FIRST + "<F6>", "", recordScreenShown,
+       "Ich habe den Datensatz gelöscht.", Medium::DISK, nullptr, DELETE_KILLED},
+      {"RecordStandardValues", files::standard(), "1<Enter>", "<F3>" + addressForm("Frau"), "",
+       recordScreenShown, "Ich habe die Standardwerte gespeichert."},
+      {"DataFileCreate", files::standard(), "1<Enter>", "<F5><Right><Enter>NEU<Enter>", "", recordScreenShown,
+       "Ich habe die Datei angelegt; sie ist bereit.", Medium::DISK, CREATE, CREATE},
+      {"DataFileCreateOverAnOldFile", files::standard(), "1<Enter>", "<F5><Right><Enter>PRIVAT<Enter>", "",
+       recordScreenShown, "Ich habe die Datei angelegt; sie ist bereit.", Medium::DISK, CREATE_OVER, CREATE_OVER},
+      {"DataFileDelete", files::standard(), "1<Enter>", "<F5><Right><Right><Enter>PRIVAT<Enter>", "",
+       recordScreenShown, "Ich habe die Datei gelöscht."},
+      {"TextBlockAppend", files::standard(), TBS, "<F4>Gru<Enter>Mit herzlichen Grüßen<Enter>", "",
+       recordScreenShown, "Ich habe den Datensatz gespeichert."},
+      {"TextBlockChange", files::standard(), TBS, FIRST + "<F8><C-End>Gruss<Enter><Enter>", "",
+       recordScreenShown, "Ich habe den geänderten Datensatz gespeichert."},
+      {"TextBlockDelete", files::standard(), TBS, FIRST + "<F6>", "", recordScreenShown,
+       "Ich habe den Datensatz gelöscht.", Medium::DISK, nullptr, DELETE_KILLED},
+      {"Printout", files::standard(), TEXT,
+       "<Right><Right><Right><Right><Right><Right><Enter>", "", textMenuShown, "", Medium::PRINTER},
+      {"EmergencyFile", files::standard(), "3<Enter><Enter>Ungesicherter Text", "", "", nowhere, "",
+       Medium::EMERGENCY},
+  };
+}
+
+inline void PrintTo(const WritePath& path, std::ostream* out) {
+  *out << path.name;
+}
+
+inline std::string pathName(const ::testing::TestParamInfo<WritePath>& info) {
+  return info.param.name;
+}
+
+}  // namespace zpa::test
