@@ -93,30 +93,69 @@ std::string judgeRetry(const WritePath& path, const Attempt& reference, const At
   return {};
 }
 
+// The checks after an attempt that hit its fault: the failure reported and no
+// success, the files as before or wholly as after, nothing temporary left, and
+// the next try in the same screen a success.
+void checkFailedAttempt(const WritePath& path, const Attempt& reference, const Attempt& a,
+                        const std::string& where) {
+  if (path.medium == Medium::EMERGENCY) {
+    // At a hang-up nobody reads a message: the program only must not count the text as saved.
+    EXPECT_FALSE(a.first.rescued) << where;
+  } else {
+    EXPECT_TRUE(a.first.failureShown) << where << ": no failure message";
+    EXPECT_FALSE(a.first.successShown) << where << ": a success was reported";
+  }
+  EXPECT_EQ(judgeFailure(path, reference, a), "") << where;
+  EXPECT_EQ(hiddenFiles(a.first.files), std::vector<std::string>{}) << where << ": a temporary was left";
+
+  ASSERT_TRUE(a.retry.seen) << where << ": no next try";
+  if (path.medium == Medium::EMERGENCY) {
+    EXPECT_TRUE(a.retry.rescued) << where;
+  } else {
+    EXPECT_FALSE(a.retry.failureShown) << where << ": the next try failed";
+    if (!path.success.empty()) {
+      EXPECT_TRUE(a.retry.successShown) << where << ": the next try reported no success";
+    }
+  }
+  EXPECT_EQ(judgeRetry(path, reference, a), "") << where;
+  EXPECT_EQ(hiddenFiles(a.retry.files), std::vector<std::string>{}) << where << ": a temporary was left";
+}
+
+// An attempt that did not hit its fault went through as one without it.
+void checkDone(const Attempt& reference, const Attempt& a, const std::string& where) {
+  EXPECT_TRUE(asTheProgramReadsThem(a.first.files) == asTheProgramReadsThem(reference.first.files))
+      << where << ":" << describe(asTheProgramReadsThem(a.first.files));
+}
+
 class FaultLoop : public ::testing::TestWithParam<WritePath> {
  protected:
   void SetUp() override {
     ASSERT_FALSE(compiledPagesDir().empty()) << "ZPA_PAGES_DIR must name the compiled screens (ctest sets it)";
   }
+  // The operation without a fault: what it writes and shows.
+  void runReference() {
+    const WritePath& path = GetParam();
+    reference = attempt(path, dir.path, Fault{});
+    ASSERT_TRUE(reference.first.seen) << "the operation did not come back to a wait for a key";
+    ASSERT_GT(reference.first.steps, 0) << "the operation wrote nothing";
+    ASSERT_TRUE(path.medium == Medium::PRINTER ||
+                visibleFiles(reference.first.files) != visibleFiles(reference.before))
+        << "the operation changed nothing";
+    ASSERT_FALSE(reference.first.failureShown);
+    if (!path.success.empty()) {
+      ASSERT_TRUE(reference.first.successShown) << path.success;
+    }
+  }
   TempDir dir;
+  Attempt reference;
 };
 
 TEST_P(FaultLoop, EveryFailedStepIsReportedAndKeepsTheFiles) {
   const WritePath& path = GetParam();
-  if (path.pending != nullptr) GTEST_SKIP() << path.pending;
+  if (path.pending.steps != nullptr) GTEST_SKIP() << path.pending.steps;
+  ASSERT_NO_FATAL_FAILURE(runReference());
 
-  const Attempt reference = attempt(path, dir.path, Fault{});
-  ASSERT_TRUE(reference.first.seen) << "the operation did not come back to a wait for a key";
-  ASSERT_GT(reference.first.steps, 0) << "the operation wrote nothing";
-  ASSERT_TRUE(path.medium == Medium::PRINTER ||
-              visibleFiles(reference.first.files) != visibleFiles(reference.before))
-      << "the operation changed nothing";
-  ASSERT_FALSE(reference.first.failureShown);
-  if (!path.success.empty()) {
-    ASSERT_TRUE(reference.first.successShown) << path.success;
-  }
-
-  long failures = 0;
+  int failures = 0;
   for (int code : faultCodes(path.medium)) {
     for (long n = 0;; ++n) {
       ASSERT_LT(n, MOST_STEPS) << "code " << code;
@@ -126,36 +165,61 @@ TEST_P(FaultLoop, EveryFailedStepIsReportedAndKeepsTheFiles) {
       if (!a.first.hit) {
         // The operation took fewer steps than n: it went through, as without a fault.
         EXPECT_EQ(n, reference.first.steps) << where << ": the loop ends where the operation's steps end";
-        EXPECT_TRUE(asTheProgramReadsThem(a.first.files) == asTheProgramReadsThem(reference.first.files))
-            << where << ":" << describe(asTheProgramReadsThem(a.first.files));
+        checkDone(reference, a, where);
         break;
       }
       ++failures;
-      if (path.medium == Medium::EMERGENCY) {
-        // At a hang-up nobody reads a message: the program only must not count the text as saved.
-        EXPECT_FALSE(a.first.rescued) << where;
-      } else {
-        EXPECT_TRUE(a.first.failureShown) << where << ": no failure message";
-        EXPECT_FALSE(a.first.successShown) << where << ": a success was reported";
-      }
-      EXPECT_EQ(judgeFailure(path, reference, a), "") << where;
-      EXPECT_EQ(hiddenFiles(a.first.files), std::vector<std::string>{}) << where << ": a temporary was left";
-
-      ASSERT_TRUE(a.retry.seen) << where << ": no next try";
-      if (path.medium == Medium::EMERGENCY) {
-        EXPECT_TRUE(a.retry.rescued) << where;
-      } else {
-        EXPECT_FALSE(a.retry.failureShown) << where << ": the next try failed";
-        if (!path.success.empty()) {
-          EXPECT_TRUE(a.retry.successShown) << where << ": the next try reported no success";
-        }
-      }
-      EXPECT_EQ(judgeRetry(path, reference, a), "") << where;
-      EXPECT_EQ(hiddenFiles(a.retry.files), std::vector<std::string>{}) << where << ": a temporary was left";
+      checkFailedAttempt(path, reference, a, where);
     }
   }
   RecordProperty("steps", static_cast<int>(reference.first.steps));
-  RecordProperty("failures", static_cast<int>(failures));
+  RecordProperty("failures", failures);
+}
+
+// The disk stays full from its Bth byte on, for B = 0, 8, 16, ... until the
+// operation goes through, then every byte below that one; and a disk that is
+// write-protected. Unlike a single failed step these stay, so the recovery of
+// a failure meets them too.
+TEST_P(FaultLoop, ADiskThatStaysFullOrProtectedIsReportedAndKeepsTheFiles) {
+  const WritePath& path = GetParam();
+  if (path.medium == Medium::PRINTER) GTEST_SKIP() << "a printout writes nothing to the disk";
+  if (path.pending.stuck != nullptr) GTEST_SKIP() << path.pending.stuck;
+  ASSERT_NO_FATAL_FAILURE(runReference());
+
+  const Attempt protectedDisk = attempt(path, dir.path, Fault{Fault::Kind::PROTECTED});
+  ASSERT_TRUE(protectedDisk.first.seen);
+  ASSERT_TRUE(protectedDisk.first.hit) << "a write-protected disk took the operation";
+  checkFailedAttempt(path, reference, protectedDisk, "write-protected");
+
+  constexpr long STRIDE = 8;
+  constexpr long MOST_BYTES = 8192;
+  int failures = 0;
+  long enough = -1;  // the first budget found that the operation goes through with
+  for (long budget = 0; enough < 0; budget += STRIDE) {
+    ASSERT_LT(budget, MOST_BYTES);
+    const Attempt a = attempt(path, dir.path, Fault{Fault::Kind::FULL, budget});
+    const std::string where = "full after " + std::to_string(budget) + " bytes";
+    ASSERT_TRUE(a.first.seen) << where;
+    if (!a.first.hit) {
+      checkDone(reference, a, where);
+      enough = budget;
+      break;
+    }
+    ++failures;
+    checkFailedAttempt(path, reference, a, where);
+  }
+  for (long budget = std::max(0L, enough - STRIDE + 1); budget < enough; ++budget) {
+    const Attempt a = attempt(path, dir.path, Fault{Fault::Kind::FULL, budget});
+    const std::string where = "full after " + std::to_string(budget) + " bytes";
+    ASSERT_TRUE(a.first.seen) << where;
+    if (!a.first.hit) {
+      checkDone(reference, a, where);
+      continue;
+    }
+    ++failures;
+    checkFailedAttempt(path, reference, a, where);
+  }
+  RecordProperty("budgets", failures);
 }
 
 INSTANTIATE_TEST_SUITE_P(WritePaths, FaultLoop, ::testing::ValuesIn(writePaths()), pathName);

@@ -66,7 +66,7 @@ class KillLoop : public ::testing::TestWithParam<WritePath> {
 
 TEST_P(KillLoop, TheNextStartFindsTheFilesAsBeforeOrAfter) {
   const WritePath& path = GetParam();
-  if (path.killPending != nullptr) GTEST_SKIP() << path.killPending;
+  if (path.pending.kills != nullptr) GTEST_SKIP() << path.pending.kills;
 
   const Attempt reference = attempt(path, dir.path, Fault{});
   ASSERT_TRUE(reference.first.seen);

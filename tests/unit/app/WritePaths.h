@@ -43,15 +43,23 @@ struct WritePath {
   // The message of a success (UTF-8); empty when a success shows none.
   std::string success;
   Medium medium = Medium::DISK;
-  // Set while a known fault keeps the path from passing the fault loop, or the
-  // kill loop: the fault, and where it is mended.
-  const char* pending = nullptr;
-  const char* killPending = nullptr;
+  // Set while a known fault keeps the path from passing a loop: the fault, and where it is mended.
+  struct Pending {
+    const char* steps = nullptr;       // a failed step
+    const char* stuck = nullptr;       // a disk that stays full or write-protected
+    const char* kills = nullptr;       // a kill
+  } pending = {};
 };
 
 // A fault for one attempt.
 struct Fault {
-  enum class Kind { NONE, FAIL, KILL };
+  enum class Kind {
+    NONE,
+    FAIL,       // the step numbered `step` fails once with `code`
+    KILL,       // the process is killed at the step numbered `step`
+    FULL,       // the disk takes `step` more bytes, then stays full
+    PROTECTED,  // the disk is write-protected
+  };
   Kind kind = Kind::NONE;
   long step = 0;
   int code = dos::DEVICE_IO_ERROR;
@@ -105,11 +113,17 @@ inline Attempt attempt(const WritePath& path, const std::filesystem::path& direc
     disk.resetSteps();
     disk.failStep(std::nullopt);
     disk.killAtStep(std::nullopt);
+    disk.setFullAfter(std::nullopt);
+    disk.setWriteProtected(false);
     run.resetPrinterCalls();
     run.failPrinterCall(std::nullopt, 0);
     if (!armed || armed->kind == Fault::Kind::NONE) return;
     if (armed->kind == Fault::Kind::KILL) {
       disk.killAtStep(armed->step);
+    } else if (armed->kind == Fault::Kind::FULL) {
+      disk.setFullAfter(armed->step);
+    } else if (armed->kind == Fault::Kind::PROTECTED) {
+      disk.setWriteProtected(true);
     } else if (path.medium == Medium::PRINTER) {
       run.failPrinterCall(armed->step, armed->code);
     } else {
@@ -119,7 +133,6 @@ inline Attempt attempt(const WritePath& path, const std::filesystem::path& direc
   const auto observe = [&](Observation& o, std::optional<Fault> armed) {
     o.seen = true;
     o.steps = path.medium == Medium::PRINTER ? run.printerCalls() : disk.steps();
-    o.hit = armed && armed->kind == Fault::Kind::FAIL && o.steps > armed->step;
     o.files = directoryState(directory);
     o.printed = run.printed;
     o.messages.assign(run.messageLog().begin() + static_cast<std::ptrdiff_t>(mark), run.messageLog().end());
@@ -127,6 +140,12 @@ inline Attempt attempt(const WritePath& path, const std::filesystem::path& direc
                                  [&](const std::string& m) { return isFailureMessage(run, m); });
     o.successShown = !path.success.empty() && contains(o.messages, path.success);
     o.rescued = run.owners().rescued;
+    if (!armed) return;
+    if (armed->kind == Fault::Kind::FAIL) o.hit = o.steps > armed->step;
+    // A disk that stays full or protected has hit the operation unless it says it went through.
+    if (armed->kind == Fault::Kind::FULL || armed->kind == Fault::Kind::PROTECTED) {
+      o.hit = path.medium == Medium::EMERGENCY ? !o.rescued : !o.successShown;
+    }
   };
 
   if (path.medium == Medium::EMERGENCY) {
@@ -253,6 +272,10 @@ inline std::vector<WritePath> writePaths() {
   const char* CREATE = "a failed \"Anlegen\" leaves an empty file, or is reported as done: mended on the faults branch";
   const char* CREATE_OVER =
       "\"Anlegen\" over an existing file leaves it empty when it fails: mended on the faults branch";
+  const char* APPEND_PROTECTED =
+      "after an append refused on a write-protected disk the next append fails too: mended on the faults branch";
+  const char* DELETE_FULL =
+      "a delete on a disk that fills after the moved record loses a record: mended on the faults branch";
   const char* DELETE_KILLED =
       "a delete killed between the moved record and the header loses a record: mended on the faults branch";
   return {
@@ -272,25 +295,25 @@ inline std::vector<WritePath> writePaths() {
        "4<Enter>privat<C-End><Enter><Enter><Enter>16<Enter>n<Enter>5<Enter>", "<Enter>", nowhere,
        "Diese Angaben sind nun gespeichert."},
       {"RecordAppend", files::standard(), "1<Enter>", "<F4>" + addressForm("Frau"), "", recordScreenShown,
-       "Ich habe den Datensatz gespeichert."},
+       "Ich habe den Datensatz gespeichert.", Medium::DISK, {.stuck = APPEND_PROTECTED}},
       {"RecordChange", files::standard(), "1<Enter>", FIRST + "<F8>" + addressForm("Firma"), "",
        recordScreenShown, "Ich habe den geänderten Datensatz gespeichert."},
       {"RecordDelete", files::standard(), "1<Enter>", FIRST + "<F6>", "", recordScreenShown,
-       "Ich habe den Datensatz gelöscht.", Medium::DISK, nullptr, DELETE_KILLED},
+       "Ich habe den Datensatz gelöscht.", Medium::DISK, {.stuck = DELETE_FULL, .kills = DELETE_KILLED}},
       {"RecordStandardValues", files::standard(), "1<Enter>", "<F3>" + addressForm("Frau"), "",
        recordScreenShown, "Ich habe die Standardwerte gespeichert."},
       {"DataFileCreate", files::standard(), "1<Enter>", "<F5><Right><Enter>NEU<Enter>", "", recordScreenShown,
-       "Ich habe die Datei angelegt; sie ist bereit.", Medium::DISK, CREATE, CREATE},
+       "Ich habe die Datei angelegt; sie ist bereit.", Medium::DISK, {CREATE, CREATE, CREATE}},
       {"DataFileCreateOverAnOldFile", files::standard(), "1<Enter>", "<F5><Right><Enter>PRIVAT<Enter>", "",
-       recordScreenShown, "Ich habe die Datei angelegt; sie ist bereit.", Medium::DISK, CREATE_OVER, CREATE_OVER},
+       recordScreenShown, "Ich habe die Datei angelegt; sie ist bereit.", Medium::DISK, {CREATE_OVER, CREATE_OVER, CREATE_OVER}},
       {"DataFileDelete", files::standard(), "1<Enter>", "<F5><Right><Right><Enter>PRIVAT<Enter>", "",
        recordScreenShown, "Ich habe die Datei gelöscht."},
       {"TextBlockAppend", files::standard(), TBS, "<F4>Gru<Enter>Mit herzlichen Grüßen<Enter>", "",
-       recordScreenShown, "Ich habe den Datensatz gespeichert."},
+       recordScreenShown, "Ich habe den Datensatz gespeichert.", Medium::DISK, {.stuck = APPEND_PROTECTED}},
       {"TextBlockChange", files::standard(), TBS, FIRST + "<F8><C-End>Gruss<Enter><Enter>", "",
        recordScreenShown, "Ich habe den geänderten Datensatz gespeichert."},
       {"TextBlockDelete", files::standard(), TBS, FIRST + "<F6>", "", recordScreenShown,
-       "Ich habe den Datensatz gelöscht.", Medium::DISK, nullptr, DELETE_KILLED},
+       "Ich habe den Datensatz gelöscht.", Medium::DISK, {.stuck = DELETE_FULL, .kills = DELETE_KILLED}},
       {"Printout", files::standard(), TEXT,
        "<Right><Right><Right><Right><Right><Right><Enter>", "", textMenuShown, "", Medium::PRINTER},
       {"EmergencyFile", files::standard(), "3<Enter><Enter>Ungesicherter Text", "", "", nowhere, "",
