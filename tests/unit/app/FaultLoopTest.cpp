@@ -127,7 +127,7 @@ void checkDone(const Attempt& reference, const Attempt& a, const std::string& wh
       << where << ":" << describe(asTheProgramReadsThem(a.first.files));
 }
 
-class FaultLoop : public ::testing::TestWithParam<WritePath> {
+class WritePathTest : public ::testing::TestWithParam<WritePath> {
  protected:
   void SetUp() override {
     ASSERT_FALSE(compiledPagesDir().empty()) << "ZPA_PAGES_DIR must name the compiled screens (ctest sets it)";
@@ -149,6 +149,9 @@ class FaultLoop : public ::testing::TestWithParam<WritePath> {
   TempDir dir;
   Attempt reference;
 };
+
+class FaultLoop : public WritePathTest {};
+class FullDiskLoop : public WritePathTest {};
 
 TEST_P(FaultLoop, EveryFailedStepIsReportedAndKeepsTheFiles) {
   const WritePath& path = GetParam();
@@ -180,9 +183,8 @@ TEST_P(FaultLoop, EveryFailedStepIsReportedAndKeepsTheFiles) {
 // operation goes through, then every byte below that one; and a disk that is
 // write-protected. Unlike a single failed step these stay, so the recovery of
 // a failure meets them too.
-TEST_P(FaultLoop, ADiskThatStaysFullOrProtectedIsReportedAndKeepsTheFiles) {
+TEST_P(FullDiskLoop, ADiskThatStaysFullOrProtectedIsReportedAndKeepsTheFiles) {
   const WritePath& path = GetParam();
-  if (path.medium == Medium::PRINTER) GTEST_SKIP() << "a printout writes nothing to the disk";
   if (path.pending.stuck != nullptr) GTEST_SKIP() << path.pending.stuck;
   ASSERT_NO_FATAL_FAILURE(runReference());
 
@@ -223,6 +225,7 @@ TEST_P(FaultLoop, ADiskThatStaysFullOrProtectedIsReportedAndKeepsTheFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WritePaths, FaultLoop, ::testing::ValuesIn(writePaths()), pathName);
+INSTANTIATE_TEST_SUITE_P(WritePaths, FullDiskLoop, ::testing::ValuesIn(diskWritePaths()), pathName);
 
 }  // namespace
 }  // namespace zpa::test

@@ -24,15 +24,6 @@ constexpr long MOST_STEPS = 100;
 constexpr const char* CLEANUP_PENDING =
     "the next start leaves the temporaries of a killed save: mended on the faults branch (Disk::cleanUp)";
 
-std::vector<WritePath> killPaths() {
-  std::vector<WritePath> paths;
-  // A printout writes nothing to the data directory: there is nothing for a crash to break.
-  for (WritePath& path : writePaths()) {
-    if (path.medium != Medium::PRINTER) paths.push_back(std::move(path));
-  }
-  return paths;
-}
-
 bool isEmergencyName(const std::string& name) {
   return name.starts_with("NOTFAL") && name.ends_with(".TXT");
 }
@@ -101,8 +92,10 @@ TEST_P(KillLoop, TheNextStartFindsTheFilesAsBeforeOrAfter) {
     // The next start, up to the operation's screen.
     {
       ScriptedProgram next(dir.path);
-      next.keys(path.reach);
+      bool reached = false;
+      next.keys(path.reach).then([&] { reached = path.home(next); });
       next.run();
+      EXPECT_TRUE(reached) << where << ": the next start did not get to the operation's screen";
     }
     const DirectoryState restarted = directoryState(dir.path);
     EXPECT_TRUE(beforeOrAfter(path, asTheProgramReadsThem(restarted), before, after))
@@ -118,7 +111,8 @@ TEST_P(KillLoop, TheNextStartFindsTheFilesAsBeforeOrAfter) {
   if (leftovers > 0 && CLEANUP_PENDING != nullptr) GTEST_SKIP() << CLEANUP_PENDING;
 }
 
-INSTANTIATE_TEST_SUITE_P(WritePaths, KillLoop, ::testing::ValuesIn(killPaths()), pathName);
+// A printout writes nothing to the data directory: there is nothing for a crash to break.
+INSTANTIATE_TEST_SUITE_P(WritePaths, KillLoop, ::testing::ValuesIn(diskWritePaths()), pathName);
 
 }  // namespace
 }  // namespace zpa::test

@@ -250,8 +250,14 @@ inline bool textMenuShown(ScriptedProgram& run) {
 inline bool recordScreenShown(ScriptedProgram& run) {
   return run.row(24).starts_with(" F 9  vorwärts");
 }
-inline bool nowhere(ScriptedProgram&) {
-  return true;
+inline bool mainMenuShown(ScriptedProgram& run) {
+  for (int r = 1; r <= 25; ++r) {
+    if (run.row(r).find("0   Ende") != std::string::npos) return !run.owners().textMenu.active();
+  }
+  return false;
+}
+inline bool editorShown(ScriptedProgram& run) {
+  return run.owners().editor.active();
 }
 
 // Confirming all twelve fields of an address form, the first one typed anew.
@@ -292,7 +298,7 @@ inline std::vector<WritePath> writePaths() {
        textMenuShown, "Ich habe die Datei gelöscht."},
       // A failed save stays in the form on its last field: Enter there saves again.
       {"ConfigurationSave", files::standard(), "",
-       "4<Enter>privat<C-End><Enter><Enter><Enter>16<Enter>n<Enter>5<Enter>", "<Enter>", nowhere,
+       "4<Enter>privat<C-End><Enter><Enter><Enter>16<Enter>n<Enter>5<Enter>", "<Enter>", mainMenuShown,
        "Diese Angaben sind nun gespeichert."},
       {"RecordAppend", files::standard(), "1<Enter>", "<F4>" + addressForm("Frau"), "", recordScreenShown,
        "Ich habe den Datensatz gespeichert.", Medium::DISK, {.stuck = APPEND_PROTECTED}},
@@ -316,9 +322,18 @@ inline std::vector<WritePath> writePaths() {
        "Ich habe den Datensatz gelöscht.", Medium::DISK, {.stuck = DELETE_FULL, .kills = DELETE_KILLED}},
       {"Printout", files::standard(), TEXT,
        "<Right><Right><Right><Right><Right><Right><Enter>", "", textMenuShown, "", Medium::PRINTER},
-      {"EmergencyFile", files::standard(), "3<Enter><Enter>Ungesicherter Text", "", "", nowhere, "",
+      {"EmergencyFile", files::standard(), "3<Enter><Enter>Ungesicherter Text", "", "", editorShown, "",
        Medium::EMERGENCY},
   };
+}
+
+// The paths that write to the data directory (all but the printout).
+inline std::vector<WritePath> diskWritePaths() {
+  std::vector<WritePath> paths;
+  for (WritePath& path : writePaths()) {
+    if (path.medium != Medium::PRINTER) paths.push_back(std::move(path));
+  }
+  return paths;
 }
 
 inline void PrintTo(const WritePath& path, std::ostream* out) {
