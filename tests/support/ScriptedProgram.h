@@ -140,7 +140,6 @@ class ScriptedProgram : public TestHost {
     for (Action& a : actions) steps.push_back(Step{std::nullopt, std::move(a)});
     script_.insert(script_.begin(), steps.begin(), steps.end());
   }
-  void nextAction(Action action) { script_.push_front(Step{std::nullopt, std::move(action)}); }
 
   // Runs the program from its start until the run ends; how it ended.
   RunEnded::Why run() {

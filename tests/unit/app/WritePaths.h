@@ -309,7 +309,7 @@ inline std::vector<WritePath> writePaths() {
       {"RecordStandardValues", files::standard(), "1<Enter>", "<F3>" + addressForm("Frau"), "",
        recordScreenShown, "Ich habe die Standardwerte gespeichert."},
       {"DataFileCreate", files::standard(), "1<Enter>", "<F5><Right><Enter>NEU<Enter>", "", recordScreenShown,
-       "Ich habe die Datei angelegt; sie ist bereit.", Medium::DISK, {CREATE, CREATE, CREATE}},
+       "Ich habe die Datei angelegt; sie ist bereit.", Medium::DISK, {.steps = CREATE, .kills = CREATE}},
       {"DataFileCreateOverAnOldFile", files::standard(), "1<Enter>", "<F5><Right><Enter>PRIVAT<Enter>", "",
        recordScreenShown, "Ich habe die Datei angelegt; sie ist bereit.", Medium::DISK, {CREATE_OVER, CREATE_OVER, CREATE_OVER}},
       {"DataFileDelete", files::standard(), "1<Enter>", "<F5><Right><Right><Enter>PRIVAT<Enter>", "",
