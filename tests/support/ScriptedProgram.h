@@ -67,7 +67,9 @@ inline DirectoryState asTheProgramReadsThem(const DirectoryState& state) {
   for (auto& [name, bytes] : seen) {
     std::string extension = name.size() > 4 ? name.substr(name.size() - 4) : std::string();
     for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const std::size_t length = extension == ".TBS" ? 78 : extension == ".ADR" || extension == ".ART" ? 256 : 0;
+    const std::size_t length = extension == ".TBS"                          ? 78
+                               : extension == ".ADR" || extension == ".ART" ? 256
+                                                                            : 0;
     if (length == 0 || bytes.size() < length) continue;
     const long last = std::strtol(bytes.substr(0, length - 1).c_str(), nullptr, 10);
     const std::size_t used = static_cast<std::size_t>(std::max(last, 0L)) * length;

@@ -46,7 +46,8 @@ std::string judgeFailure(const WritePath& path, const Attempt& reference, const 
   const DirectoryState after = asTheProgramReadsThem(reference.first.files);
   switch (path.medium) {
     case Medium::DISK:
-      if (now != before && now != after) return "the files are neither as before nor as after:" + describe(now);
+      if (now != before && now != after)
+        return "the files are neither as before nor as after:" + describe(now);
       return {};
     case Medium::PRINTER: {
       if (now != before) return "the printout changed files:" + describe(now);
@@ -79,7 +80,8 @@ std::string judgeRetry(const WritePath& path, const Attempt& reference, const At
       if (now != after) return "the next try did not leave the files as a success does:" + describe(now);
       return {};
     case Medium::PRINTER:
-      if (a.retry.printed != a.first.printed + reference.first.printed) return "the next try printed no whole text";
+      if (a.retry.printed != a.first.printed + reference.first.printed)
+        return "the next try printed no whole text";
       return {};
     case Medium::EMERGENCY: {
       const std::string whole = rescueText(reference);
@@ -130,7 +132,8 @@ void checkDone(const Attempt& reference, const Attempt& a, const std::string& wh
 class WritePathTest : public ::testing::TestWithParam<WritePath> {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(compiledPagesDir().empty()) << "ZPA_PAGES_DIR must name the compiled screens (ctest sets it)";
+    ASSERT_FALSE(compiledPagesDir().empty())
+        << "ZPA_PAGES_DIR must name the compiled screens (ctest sets it)";
   }
   // The operation without a fault: what it writes and shows.
   void runReference() {

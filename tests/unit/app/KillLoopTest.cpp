@@ -5,7 +5,6 @@
 // operation, and nothing the crash left behind.
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,7 +49,8 @@ bool beforeOrAfter(const WritePath& path, const DirectoryState& now, const Direc
 class KillLoop : public ::testing::TestWithParam<WritePath> {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(compiledPagesDir().empty()) << "ZPA_PAGES_DIR must name the compiled screens (ctest sets it)";
+    ASSERT_FALSE(compiledPagesDir().empty())
+        << "ZPA_PAGES_DIR must name the compiled screens (ctest sets it)";
   }
   TempDir dir;
 };
@@ -65,8 +65,8 @@ TEST_P(KillLoop, TheNextStartFindsTheFilesAsBeforeOrAfter) {
   const DirectoryState after = asTheProgramReadsThem(reference.first.files);
 
   int kills = 0;
-  int partial = 0;     // runs whose files right after the kill were neither before nor after
-  int leftovers = 0;   // runs after which the crash's hidden files were still there after the next start
+  int partial = 0;    // runs whose files right after the kill were neither before nor after
+  int leftovers = 0;  // runs after which the crash's hidden files were still there after the next start
   for (long n = 0;; ++n) {
     ASSERT_LT(n, MOST_STEPS);
     const std::string where = "killed at step " + std::to_string(n);

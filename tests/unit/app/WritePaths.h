@@ -5,7 +5,6 @@
 // loop run the same table.
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,9 +44,9 @@ struct WritePath {
   Medium medium = Medium::DISK;
   // Set while a known fault keeps the path from passing a loop: the fault, and where it is mended.
   struct Pending {
-    const char* steps = nullptr;       // a failed step
-    const char* stuck = nullptr;       // a disk that stays full or write-protected
-    const char* kills = nullptr;       // a kill
+    const char* steps = nullptr;  // a failed step
+    const char* stuck = nullptr;  // a disk that stays full or write-protected
+    const char* kills = nullptr;  // a kill
   } pending = {};
 };
 
@@ -71,7 +70,7 @@ struct Observation {
   long steps = 0;  // disk steps, or printer writes, that the attempt took
   bool hit = false;
   DirectoryState files;
-  std::string printed;              // everything the printer received in this run
+  std::string printed;                // everything the printer received in this run
   std::vector<std::string> messages;  // the message line at every wait since the attempt began
   bool failureShown = false;          // one of them is a failure message of the error handler
   bool successShown = false;          // one of them is the path's success message
@@ -208,7 +207,8 @@ inline std::string header(int last, std::size_t length) {
 inline std::string address(const std::vector<std::string>& values) {
   static constexpr std::size_t WIDTHS[] = {10, 20, 20, 30, 30, 2, 4, 24, 40, 14, 31, 31};
   std::string r;
-  for (std::size_t i = 0; i < std::size(WIDTHS); ++i) r += padded(i < values.size() ? values[i] : "", WIDTHS[i]);
+  for (std::size_t i = 0; i < std::size(WIDTHS); ++i)
+    r += padded(i < values.size() ? values[i] : "", WIDTHS[i]);
   return r;
 }
 inline std::string block(std::string_view name, std::string_view text) {
@@ -230,22 +230,26 @@ inline const std::string KUNDEN = header(5, 256) +
                                   address({"Herrn", "Karl", "Ost", "", "Markt 3", "D", "2000", "Hamburg"});
 inline const std::string PRIVAT =
     header(3, 256) + address({}) + address({"Frau", "Eva", "Lind", "", "Gasse 4", "D", "8000", "München"});
-inline const std::string BAUSTEIN =
-    header(5, 78) + block("", "") + block("MfG", "Mit freundlichen Grüßen") + block("Dank", "Vielen Dank") +
-    block("Anl", "Anlagen");
+inline const std::string BAUSTEIN = header(5, 78) + block("", "") + block("MfG", "Mit freundlichen Grüßen") +
+                                    block("Dank", "Vielen Dank") + block("Anl", "Anlagen");
 inline const std::string BRIEF = ruler("T") + "\r\nAlter Brief\r\n\r\nZweite Zeile\r\n\x1A";
 inline const std::string LINEAL = ruler("[") + "\r\n\x1A";
 
 inline Files standard() {
-  return {{"CONFIG.ZPA", CONFIG},     {"KUNDEN.ADR", KUNDEN}, {"PRIVAT.ADR", PRIVAT},
-          {"BAUSTEIN.TBS", BAUSTEIN}, {"ARTIKEL.ART", header(2, 256) + std::string(256, ' ')},
-          {"BRIEF.TXT", BRIEF},       {"LINEAL.TAB", LINEAL}};
+  return {{"CONFIG.ZPA", CONFIG},
+          {"KUNDEN.ADR", KUNDEN},
+          {"PRIVAT.ADR", PRIVAT},
+          {"BAUSTEIN.TBS", BAUSTEIN},
+          {"ARTIKEL.ART", header(2, 256) + std::string(256, ' ')},
+          {"BRIEF.TXT", BRIEF},
+          {"LINEAL.TAB", LINEAL}};
 }
 
 }  // namespace files
 
 inline bool textMenuShown(ScriptedProgram& run) {
-  return run.row(23).starts_with("Textmenü :") && run.row(24).empty() && !run.row(25).starts_with("Dateiname:");
+  return run.row(23).starts_with("Textmenü :") && run.row(24).empty() &&
+         !run.row(25).starts_with("Dateiname:");
 }
 inline bool recordScreenShown(ScriptedProgram& run) {
   return run.row(24).starts_with(" F 9  vorwärts");
@@ -275,11 +279,13 @@ inline std::vector<WritePath> writePaths() {
   const std::string REMOVE = "<Right><Right><Enter>";
   const std::string TBS = "3<Enter><Right><Right><Right><Right><Right><Enter><Right><Right><Enter>";
   const std::string FIRST = "<F10><C-End>#1<Enter>";
-  const char* CREATE = "a failed \"Anlegen\" leaves an empty file, or is reported as done: mended on the faults branch";
+  const char* CREATE =
+      "a failed \"Anlegen\" leaves an empty file, or is reported as done: mended on the faults branch";
   const char* CREATE_OVER =
       "\"Anlegen\" over an existing file leaves it empty when it fails: mended on the faults branch";
   const char* APPEND_PROTECTED =
-      "after an append refused on a write-protected disk the next append fails too: mended on the faults branch";
+      "after an append refused on a write-protected disk the next append fails too: mended on the faults "
+      "branch";
   const char* DELETE_FULL =
       "a delete on a disk that fills after the moved record loses a record: mended on the faults branch";
   const char* DELETE_KILLED =
@@ -300,28 +306,70 @@ inline std::vector<WritePath> writePaths() {
       {"ConfigurationSave", files::standard(), "",
        "4<Enter>privat<C-End><Enter><Enter><Enter>16<Enter>n<Enter>5<Enter>", "<Enter>", mainMenuShown,
        "Diese Angaben sind nun gespeichert."},
-      {"RecordAppend", files::standard(), "1<Enter>", "<F4>" + addressForm("Frau"), "", recordScreenShown,
-       "Ich habe den Datensatz gespeichert.", Medium::DISK, {.stuck = APPEND_PROTECTED}},
+      {"RecordAppend",
+       files::standard(),
+       "1<Enter>",
+       "<F4>" + addressForm("Frau"),
+       "",
+       recordScreenShown,
+       "Ich habe den Datensatz gespeichert.",
+       Medium::DISK,
+       {.stuck = APPEND_PROTECTED}},
       {"RecordChange", files::standard(), "1<Enter>", FIRST + "<F8>" + addressForm("Firma"), "",
        recordScreenShown, "Ich habe den geänderten Datensatz gespeichert."},
-      {"RecordDelete", files::standard(), "1<Enter>", FIRST + "<F6>", "", recordScreenShown,
-       "Ich habe den Datensatz gelöscht.", Medium::DISK, {.stuck = DELETE_FULL, .kills = DELETE_KILLED}},
+      {"RecordDelete",
+       files::standard(),
+       "1<Enter>",
+       FIRST + "<F6>",
+       "",
+       recordScreenShown,
+       "Ich habe den Datensatz gelöscht.",
+       Medium::DISK,
+       {.stuck = DELETE_FULL, .kills = DELETE_KILLED}},
       {"RecordStandardValues", files::standard(), "1<Enter>", "<F3>" + addressForm("Frau"), "",
        recordScreenShown, "Ich habe die Standardwerte gespeichert."},
-      {"DataFileCreate", files::standard(), "1<Enter>", "<F5><Right><Enter>NEU<Enter>", "", recordScreenShown,
-       "Ich habe die Datei angelegt; sie ist bereit.", Medium::DISK, {.steps = CREATE, .kills = CREATE}},
-      {"DataFileCreateOverAnOldFile", files::standard(), "1<Enter>", "<F5><Right><Enter>PRIVAT<Enter>", "",
-       recordScreenShown, "Ich habe die Datei angelegt; sie ist bereit.", Medium::DISK, {CREATE_OVER, CREATE_OVER, CREATE_OVER}},
+      {"DataFileCreate",
+       files::standard(),
+       "1<Enter>",
+       "<F5><Right><Enter>NEU<Enter>",
+       "",
+       recordScreenShown,
+       "Ich habe die Datei angelegt; sie ist bereit.",
+       Medium::DISK,
+       {.steps = CREATE, .kills = CREATE}},
+      {"DataFileCreateOverAnOldFile",
+       files::standard(),
+       "1<Enter>",
+       "<F5><Right><Enter>PRIVAT<Enter>",
+       "",
+       recordScreenShown,
+       "Ich habe die Datei angelegt; sie ist bereit.",
+       Medium::DISK,
+       {CREATE_OVER, CREATE_OVER, CREATE_OVER}},
       {"DataFileDelete", files::standard(), "1<Enter>", "<F5><Right><Right><Enter>PRIVAT<Enter>", "",
        recordScreenShown, "Ich habe die Datei gelöscht."},
-      {"TextBlockAppend", files::standard(), TBS, "<F4>Gru<Enter>Mit herzlichen Grüßen<Enter>", "",
-       recordScreenShown, "Ich habe den Datensatz gespeichert.", Medium::DISK, {.stuck = APPEND_PROTECTED}},
+      {"TextBlockAppend",
+       files::standard(),
+       TBS,
+       "<F4>Gru<Enter>Mit herzlichen Grüßen<Enter>",
+       "",
+       recordScreenShown,
+       "Ich habe den Datensatz gespeichert.",
+       Medium::DISK,
+       {.stuck = APPEND_PROTECTED}},
       {"TextBlockChange", files::standard(), TBS, FIRST + "<F8><C-End>Gruss<Enter><Enter>", "",
        recordScreenShown, "Ich habe den geänderten Datensatz gespeichert."},
-      {"TextBlockDelete", files::standard(), TBS, FIRST + "<F6>", "", recordScreenShown,
-       "Ich habe den Datensatz gelöscht.", Medium::DISK, {.stuck = DELETE_FULL, .kills = DELETE_KILLED}},
-      {"Printout", files::standard(), TEXT,
-       "<Right><Right><Right><Right><Right><Right><Enter>", "", textMenuShown, "", Medium::PRINTER},
+      {"TextBlockDelete",
+       files::standard(),
+       TBS,
+       FIRST + "<F6>",
+       "",
+       recordScreenShown,
+       "Ich habe den Datensatz gelöscht.",
+       Medium::DISK,
+       {.stuck = DELETE_FULL, .kills = DELETE_KILLED}},
+      {"Printout", files::standard(), TEXT, "<Right><Right><Right><Right><Right><Right><Enter>", "",
+       textMenuShown, "", Medium::PRINTER},
       {"EmergencyFile", files::standard(), "3<Enter><Enter>Ungesicherter Text", "", "", editorShown, "",
        Medium::EMERGENCY},
   };
