@@ -21,6 +21,61 @@ namespace zpa::test {
 
 using Files = std::vector<std::pair<std::string, std::string>>;
 
+// The sample data directory of the table (CP437 bytes).
+namespace sample {
+
+inline std::string padded(std::string_view utf8, std::size_t width) {
+  std::string s = cp437(utf8).substr(0, width);
+  s.resize(width, ' ');
+  return s;
+}
+inline std::string header(int last, std::size_t length) {
+  return padded(" " + std::to_string(last), length);
+}
+// An address record from its twelve fields; field 7 is the four-digit post code.
+inline std::string address(const std::vector<std::string>& values) {
+  static constexpr std::size_t WIDTHS[] = {10, 20, 20, 30, 30, 2, 4, 24, 40, 14, 31, 31};
+  std::string r;
+  for (std::size_t i = 0; i < std::size(WIDTHS); ++i)
+    r += padded(i < values.size() ? values[i] : "", WIDTHS[i]);
+  return r;
+}
+inline std::string block(std::string_view name, std::string_view text) {
+  return padded(name, 5) + padded(text, 73);
+}
+inline std::string ruler(std::string_view marks) {
+  std::string r(80, static_cast<char>(249));
+  r.replace(0, marks.size(), marks);
+  return r;
+}
+
+inline const std::string CONFIG = "KUNDEN.ADR\r\nARTIKEL.ART\r\nBAUSTEIN.TBS\r\n .19 \r\n 0 \r\n 1 \r\n\x1A";
+// The standard values are a whole address, so that a new record or the
+// standard values can be confirmed field by field without typing.
+inline const std::string KUNDEN = header(5, 256) +
+                                  address({"Herrn", "Hans", "Muster", "", "Weg 1", "D", "1000", "Berlin"}) +
+                                  address({"Frau", "Anna", "Berg", "", "Am Hang 2", "D", "4711", "Köln"}) +
+                                  address({"Firma", "", "Bau AG", "z. Hd.", "Ring 9", "A", "1010", "Wien"}) +
+                                  address({"Herrn", "Karl", "Ost", "", "Markt 3", "D", "2000", "Hamburg"});
+inline const std::string PRIVAT =
+    header(3, 256) + address({}) + address({"Frau", "Eva", "Lind", "", "Gasse 4", "D", "8000", "München"});
+inline const std::string BAUSTEIN = header(5, 78) + block("", "") + block("MfG", "Mit freundlichen Grüßen") +
+                                    block("Dank", "Vielen Dank") + block("Anl", "Anlagen");
+inline const std::string BRIEF = ruler("T") + "\r\nAlter Brief\r\n\r\nZweite Zeile\r\n\x1A";
+inline const std::string LINEAL = ruler("[") + "\r\n\x1A";
+
+inline Files standard() {
+  return {{"CONFIG.ZPA", CONFIG},
+          {"KUNDEN.ADR", KUNDEN},
+          {"PRIVAT.ADR", PRIVAT},
+          {"BAUSTEIN.TBS", BAUSTEIN},
+          {"ARTIKEL.ART", header(2, 256) + std::string(256, ' ')},
+          {"BRIEF.TXT", BRIEF},
+          {"LINEAL.TAB", LINEAL}};
+}
+
+}  // namespace sample
+
 // Where the operation's bytes go, and so what a failure may leave.
 enum class Medium {
   DISK,       // files of the data directory: the state before or after, nothing else
@@ -29,18 +84,18 @@ enum class Medium {
 };
 
 struct WritePath {
-  const char* name;  // test name
-  Files files;       // the data directory before the run, besides the screen images
+  const char* name = "";             // test name
+  Files files = sample::standard();  // the data directory before the run, besides the screen images
   // Keys from the main menu to the screen the operation starts from.
-  std::string reach;
+  std::string reach{};
   // Keys of the operation there. Questions are answered j by the host.
-  std::string operation;
+  std::string operation{};
   // Keys of the next try after a failure; empty: Esc until the operation's
   // screen shows again, then the operation's keys.
-  std::string retry;
-  std::function<bool(ScriptedProgram&)> home;
+  std::string retry{};
+  std::function<bool(ScriptedProgram&)> home{};
   // The message of a success (UTF-8); empty when a success shows none.
-  std::string success;
+  std::string success{};
   Medium medium = Medium::DISK;
   // Set while a known fault keeps the path from passing a loop: the fault, and where it is mended.
   struct Pending {
@@ -192,61 +247,6 @@ inline Attempt attempt(const WritePath& path, const std::filesystem::path& direc
   return result;
 }
 
-// The files of the table's data directory (CP437 bytes).
-namespace files {
-
-inline std::string padded(std::string_view utf8, std::size_t width) {
-  std::string s = cp437(utf8).substr(0, width);
-  s.resize(width, ' ');
-  return s;
-}
-inline std::string header(int last, std::size_t length) {
-  return padded(" " + std::to_string(last), length);
-}
-// An address record from its twelve fields; field 7 is the four-digit post code.
-inline std::string address(const std::vector<std::string>& values) {
-  static constexpr std::size_t WIDTHS[] = {10, 20, 20, 30, 30, 2, 4, 24, 40, 14, 31, 31};
-  std::string r;
-  for (std::size_t i = 0; i < std::size(WIDTHS); ++i)
-    r += padded(i < values.size() ? values[i] : "", WIDTHS[i]);
-  return r;
-}
-inline std::string block(std::string_view name, std::string_view text) {
-  return padded(name, 5) + padded(text, 73);
-}
-inline std::string ruler(std::string_view marks) {
-  std::string r(80, static_cast<char>(249));
-  r.replace(0, marks.size(), marks);
-  return r;
-}
-
-inline const std::string CONFIG = "KUNDEN.ADR\r\nARTIKEL.ART\r\nBAUSTEIN.TBS\r\n .19 \r\n 0 \r\n 1 \r\n\x1A";
-// The standard values are a whole address, so that a new record or the
-// standard values can be confirmed field by field without typing.
-inline const std::string KUNDEN = header(5, 256) +
-                                  address({"Herrn", "Hans", "Muster", "", "Weg 1", "D", "1000", "Berlin"}) +
-                                  address({"Frau", "Anna", "Berg", "", "Am Hang 2", "D", "4711", "Köln"}) +
-                                  address({"Firma", "", "Bau AG", "z. Hd.", "Ring 9", "A", "1010", "Wien"}) +
-                                  address({"Herrn", "Karl", "Ost", "", "Markt 3", "D", "2000", "Hamburg"});
-inline const std::string PRIVAT =
-    header(3, 256) + address({}) + address({"Frau", "Eva", "Lind", "", "Gasse 4", "D", "8000", "München"});
-inline const std::string BAUSTEIN = header(5, 78) + block("", "") + block("MfG", "Mit freundlichen Grüßen") +
-                                    block("Dank", "Vielen Dank") + block("Anl", "Anlagen");
-inline const std::string BRIEF = ruler("T") + "\r\nAlter Brief\r\n\r\nZweite Zeile\r\n\x1A";
-inline const std::string LINEAL = ruler("[") + "\r\n\x1A";
-
-inline Files standard() {
-  return {{"CONFIG.ZPA", CONFIG},
-          {"KUNDEN.ADR", KUNDEN},
-          {"PRIVAT.ADR", PRIVAT},
-          {"BAUSTEIN.TBS", BAUSTEIN},
-          {"ARTIKEL.ART", header(2, 256) + std::string(256, ' ')},
-          {"BRIEF.TXT", BRIEF},
-          {"LINEAL.TAB", LINEAL}};
-}
-
-}  // namespace files
-
 inline bool textMenuShown(ScriptedProgram& run) {
   return run.row(23).starts_with("Textmenü :") && run.row(24).empty() &&
          !run.row(25).starts_with("Dateiname:");
@@ -279,6 +279,12 @@ inline std::vector<WritePath> writePaths() {
   const std::string REMOVE = "<Right><Right><Enter>";
   const std::string TBS = "3<Enter><Right><Right><Right><Right><Right><Enter><Right><Right><Enter>";
   const std::string FIRST = "<F10><C-End>#1<Enter>";
+  const std::string SAVED = "Ich habe die Datei gespeichert.";
+  const std::string DELETED = "Ich habe die Datei gelöscht.";
+  const std::string RECORD_SAVED = "Ich habe den Datensatz gespeichert.";
+  const std::string RECORD_CHANGED = "Ich habe den geänderten Datensatz gespeichert.";
+  const std::string RECORD_DELETED = "Ich habe den Datensatz gelöscht.";
+  const std::string FILE_READY = "Ich habe die Datei angelegt; sie ist bereit.";
   const char* CREATE =
       "a failed \"Anlegen\" leaves an empty file, or is reported as done: mended on the faults branch";
   const char* CREATE_OVER =
@@ -290,89 +296,52 @@ inline std::vector<WritePath> writePaths() {
       "a delete on a disk that fills after the moved record loses a record: mended on the faults branch";
   const char* DELETE_KILLED =
       "a delete killed between the moved record and the header loses a record: mended on the faults branch";
+  // clang-format off
   return {
-      {"TextSaveOverAnOldText", files::standard(), TEXT, TEXT_FILE + SAVE + "<C-End>BRIEF<Enter>", "",
-       textMenuShown, "Ich habe die Datei gespeichert."},
-      {"TextSaveUnderANewName", files::standard(), TEXT, TEXT_FILE + SAVE + "<C-End>NEU<Enter>", "",
-       textMenuShown, "Ich habe die Datei gespeichert."},
-      {"TextDelete", files::standard(), "3<Enter>", TEXT_FILE + REMOVE + "<C-End>BRIEF<Enter>", "",
-       textMenuShown, "Ich habe die Datei gelöscht."},
+      {.name = "TextSaveOverAnOldText", .reach = TEXT, .operation = TEXT_FILE + SAVE + "<C-End>BRIEF<Enter>",
+       .home = textMenuShown, .success = SAVED},
+      {.name = "TextSaveUnderANewName", .reach = TEXT, .operation = TEXT_FILE + SAVE + "<C-End>NEU<Enter>",
+       .home = textMenuShown, .success = SAVED},
+      {.name = "TextDelete", .reach = "3<Enter>", .operation = TEXT_FILE + REMOVE + "<C-End>BRIEF<Enter>",
+       .home = textMenuShown, .success = DELETED},
       // Alt+F7 sets a tab stop under the cursor.
-      {"RulerSaveOverAnOldRuler", files::standard(), "3<Enter><Enter><scan:110><Esc>",
-       RULER_FILE + SAVE + "<C-End>LINEAL<Enter>", "", textMenuShown, "Ich habe die Datei gespeichert."},
-      {"RulerDelete", files::standard(), "3<Enter>", RULER_FILE + REMOVE + "<C-End>LINEAL<Enter>", "",
-       textMenuShown, "Ich habe die Datei gelöscht."},
+      {.name = "RulerSaveOverAnOldRuler", .reach = "3<Enter><Enter><scan:110><Esc>",
+       .operation = RULER_FILE + SAVE + "<C-End>LINEAL<Enter>", .home = textMenuShown, .success = SAVED},
+      {.name = "RulerDelete", .reach = "3<Enter>", .operation = RULER_FILE + REMOVE + "<C-End>LINEAL<Enter>",
+       .home = textMenuShown, .success = DELETED},
       // A failed save stays in the form on its last field: Enter there saves again.
-      {"ConfigurationSave", files::standard(), "",
-       "4<Enter>privat<C-End><Enter><Enter><Enter>16<Enter>n<Enter>5<Enter>", "<Enter>", mainMenuShown,
-       "Diese Angaben sind nun gespeichert."},
-      {"RecordAppend",
-       files::standard(),
-       "1<Enter>",
-       "<F4>" + addressForm("Frau"),
-       "",
-       recordScreenShown,
-       "Ich habe den Datensatz gespeichert.",
-       Medium::DISK,
-       {.stuck = APPEND_PROTECTED}},
-      {"RecordChange", files::standard(), "1<Enter>", FIRST + "<F8>" + addressForm("Firma"), "",
-       recordScreenShown, "Ich habe den geänderten Datensatz gespeichert."},
-      {"RecordDelete",
-       files::standard(),
-       "1<Enter>",
-       FIRST + "<F6>",
-       "",
-       recordScreenShown,
-       "Ich habe den Datensatz gelöscht.",
-       Medium::DISK,
-       {.stuck = DELETE_FULL, .kills = DELETE_KILLED}},
-      {"RecordStandardValues", files::standard(), "1<Enter>", "<F3>" + addressForm("Frau"), "",
-       recordScreenShown, "Ich habe die Standardwerte gespeichert."},
-      {"DataFileCreate",
-       files::standard(),
-       "1<Enter>",
-       "<F5><Right><Enter>NEU<Enter>",
-       "",
-       recordScreenShown,
-       "Ich habe die Datei angelegt; sie ist bereit.",
-       Medium::DISK,
-       {.steps = CREATE, .kills = CREATE}},
-      {"DataFileCreateOverAnOldFile",
-       files::standard(),
-       "1<Enter>",
-       "<F5><Right><Enter>PRIVAT<Enter>",
-       "",
-       recordScreenShown,
-       "Ich habe die Datei angelegt; sie ist bereit.",
-       Medium::DISK,
-       {CREATE_OVER, CREATE_OVER, CREATE_OVER}},
-      {"DataFileDelete", files::standard(), "1<Enter>", "<F5><Right><Right><Enter>PRIVAT<Enter>", "",
-       recordScreenShown, "Ich habe die Datei gelöscht."},
-      {"TextBlockAppend",
-       files::standard(),
-       TBS,
-       "<F4>Gru<Enter>Mit herzlichen Grüßen<Enter>",
-       "",
-       recordScreenShown,
-       "Ich habe den Datensatz gespeichert.",
-       Medium::DISK,
-       {.stuck = APPEND_PROTECTED}},
-      {"TextBlockChange", files::standard(), TBS, FIRST + "<F8><C-End>Gruss<Enter><Enter>", "",
-       recordScreenShown, "Ich habe den geänderten Datensatz gespeichert."},
-      {"TextBlockDelete",
-       files::standard(),
-       TBS,
-       FIRST + "<F6>",
-       "",
-       recordScreenShown,
-       "Ich habe den Datensatz gelöscht.",
-       Medium::DISK,
-       {.stuck = DELETE_FULL, .kills = DELETE_KILLED}},
-      {"Printout", files::standard(), TEXT, "<Right><Right><Right><Right><Right><Right><Enter>", "",
-       textMenuShown, "", Medium::PRINTER},
-      {"EmergencyFile", files::standard(), "3<Enter><Enter>Ungesicherter Text", "", "", editorShown, "",
-       Medium::EMERGENCY},
+      {.name = "ConfigurationSave", .reach = "",
+       .operation = "4<Enter>privat<C-End><Enter><Enter><Enter>16<Enter>n<Enter>5<Enter>", .retry = "<Enter>",
+       .home = mainMenuShown, .success = "Diese Angaben sind nun gespeichert."},
+      {.name = "RecordAppend", .reach = "1<Enter>", .operation = "<F4>" + addressForm("Frau"),
+       .home = recordScreenShown, .success = RECORD_SAVED, .pending = {.stuck = APPEND_PROTECTED}},
+      {.name = "RecordChange", .reach = "1<Enter>", .operation = FIRST + "<F8>" + addressForm("Firma"),
+       .home = recordScreenShown, .success = RECORD_CHANGED},
+      {.name = "RecordDelete", .reach = "1<Enter>", .operation = FIRST + "<F6>", .home = recordScreenShown,
+       .success = RECORD_DELETED, .pending = {.stuck = DELETE_FULL, .kills = DELETE_KILLED}},
+      {.name = "RecordStandardValues", .reach = "1<Enter>", .operation = "<F3>" + addressForm("Frau"),
+       .home = recordScreenShown, .success = "Ich habe die Standardwerte gespeichert."},
+      {.name = "DataFileCreate", .reach = "1<Enter>", .operation = "<F5><Right><Enter>NEU<Enter>",
+       .home = recordScreenShown, .success = FILE_READY, .pending = {.steps = CREATE, .kills = CREATE}},
+      {.name = "DataFileCreateOverAnOldFile", .reach = "1<Enter>", .operation = "<F5><Right><Enter>PRIVAT<Enter>",
+       .home = recordScreenShown, .success = FILE_READY,
+       .pending = {.steps = CREATE_OVER, .stuck = CREATE_OVER, .kills = CREATE_OVER}},
+      {.name = "DataFileDelete", .reach = "1<Enter>", .operation = "<F5><Right><Right><Enter>PRIVAT<Enter>",
+       .home = recordScreenShown, .success = DELETED},
+      {.name = "TextBlockAppend", .reach = TBS, .operation = "<F4>Gru<Enter>Mit herzlichen Grüßen<Enter>",
+       .home = recordScreenShown, .success = RECORD_SAVED, .pending = {.stuck = APPEND_PROTECTED}},
+      {.name = "TextBlockChange", .reach = TBS, .operation = FIRST + "<F8><C-End>Gruss<Enter><Enter>",
+       .home = recordScreenShown, .success = RECORD_CHANGED},
+      {.name = "TextBlockDelete", .reach = TBS, .operation = FIRST + "<F6>", .home = recordScreenShown,
+       .success = RECORD_DELETED, .pending = {.stuck = DELETE_FULL, .kills = DELETE_KILLED}},
+      // Printing shows no message when it goes through.
+      {.name = "Printout", .reach = TEXT, .operation = "<Right><Right><Right><Right><Right><Right><Enter>",
+       .home = textMenuShown, .medium = Medium::PRINTER},
+      // The terminal goes away while the text is edited; the rescue is the operation.
+      {.name = "EmergencyFile", .reach = "3<Enter><Enter>Ungesicherter Text", .home = editorShown,
+       .medium = Medium::EMERGENCY},
   };
+  // clang-format on
 }
 
 // The paths that write to the data directory (all but the printout).
