@@ -23,14 +23,6 @@ std::vector<int> faultCodes(Medium medium) {
   return {dos::DEVICE_IO_ERROR, dos::DISK_FULL, dos::WRITE_PROTECTED};
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
-bool isEmergencyName(const std::string& name) {
-  return startsWith(name, "NOTFAL") && name.ends_with(".TXT");
-}
-
 // The rescue file's bytes when the rescue goes through.
 std::string rescueText(const Attempt& reference) {
   for (const auto& [name, bytes] : visibleFiles(reference.first.files)) {
@@ -44,30 +36,13 @@ std::string judgeFailure(const WritePath& path, const Attempt& reference, const 
   const DirectoryState now = asTheProgramReadsThem(a.first.files);
   const DirectoryState before = asTheProgramReadsThem(reference.before);
   const DirectoryState after = asTheProgramReadsThem(reference.first.files);
-  switch (path.medium) {
-    case Medium::DISK:
-      if (now != before && now != after)
-        return "the files are neither as before nor as after:" + describe(now);
-      return {};
-    case Medium::PRINTER: {
-      if (now != before) return "the printout changed files:" + describe(now);
-      const std::string& whole = reference.first.printed;
-      const std::string& printed = a.first.printed;
-      if (!whole.starts_with(printed)) return "the printer got bytes of no printout";
-      if (!printed.empty() && !printed.ends_with("\r\n")) return "the printout stops inside a line";
-      return {};
-    }
-    case Medium::EMERGENCY:
-      // A part of the text is more than nothing: a rescue file may hold the text's beginning.
-      for (const auto& [name, bytes] : now) {
-        const auto old = before.find(name);
-        if (old != before.end() && old->second == bytes) continue;
-        const std::string whole = rescueText(reference);
-        if (old == before.end() && isEmergencyName(name) && whole.starts_with(bytes)) continue;
-        return "the rescue left " + name + " with " + std::to_string(bytes.size()) + " bytes";
-      }
-      return {};
-  }
+  if (path.medium != Medium::PRINTER) return unlikeBeforeOrAfter(path, now, before, after);
+  if (now != before) return "the printout changed files:" + describe(now);
+  // The lines printed before the failure stay printed.
+  const std::string& whole = reference.first.printed;
+  const std::string& printed = a.first.printed;
+  if (!whole.starts_with(printed)) return "the printer got bytes of no printout";
+  if (!printed.empty() && !printed.ends_with("\r\n")) return "the printout stops inside a line";
   return {};
 }
 

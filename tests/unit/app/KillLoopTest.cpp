@@ -23,29 +23,6 @@ constexpr long MOST_STEPS = 100;
 constexpr const char* CLEANUP_PENDING =
     "the next start leaves the temporaries of a killed save: mended on the faults branch (Disk::cleanUp)";
 
-bool isEmergencyName(const std::string& name) {
-  return name.starts_with("NOTFAL") && name.ends_with(".TXT");
-}
-
-// True when the files are those before or those after the operation; a
-// rescue file may hold the beginning of the text.
-bool beforeOrAfter(const WritePath& path, const DirectoryState& now, const DirectoryState& before,
-                   const DirectoryState& after) {
-  if (now == before || now == after) return true;
-  if (path.medium != Medium::EMERGENCY) return false;
-  std::string whole;
-  for (const auto& [name, bytes] : after) {
-    if (before.count(name) == 0) whole = bytes;
-  }
-  for (const auto& [name, bytes] : now) {
-    const auto old = before.find(name);
-    if (old != before.end() && old->second == bytes) continue;
-    if (old == before.end() && isEmergencyName(name) && whole.starts_with(bytes)) continue;
-    return false;
-  }
-  return true;
-}
-
 class KillLoop : public ::testing::TestWithParam<WritePath> {
  protected:
   void SetUp() override {
@@ -87,7 +64,8 @@ TEST_P(KillLoop, TheNextStartFindsTheFilesAsBeforeOrAfter) {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << where;
     ++kills;
     const DirectoryState crashed = directoryState(dir.path);
-    if (!beforeOrAfter(path, asTheProgramReadsThem(crashed), before, after)) ++partial;
+    if (const DirectoryState seen = asTheProgramReadsThem(crashed); seen != before && seen != after)
+      ++partial;
 
     // The next start, up to the operation's screen.
     {
@@ -98,8 +76,8 @@ TEST_P(KillLoop, TheNextStartFindsTheFilesAsBeforeOrAfter) {
       EXPECT_TRUE(reached) << where << ": the next start did not get to the operation's screen";
     }
     const DirectoryState restarted = directoryState(dir.path);
-    EXPECT_TRUE(beforeOrAfter(path, asTheProgramReadsThem(restarted), before, after))
-        << where << ", the next start finds" << describe(asTheProgramReadsThem(restarted));
+    EXPECT_EQ(unlikeBeforeOrAfter(path, asTheProgramReadsThem(restarted), before, after), "")
+        << where << ", at the next start";
     if (!hiddenFiles(restarted).empty()) {
       ++leftovers;
       if (CLEANUP_PENDING == nullptr) ADD_FAILURE() << where << ": left behind" << describe(restarted);

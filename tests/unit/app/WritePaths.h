@@ -151,6 +151,31 @@ inline bool contains(const std::vector<std::string>& messages, const std::string
   return std::find(messages.begin(), messages.end(), text) != messages.end();
 }
 
+inline bool isEmergencyName(const std::string& name) {
+  return name.starts_with("NOTFAL") && name.ends_with(".TXT");
+}
+
+// Empty when the files (as the program reads them) are those before or those
+// after the operation; otherwise what is wrong. A rescue file may hold only
+// the beginning of the text: a part of it is more than nothing.
+inline std::string unlikeBeforeOrAfter(const WritePath& path, const DirectoryState& now,
+                                       const DirectoryState& before, const DirectoryState& after) {
+  if (now == before || now == after) return {};
+  if (path.medium != Medium::EMERGENCY)
+    return "the files are neither as before nor as after:" + describe(now);
+  std::string whole;
+  for (const auto& [name, bytes] : after) {
+    if (before.count(name) == 0) whole = bytes;
+  }
+  for (const auto& [name, bytes] : now) {
+    const auto old = before.find(name);
+    if (old != before.end() && old->second == bytes) continue;
+    if (old == before.end() && isEmergencyName(name) && whole.starts_with(bytes)) continue;
+    return "the rescue left " + name + " with " + std::to_string(bytes.size()) + " bytes";
+  }
+  return {};
+}
+
 // One run of the program through the path's operation under a fault; after a
 // failure, the next try in the same screen without one. In a KILL attempt the
 // process ends at the fault's step, or with status 0 when the operation is
