@@ -43,7 +43,7 @@ TEST_P(KillLoop, TheNextStartFindsTheFilesAsBeforeOrAfter) {
 
   int kills = 0;
   int partial = 0;    // runs whose files right after the kill were neither before nor after
-  int leftovers = 0;  // runs after which the crash's hidden files were still there after the next start
+  int leftovers = 0;  // runs whose hidden files were still there after the next start
   for (long n = 0;; ++n) {
     ASSERT_LT(n, MOST_STEPS);
     const std::string where = "killed at step " + std::to_string(n);
@@ -67,20 +67,21 @@ TEST_P(KillLoop, TheNextStartFindsTheFilesAsBeforeOrAfter) {
     if (const DirectoryState seen = asTheProgramReadsThem(crashed); seen != before && seen != after)
       ++partial;
 
-    // The next start, up to the operation's screen.
-    {
-      ScriptedProgram next(dir.path);
-      bool reached = false;
-      next.keys(path.reach).then([&] { reached = path.home(next); });
-      next.run();
-      EXPECT_TRUE(reached) << where << ": the next start did not get to the operation's screen";
-    }
-    const DirectoryState restarted = directoryState(dir.path);
-    EXPECT_EQ(unlikeBeforeOrAfter(path, asTheProgramReadsThem(restarted), before, after), "")
-        << where << ", at the next start";
-    if (!hiddenFiles(restarted).empty()) {
+    // The next start: the files as before or after, nothing of the crash
+    // left, and an operation that had not happened goes through now.
+    const Attempt next = attempt(path, dir.path, Fault{}, Start::AS_LEFT);
+    ASSERT_TRUE(next.first.seen) << where << ": the next start did not get through the operation";
+    const DirectoryState found = asTheProgramReadsThem(next.before);
+    EXPECT_EQ(unlikeBeforeOrAfter(path, found, before, after), "") << where << ", at the next start";
+    if (!hiddenFiles(next.before).empty()) {
       ++leftovers;
-      if (CLEANUP_PENDING == nullptr) ADD_FAILURE() << where << ": left behind" << describe(restarted);
+      if (CLEANUP_PENDING == nullptr) ADD_FAILURE() << where << ": left behind" << describe(next.before);
+    }
+    if (found == before) {
+      EXPECT_FALSE(next.first.failureShown) << where << ": the operation fails after the next start";
+      EXPECT_TRUE(path.success.empty() || next.first.successShown) << where;
+      EXPECT_EQ(unlikeBeforeOrAfter(path, asTheProgramReadsThem(next.first.files), after, after), "")
+          << where << ", the operation after the next start";
     }
   }
   RecordProperty("kills", kills);

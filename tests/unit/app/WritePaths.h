@@ -177,11 +177,16 @@ inline std::string unlikeBeforeOrAfter(const WritePath& path, const DirectorySta
 }
 
 // One run of the program through the path's operation under a fault; after a
-// failure, the next try in the same screen without one. In a KILL attempt the
+// failure, the next try in the same screen without one. `before` is taken
+// when the operation's screen is reached, so after start-up. In a KILL attempt the
 // process ends at the fault's step, or with status 0 when the operation is
 // done without reaching it (only a child process may run that kind).
-inline Attempt attempt(const WritePath& path, const std::filesystem::path& directory, Fault fault) {
-  prepareDataDirectory(directory, path.files);
+// From the sample files, or from the files as an earlier run left them.
+enum class Start { FRESH, AS_LEFT };
+
+inline Attempt attempt(const WritePath& path, const std::filesystem::path& directory, Fault fault,
+                       Start start = Start::FRESH) {
+  if (start == Start::FRESH) prepareDataDirectory(directory, path.files);
   ScriptedProgram run(directory);
   Disk& disk = run.pc().disk;
   Attempt result;
