@@ -1,8 +1,10 @@
 // Every write path of the program with its Nth disk step failed (the printer's
 // Nth write for the printout), for N = 0, 1, 2, ... until the operation goes
-// through: after each failure the files are as before or wholly as after, a
-// failure message is shown and no success, nothing temporary is left, and the
-// next try in the same screen succeeds.
+// through. After each failure the program tells the truth: it shows a failure
+// message and no success, the files are as before or wholly as after, nothing
+// temporary is left and the next try in the same screen succeeds - or, where
+// the fault came after the change was made, it says the operation went
+// through and the files are as after, also at the next start.
 
 #include <gtest/gtest.h>
 
@@ -31,11 +33,13 @@ std::string rescueText(const Attempt& reference) {
   return {};
 }
 
-// What a failed attempt may leave, by medium; empty when it is acceptable.
+// What an attempt reported as failed may leave, by medium; empty when it is acceptable.
 std::string judgeFailure(const WritePath& path, const Attempt& reference, const Attempt& a) {
   const DirectoryState now = asTheProgramReadsThem(a.first.files);
   const DirectoryState before = asTheProgramReadsThem(reference.before);
   const DirectoryState after = asTheProgramReadsThem(reference.first.files);
+  // Old bytes intact or new ones complete; the next try shows whether a
+  // failure that had already made its change may be tried again.
   if (path.medium != Medium::PRINTER) return unlikeBeforeOrAfter(path, now, before, after);
   if (now != before) return "the printout changed files:" + describe(now);
   // The lines printed before the failure stay printed.
@@ -70,11 +74,26 @@ std::string judgeRetry(const WritePath& path, const Attempt& reference, const At
   return {};
 }
 
-// The checks after an attempt that hit its fault: the failure reported and no
-// success, the files as before or wholly as after, nothing temporary left, and
-// the next try in the same screen a success.
+// The checks after an attempt that met its fault. Either the program reports
+// the failure - no success message, the files as before or wholly as after,
+// nothing temporary left, and the next try in the same screen goes through -
+// or the fault met a step after the change was made, the program says it went
+// through, and it did: the files as after, now and at the next start.
 void checkFailedAttempt(const WritePath& path, const Attempt& reference, const Attempt& a,
-                        const std::string& where) {
+                        const std::filesystem::path& directory, const std::string& where) {
+  if (a.first.toldDone) {
+    const DirectoryState after = asTheProgramReadsThem(reference.first.files);
+    EXPECT_TRUE(asTheProgramReadsThem(a.first.files) == after)
+        << where << ": done, the program says, but the files are"
+        << describe(asTheProgramReadsThem(a.first.files));
+    if (path.medium == Medium::PRINTER) {
+      EXPECT_EQ(a.first.printed, reference.first.printed) << where << ": a failed printout was not reported";
+    }
+    EXPECT_EQ(hiddenFiles(a.first.files), std::vector<std::string>{}) << where << ": a temporary was left";
+    EXPECT_TRUE(asTheProgramReadsThem(filesAtNextStart(path, directory)) == after)
+        << where << ": done, the program said, but the next start finds it undone";
+    return;
+  }
   if (path.medium == Medium::EMERGENCY) {
     // At a hang-up nobody reads a message: the program only must not count the text as saved.
     EXPECT_FALSE(a.first.rescued) << where;
@@ -131,12 +150,13 @@ class WritePathTest : public ::testing::TestWithParam<WritePath> {
 class FaultLoop : public WritePathTest {};
 class FullDiskLoop : public WritePathTest {};
 
-TEST_P(FaultLoop, EveryFailedStepIsReportedAndKeepsTheFiles) {
+TEST_P(FaultLoop, EveryFailedStepIsReportedTruthfully) {
   const WritePath& path = GetParam();
   if (path.pending.steps != nullptr) GTEST_SKIP() << path.pending.steps;
   ASSERT_NO_FATAL_FAILURE(runReference());
 
-  int failures = 0;
+  int failures = 0;    // attempts reported as failed
+  int lateFaults = 0;  // attempts whose fault came after the change was made, reported as done
   for (int code : faultCodes(path.medium)) {
     for (long n = 0;; ++n) {
       ASSERT_LT(n, MOST_STEPS) << "code " << code;
@@ -149,19 +169,20 @@ TEST_P(FaultLoop, EveryFailedStepIsReportedAndKeepsTheFiles) {
         checkDone(reference, a, where);
         break;
       }
-      ++failures;
-      checkFailedAttempt(path, reference, a, where);
+      ++(a.first.toldDone ? lateFaults : failures);
+      checkFailedAttempt(path, reference, a, dir.path, where);
     }
   }
   RecordProperty("steps", static_cast<int>(reference.first.steps));
   RecordProperty("failures", failures);
+  RecordProperty("late", lateFaults);
 }
 
 // The disk stays full from its Bth byte on, for B = 0, 8, 16, ... until the
 // operation goes through, then every byte below that one; and a disk that is
 // write-protected. Unlike a single failed step these stay, so the recovery of
 // a failure meets them too.
-TEST_P(FullDiskLoop, ADiskThatStaysFullOrProtectedIsReportedAndKeepsTheFiles) {
+TEST_P(FullDiskLoop, ADiskThatStaysFullOrProtectedIsReportedTruthfully) {
   const WritePath& path = GetParam();
   if (path.pending.stuck != nullptr) GTEST_SKIP() << path.pending.stuck;
   ASSERT_NO_FATAL_FAILURE(runReference());
@@ -169,7 +190,7 @@ TEST_P(FullDiskLoop, ADiskThatStaysFullOrProtectedIsReportedAndKeepsTheFiles) {
   const Attempt protectedDisk = attempt(path, dir.path, Fault{Fault::Kind::PROTECTED});
   ASSERT_TRUE(protectedDisk.first.seen);
   ASSERT_TRUE(protectedDisk.first.hit) << "a write-protected disk took the operation";
-  checkFailedAttempt(path, reference, protectedDisk, "write-protected");
+  checkFailedAttempt(path, reference, protectedDisk, dir.path, "write-protected");
 
   constexpr long STRIDE = 8;
   constexpr long MOST_BYTES = 8192;
@@ -186,7 +207,7 @@ TEST_P(FullDiskLoop, ADiskThatStaysFullOrProtectedIsReportedAndKeepsTheFiles) {
       break;
     }
     ++failures;
-    checkFailedAttempt(path, reference, a, where);
+    checkFailedAttempt(path, reference, a, dir.path, where);
   }
   for (long budget = std::max(0L, enough - STRIDE + 1); budget < enough; ++budget) {
     const Attempt a = attempt(path, dir.path, Fault{Fault::Kind::FULL, budget});
@@ -197,7 +218,7 @@ TEST_P(FullDiskLoop, ADiskThatStaysFullOrProtectedIsReportedAndKeepsTheFiles) {
       continue;
     }
     ++failures;
-    checkFailedAttempt(path, reference, a, where);
+    checkFailedAttempt(path, reference, a, dir.path, where);
   }
   RecordProperty("budgets", failures);
 }

@@ -130,6 +130,9 @@ struct Observation {
   bool failureShown = false;          // one of them is a failure message of the error handler
   bool successShown = false;          // one of them is the path's success message
   bool rescued = false;               // EMERGENCY: the program counts the text as saved
+  // What the program told the user: the operation went through (its success
+  // message; the rescue counted; a printout without a failure message).
+  bool toldDone = false;
 };
 
 struct Attempt {
@@ -149,6 +152,16 @@ inline bool isFailureMessage(ScriptedProgram& run, const std::string& line) {
 
 inline bool contains(const std::vector<std::string>& messages, const std::string& text) {
   return std::find(messages.begin(), messages.end(), text) != messages.end();
+}
+
+// The files as the next start of the program finds them, once it has
+// reached the path's screen (a record file is open there).
+inline DirectoryState filesAtNextStart(const WritePath& path, const std::filesystem::path& directory) {
+  DirectoryState found;
+  ScriptedProgram next(directory);
+  next.keys(path.reach).then([&] { found = directoryState(directory); });
+  next.run();
+  return found;
 }
 
 inline bool isEmergencyName(const std::string& name) {
@@ -177,7 +190,7 @@ inline std::string unlikeBeforeOrAfter(const WritePath& path, const DirectorySta
 }
 
 // One run of the program through the path's operation under a fault; after a
-// failure, the next try in the same screen without one. `before` is taken
+// failure it reports, the next try in the same screen without one. `before` is taken
 // when the operation's screen is reached, so after start-up. In a KILL attempt the
 // process ends at the fault's step, or with status 0 when the operation is
 // done without reaching it (only a child process may run that kind).
@@ -224,6 +237,17 @@ inline Attempt attempt(const WritePath& path, const std::filesystem::path& direc
                                  [&](const std::string& m) { return isFailureMessage(run, m); });
     o.successShown = !path.success.empty() && contains(o.messages, path.success);
     o.rescued = run.owners().rescued;
+    switch (path.medium) {
+      case Medium::DISK:
+        o.toldDone = o.successShown && !o.failureShown;
+        break;
+      case Medium::PRINTER:
+        o.toldDone = !o.failureShown;
+        break;
+      case Medium::EMERGENCY:
+        o.toldDone = o.rescued;
+        break;
+    }
     if (!armed) return;
     if (armed->kind == Fault::Kind::FAIL) o.hit = o.steps > armed->step;
     // A disk that stays full or protected has hit the operation unless it says it went through.
@@ -241,7 +265,7 @@ inline Attempt attempt(const WritePath& path, const std::filesystem::path& direc
     run.program().emergencySave();
     if (fault.kind == Fault::Kind::KILL) ::_exit(0);
     observe(result.first, fault);
-    if (result.first.hit) {
+    if (result.first.hit && !result.first.toldDone) {
       arm(std::nullopt);
       run.program().emergencySave();
       observe(result.retry, std::nullopt);
@@ -271,7 +295,7 @@ inline Attempt attempt(const WritePath& path, const std::filesystem::path& direc
       .then([&] {
         if (fault.kind == Fault::Kind::KILL) ::_exit(0);
         observe(result.first, fault);
-        if (result.first.hit) retry();
+        if (result.first.hit && !result.first.toldDone) retry();
       });
   result.ended = run.run();
   return result;
