@@ -340,7 +340,8 @@ inline std::vector<WritePath> writePaths() {
   const std::string RECORD_DELETED = "Ich habe den Datensatz gelöscht.";
   const std::string FILE_READY = "Ich habe die Datei angelegt; sie ist bereit.";
   const char* CREATE =
-      "a failed \"Anlegen\" leaves an empty file, or is reported as done: mended on the faults branch";
+      "a failed or killed \"Anlegen\" of a new file leaves it empty or half made: for the faults branch, "
+      "not mended there yet";
   const char* CREATE_OVER =
       "\"Anlegen\" over an existing file leaves it empty when it fails: mended on the faults branch";
   const char* APPEND_PROTECTED =
