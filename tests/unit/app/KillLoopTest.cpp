@@ -51,13 +51,18 @@ TEST_P(KillLoop, TheNextStartFindsTheFilesAsBeforeOrAfter) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      attempt(path, dir.path, Fault{Fault::Kind::KILL, n});
+      // The child never returns into the test runner: it is killed, or it ends here.
+      try {
+        attempt(path, dir.path, Fault{Fault::Kind::KILL, n});
+      } catch (...) {
+        ::_exit(4);
+      }
       ::_exit(3);  // the operation never came back to a wait for a key
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     if (WIFEXITED(status)) {
-      ASSERT_EQ(WEXITSTATUS(status), 0) << where;
+      ASSERT_EQ(WEXITSTATUS(status), 0) << where << " (3: the operation did not end, 4: an exception)";
       EXPECT_EQ(n, reference.first.steps) << where << ": the loop ends where the operation's steps end";
       break;
     }
