@@ -40,6 +40,14 @@ inline std::string address(const std::vector<std::string>& values) {
     r += padded(i < values.size() ? values[i] : "", WIDTHS[i]);
   return r;
 }
+// An article record from its thirteen fields (the last byte carries nothing).
+inline std::string article(const std::vector<std::string>& values) {
+  static constexpr std::size_t WIDTHS[] = {8, 38, 13, 8, 8, 29, 9, 15, 8, 8, 37, 37, 37};
+  std::string r;
+  for (std::size_t i = 0; i < std::size(WIDTHS); ++i)
+    r += padded(i < values.size() ? values[i] : "", WIDTHS[i]);
+  return r + " ";
+}
 inline std::string block(std::string_view name, std::string_view text) {
   return padded(name, 5) + padded(text, 73);
 }
@@ -59,18 +67,17 @@ inline const std::string KUNDEN = header(5, 256) +
                                   address({"Herrn", "Karl", "Ost", "", "Markt 3", "D", "2000", "Hamburg"});
 inline const std::string PRIVAT =
     header(3, 256) + address({}) + address({"Frau", "Eva", "Lind", "", "Gasse 4", "D", "8000", "München"});
+inline const std::string ARTIKEL = header(3, 256) +
+                                   article({"1000", "Ordner", "Büro", "3.20", "2.10", "Stück"}) +
+                                   article({"4711", "Tesafilm", "Büro", "1.50", "0.90", "Rolle"});
 inline const std::string BAUSTEIN = header(5, 78) + block("", "") + block("MfG", "Mit freundlichen Grüßen") +
                                     block("Dank", "Vielen Dank") + block("Anl", "Anlagen");
 inline const std::string BRIEF = ruler("T") + "\r\nAlter Brief\r\n\r\nZweite Zeile\r\n\x1A";
 inline const std::string LINEAL = ruler("[") + "\r\n\x1A";
 
 inline Files standard() {
-  return {{"CONFIG.ZPA", CONFIG},
-          {"KUNDEN.ADR", KUNDEN},
-          {"PRIVAT.ADR", PRIVAT},
-          {"BAUSTEIN.TBS", BAUSTEIN},
-          {"ARTIKEL.ART", header(2, 256) + std::string(256, ' ')},
-          {"BRIEF.TXT", BRIEF},
+  return {{"CONFIG.ZPA", CONFIG},     {"KUNDEN.ADR", KUNDEN},   {"PRIVAT.ADR", PRIVAT},
+          {"BAUSTEIN.TBS", BAUSTEIN}, {"ARTIKEL.ART", ARTIKEL}, {"BRIEF.TXT", BRIEF},
           {"LINEAL.TAB", LINEAL}};
 }
 
@@ -318,11 +325,14 @@ inline bool editorShown(ScriptedProgram& run) {
   return run.owners().editor.active();
 }
 
-// Confirming all twelve fields of an address form, the first one typed anew.
-inline std::string addressForm(std::string_view first) {
+// Confirming every field of a form, the first one typed anew.
+inline std::string formOf(int fields, std::string_view first) {
   std::string keys = "<C-End>" + std::string(first);
-  for (int i = 0; i < 12; ++i) keys += "<Enter>";
+  for (int i = 0; i < fields; ++i) keys += "<Enter>";
   return keys;
+}
+inline std::string addressForm(std::string_view first) {
+  return formOf(12, first);
 }
 
 inline std::vector<WritePath> writePaths() {
@@ -374,6 +384,8 @@ inline std::vector<WritePath> writePaths() {
        .home = recordScreenShown, .success = RECORD_CHANGED},
       {.name = "RecordDelete", .reach = "1<Enter>", .operation = FIRST + "<F6>", .home = recordScreenShown,
        .success = RECORD_DELETED, .pending = {.stuck = DELETE_FULL, .kills = DELETE_KILLED}},
+      {.name = "ArticleAppend", .reach = "2<Enter>", .operation = "<F4>" + formOf(13, "9999"),
+       .home = recordScreenShown, .success = RECORD_SAVED, .pending = {.stuck = APPEND_PROTECTED}},
       {.name = "RecordStandardValues", .reach = "1<Enter>", .operation = "<F3>" + addressForm("Frau"),
        .home = recordScreenShown, .success = "Ich habe die Standardwerte gespeichert."},
       {.name = "DataFileCreate", .reach = "1<Enter>", .operation = "<F5><Right><Enter>NEU<Enter>",
