@@ -90,6 +90,9 @@ void checkFailedAttempt(const WritePath& path, const Attempt& reference, const A
       EXPECT_EQ(a.first.printed, reference.first.printed) << where << ": a failed printout was not reported";
     }
     EXPECT_EQ(hiddenFiles(a.first.files), std::vector<std::string>{}) << where << ": a temporary was left";
+    if (path.unsaved) {
+      EXPECT_FALSE(a.first.unsaved) << where;
+    }
     EXPECT_TRUE(asTheProgramReadsThem(filesAtNextStart(path, directory)) == after)
         << where << ": done, the program said, but the next start finds it undone";
     return;
@@ -100,6 +103,9 @@ void checkFailedAttempt(const WritePath& path, const Attempt& reference, const A
   } else {
     EXPECT_TRUE(a.first.failureShown) << where << ": no failure message";
     EXPECT_FALSE(a.first.successShown) << where << ": a success was reported";
+    if (path.unsaved) {
+      EXPECT_TRUE(a.first.unsaved) << where << ": a failed save counts the work as saved";
+    }
   }
   EXPECT_EQ(judgeFailure(path, reference, a), "") << where;
   EXPECT_EQ(hiddenFiles(a.first.files), std::vector<std::string>{}) << where << ": a temporary was left";
@@ -141,6 +147,9 @@ class WritePathTest : public ::testing::TestWithParam<WritePath> {
     ASSERT_FALSE(reference.first.failureShown);
     if (!path.success.empty()) {
       ASSERT_TRUE(reference.first.successShown) << path.success;
+    }
+    if (path.unsaved) {
+      ASSERT_FALSE(reference.first.unsaved) << "a success leaves nothing unsaved";
     }
   }
   TempDir dir;

@@ -104,6 +104,9 @@ struct WritePath {
   // The message of a success (UTF-8); empty when a success shows none.
   std::string success{};
   Medium medium = Medium::DISK;
+  // Where the program keeps count of unsaved work: true while it counts it
+  // unsaved, so that leaving still asks. A reported failure must leave it so.
+  std::function<bool(ScriptedProgram&)> unsaved{};
   // Set while a known fault keeps the path from passing a loop: the fault, and where it is mended.
   struct Pending {
     const char* steps = nullptr;  // a failed step
@@ -140,6 +143,7 @@ struct Observation {
   // What the program told the user: the operation went through (its success
   // message; the rescue counted; a printout without a failure message).
   bool toldDone = false;
+  bool unsaved = false;  // the path's count of unsaved work, where it has one
 };
 
 struct Attempt {
@@ -244,6 +248,7 @@ inline Attempt attempt(const WritePath& path, const std::filesystem::path& direc
                                  [&](const std::string& m) { return isFailureMessage(run, m); });
     o.successShown = !path.success.empty() && contains(o.messages, path.success);
     o.rescued = run.owners().rescued;
+    o.unsaved = path.unsaved && path.unsaved(run);
     switch (path.medium) {
       case Medium::DISK:
         o.toldDone = o.successShown && !o.failureShown;
@@ -324,6 +329,9 @@ inline bool mainMenuShown(ScriptedProgram& run) {
 inline bool editorShown(ScriptedProgram& run) {
   return run.owners().editor.active();
 }
+inline bool textUnsaved(ScriptedProgram& run) {
+  return run.owners().textChanged();
+}
 
 // Confirming every field of a form, the first one typed anew.
 inline std::string formOf(int fields, std::string_view first) {
@@ -364,9 +372,9 @@ inline std::vector<WritePath> writePaths() {
   // clang-format off
   return {
       {.name = "TextSaveOverAnOldText", .reach = TEXT, .operation = TEXT_FILE + SAVE + "<C-End>BRIEF<Enter>",
-       .home = textMenuShown, .success = SAVED},
+       .home = textMenuShown, .success = SAVED, .unsaved = textUnsaved},
       {.name = "TextSaveUnderANewName", .reach = TEXT, .operation = TEXT_FILE + SAVE + "<C-End>NEU<Enter>",
-       .home = textMenuShown, .success = SAVED},
+       .home = textMenuShown, .success = SAVED, .unsaved = textUnsaved},
       {.name = "TextDelete", .reach = "3<Enter>", .operation = TEXT_FILE + REMOVE + "<C-End>BRIEF<Enter>",
        .home = textMenuShown, .success = DELETED},
       // Alt+F7 sets a tab stop under the cursor.
