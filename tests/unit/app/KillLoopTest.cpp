@@ -19,9 +19,6 @@ namespace zpa::test {
 namespace {
 
 constexpr long MOST_STEPS = 100;
-// The start of a run does not yet remove the temporaries a crash left.
-constexpr const char* CLEANUP_PENDING =
-    "the next start leaves the temporaries of a killed save: mended on the faults branch (Disk::cleanUp)";
 
 class KillLoop : public ::testing::TestWithParam<WritePath> {
  protected:
@@ -80,7 +77,7 @@ TEST_P(KillLoop, TheNextStartFindsTheFilesAsBeforeOrAfter) {
     EXPECT_EQ(unlikeBeforeOrAfter(path, found, before, after), "") << where << ", at the next start";
     if (!hiddenFiles(next.before).empty()) {
       ++leftovers;
-      if (CLEANUP_PENDING == nullptr) ADD_FAILURE() << where << ": left behind" << describe(next.before);
+      ADD_FAILURE() << where << ": the next start left behind" << describe(next.before);
     }
     if (found == before) {
       EXPECT_FALSE(next.first.failureShown) << where << ": the operation fails after the next start";
@@ -92,7 +89,6 @@ TEST_P(KillLoop, TheNextStartFindsTheFilesAsBeforeOrAfter) {
   RecordProperty("kills", kills);
   RecordProperty("partial", partial);
   RecordProperty("leftovers", leftovers);
-  if (leftovers > 0 && CLEANUP_PENDING != nullptr) GTEST_SKIP() << CLEANUP_PENDING;
 }
 
 // A printout writes nothing to the data directory: there is nothing for a crash to break.

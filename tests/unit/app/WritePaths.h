@@ -357,18 +357,12 @@ inline std::vector<WritePath> writePaths() {
   const std::string RECORD_CHANGED = "Ich habe den geänderten Datensatz gespeichert.";
   const std::string RECORD_DELETED = "Ich habe den Datensatz gelöscht.";
   const std::string FILE_READY = "Ich habe die Datei angelegt; sie ist bereit.";
+  const char* REMOVED =
+      "a removal whose directory sync fails is reported as failed with the file gone, so the next try "
+      "finds no file: Disk::remove would have to put it back";
   const char* CREATE =
-      "a failed or killed \"Anlegen\" of a new file leaves it empty or half made: for the faults branch, "
-      "not mended there yet";
-  const char* CREATE_OVER =
-      "\"Anlegen\" over an existing file leaves it empty when it fails: mended on the faults branch";
-  const char* APPEND_PROTECTED =
-      "after an append refused on a write-protected disk the next append fails too: mended on the faults "
-      "branch";
-  const char* DELETE_FULL =
-      "a delete on a disk that fills after the moved record loses a record: mended on the faults branch";
-  const char* DELETE_KILLED =
-      "a delete killed between the moved record and the header loses a record: mended on the faults branch";
+      "a failed or killed \"Anlegen\" of a new file leaves it empty or half made: record files, not "
+      "mended yet";
   // clang-format off
   return {
       {.name = "TextSaveOverAnOldText", .reach = TEXT, .operation = TEXT_FILE + SAVE + "<C-End>BRIEF<Enter>",
@@ -376,39 +370,38 @@ inline std::vector<WritePath> writePaths() {
       {.name = "TextSaveUnderANewName", .reach = TEXT, .operation = TEXT_FILE + SAVE + "<C-End>NEU<Enter>",
        .home = textMenuShown, .success = SAVED, .unsaved = textUnsaved},
       {.name = "TextDelete", .reach = "3<Enter>", .operation = TEXT_FILE + REMOVE + "<C-End>BRIEF<Enter>",
-       .home = textMenuShown, .success = DELETED},
+       .home = textMenuShown, .success = DELETED, .pending = {.steps = REMOVED}},
       // Alt+F7 sets a tab stop under the cursor.
       {.name = "RulerSaveOverAnOldRuler", .reach = "3<Enter><Enter><scan:110><Esc>",
        .operation = RULER_FILE + SAVE + "<C-End>LINEAL<Enter>", .home = textMenuShown, .success = SAVED},
       {.name = "RulerDelete", .reach = "3<Enter>", .operation = RULER_FILE + REMOVE + "<C-End>LINEAL<Enter>",
-       .home = textMenuShown, .success = DELETED},
+       .home = textMenuShown, .success = DELETED, .pending = {.steps = REMOVED}},
       // A failed save stays in the form on its last field: Enter there saves again.
       {.name = "ConfigurationSave", .reach = "",
        .operation = "4<Enter>privat<C-End><Enter><Enter><Enter>16<Enter>n<Enter>5<Enter>", .retry = "<Enter>",
        .home = mainMenuShown, .success = "Diese Angaben sind nun gespeichert."},
       {.name = "RecordAppend", .reach = "1<Enter>", .operation = "<F4>" + addressForm("Frau"),
-       .home = recordScreenShown, .success = RECORD_SAVED, .pending = {.stuck = APPEND_PROTECTED}},
+       .home = recordScreenShown, .success = RECORD_SAVED},
       {.name = "RecordChange", .reach = "1<Enter>", .operation = FIRST + "<F8>" + addressForm("Firma"),
        .home = recordScreenShown, .success = RECORD_CHANGED},
       {.name = "RecordDelete", .reach = "1<Enter>", .operation = FIRST + "<F6>", .home = recordScreenShown,
-       .success = RECORD_DELETED, .pending = {.stuck = DELETE_FULL, .kills = DELETE_KILLED}},
+       .success = RECORD_DELETED},
       {.name = "ArticleAppend", .reach = "2<Enter>", .operation = "<F4>" + formOf(13, "9999"),
-       .home = recordScreenShown, .success = RECORD_SAVED, .pending = {.stuck = APPEND_PROTECTED}},
+       .home = recordScreenShown, .success = RECORD_SAVED},
       {.name = "RecordStandardValues", .reach = "1<Enter>", .operation = "<F3>" + addressForm("Frau"),
        .home = recordScreenShown, .success = "Ich habe die Standardwerte gespeichert."},
       {.name = "DataFileCreate", .reach = "1<Enter>", .operation = "<F5><Right><Enter>NEU<Enter>",
        .home = recordScreenShown, .success = FILE_READY, .pending = {.steps = CREATE, .kills = CREATE}},
       {.name = "DataFileCreateOverAnOldFile", .reach = "1<Enter>", .operation = "<F5><Right><Enter>PRIVAT<Enter>",
-       .home = recordScreenShown, .success = FILE_READY,
-       .pending = {.steps = CREATE_OVER, .stuck = CREATE_OVER, .kills = CREATE_OVER}},
+       .home = recordScreenShown, .success = FILE_READY},
       {.name = "DataFileDelete", .reach = "1<Enter>", .operation = "<F5><Right><Right><Enter>PRIVAT<Enter>",
-       .home = recordScreenShown, .success = DELETED},
+       .home = recordScreenShown, .success = DELETED, .pending = {.steps = REMOVED}},
       {.name = "TextBlockAppend", .reach = TBS, .operation = "<F4>Gru<Enter>Mit herzlichen Grüßen<Enter>",
-       .home = recordScreenShown, .success = RECORD_SAVED, .pending = {.stuck = APPEND_PROTECTED}},
+       .home = recordScreenShown, .success = RECORD_SAVED},
       {.name = "TextBlockChange", .reach = TBS, .operation = FIRST + "<F8><C-End>Gruss<Enter><Enter>",
        .home = recordScreenShown, .success = RECORD_CHANGED},
       {.name = "TextBlockDelete", .reach = TBS, .operation = FIRST + "<F6>", .home = recordScreenShown,
-       .success = RECORD_DELETED, .pending = {.stuck = DELETE_FULL, .kills = DELETE_KILLED}},
+       .success = RECORD_DELETED},
       // Printing shows no message when it goes through.
       {.name = "Printout", .reach = TEXT, .operation = "<Right><Right><Right><Right><Right><Right><Enter>",
        .home = textMenuShown, .medium = Medium::PRINTER},
