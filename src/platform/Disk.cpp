@@ -983,9 +983,28 @@ int Disk::remove(std::string_view name) {
   if (!stored) return dos::FILE_NOT_FOUND;
   if (isOpen(*stored)) return dos::FILE_ALREADY_OPEN;
   if (writeProtected_) return dos::WRITE_PROTECTED;
-  // A link goes itself; what it points to stays.
-  if (const int error = removePath(directory_ / *stored); error != dos::OK) return error;
-  return syncDirectory();
+  // The file is first parked under its hidden temporary name, and only once
+  // that move is on the disk does it go: a failure up to then puts it back, so
+  // a removal reported as failed leaves the file where it was. What a crash
+  // leaves parked goes at the next start. A link is moved and goes itself;
+  // what it points to stays.
+  const std::filesystem::path path = directory_ / *stored;
+  const std::filesystem::path parked = directory_ / (std::string(TEMP_PREFIX) + *stored + std::string(TEMP_SUFFIX));
+  int error = step(DiskStep::RENAME);
+  if (error == dos::OK && ::rename(path.c_str(), parked.c_str()) != 0) error = mapErrno(errno);
+  if (error != dos::OK) return error;
+  if (error = syncDirectory(); error != dos::OK) {
+    ::rename(parked.c_str(), path.c_str());
+    return error;
+  }
+  if (error = removePath(parked); error != dos::OK) {
+    ::rename(parked.c_str(), path.c_str());
+    return error;
+  }
+  // The file is gone; a failed sync now cannot bring it back, and a crash
+  // before the disk has it leaves it parked, to go at the next start.
+  syncDirectory();
+  return dos::OK;
 }
 
 int Disk::list(std::string_view pattern, std::vector<std::string>& names) const {

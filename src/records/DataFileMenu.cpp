@@ -79,8 +79,10 @@ void RecordScreen::changeDataFile(const std::string& target) {
 }
 
 void RecordScreen::createDataFile(const std::string& target) {
-  const bool existed = pc_.disk.exists(target) == dos::OK;
-  if (!files_.prepareOutputFile(target)) return;
+  // Over a file that is there, the question whether to overwrite it. A new
+  // file is not made empty first: it appears whole, header and standard
+  // record, or not at all, whatever happens on the way.
+  if (pc_.disk.exists(target) == dos::OK && !files_.prepareOutputFile(target)) return;
   // The new file, header and blank standard record, takes the old one's place
   // whole or not at all: a failure (a full disk, a crash) leaves the file that
   // was there as it was. The open file is given up only after that.
@@ -94,8 +96,6 @@ void RecordScreen::createDataFile(const std::string& target) {
   }
   if (error != dos::OK) {
     errors_.errorHandler(error, Region::CREATE_OUTPUT_FILE);
-    // prepareOutputFile made a missing file empty; it goes again.
-    if (!existed) pc_.disk.remove(target);
     return;
   }
   file.closeReadOnly();

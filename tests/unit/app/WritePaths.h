@@ -357,12 +357,6 @@ inline std::vector<WritePath> writePaths() {
   const std::string RECORD_CHANGED = "Ich habe den geänderten Datensatz gespeichert.";
   const std::string RECORD_DELETED = "Ich habe den Datensatz gelöscht.";
   const std::string FILE_READY = "Ich habe die Datei angelegt; sie ist bereit.";
-  const char* REMOVED =
-      "a removal whose directory sync fails is reported as failed with the file gone, so the next try "
-      "finds no file: Disk::remove would have to put it back";
-  const char* CREATE =
-      "a failed or killed \"Anlegen\" of a new file leaves it empty or half made: record files, not "
-      "mended yet";
   // clang-format off
   return {
       {.name = "TextSaveOverAnOldText", .reach = TEXT, .operation = TEXT_FILE + SAVE + "<C-End>BRIEF<Enter>",
@@ -370,12 +364,12 @@ inline std::vector<WritePath> writePaths() {
       {.name = "TextSaveUnderANewName", .reach = TEXT, .operation = TEXT_FILE + SAVE + "<C-End>NEU<Enter>",
        .home = textMenuShown, .success = SAVED, .unsaved = textUnsaved},
       {.name = "TextDelete", .reach = "3<Enter>", .operation = TEXT_FILE + REMOVE + "<C-End>BRIEF<Enter>",
-       .home = textMenuShown, .success = DELETED, .pending = {.steps = REMOVED}},
+       .home = textMenuShown, .success = DELETED},
       // Alt+F7 sets a tab stop under the cursor.
       {.name = "RulerSaveOverAnOldRuler", .reach = "3<Enter><Enter><scan:110><Esc>",
        .operation = RULER_FILE + SAVE + "<C-End>LINEAL<Enter>", .home = textMenuShown, .success = SAVED},
       {.name = "RulerDelete", .reach = "3<Enter>", .operation = RULER_FILE + REMOVE + "<C-End>LINEAL<Enter>",
-       .home = textMenuShown, .success = DELETED, .pending = {.steps = REMOVED}},
+       .home = textMenuShown, .success = DELETED},
       // A failed save stays in the form on its last field: Enter there saves again.
       {.name = "ConfigurationSave", .reach = "",
        .operation = "4<Enter>privat<C-End><Enter><Enter><Enter>16<Enter>n<Enter>5<Enter>", .retry = "<Enter>",
@@ -391,11 +385,11 @@ inline std::vector<WritePath> writePaths() {
       {.name = "RecordStandardValues", .reach = "1<Enter>", .operation = "<F3>" + addressForm("Frau"),
        .home = recordScreenShown, .success = "Ich habe die Standardwerte gespeichert."},
       {.name = "DataFileCreate", .reach = "1<Enter>", .operation = "<F5><Right><Enter>NEU<Enter>",
-       .home = recordScreenShown, .success = FILE_READY, .pending = {.steps = CREATE, .kills = CREATE}},
+       .home = recordScreenShown, .success = FILE_READY},
       {.name = "DataFileCreateOverAnOldFile", .reach = "1<Enter>", .operation = "<F5><Right><Enter>PRIVAT<Enter>",
        .home = recordScreenShown, .success = FILE_READY},
       {.name = "DataFileDelete", .reach = "1<Enter>", .operation = "<F5><Right><Right><Enter>PRIVAT<Enter>",
-       .home = recordScreenShown, .success = DELETED, .pending = {.steps = REMOVED}},
+       .home = recordScreenShown, .success = DELETED},
       {.name = "TextBlockAppend", .reach = TBS, .operation = "<F4>Gru<Enter>Mit herzlichen Grüßen<Enter>",
        .home = recordScreenShown, .success = RECORD_SAVED},
       {.name = "TextBlockChange", .reach = TBS, .operation = FIRST + "<F8><C-End>Gruss<Enter><Enter>",

@@ -570,7 +570,9 @@ TEST_F(DiskSafetyTest, RecordWritesCreationAndRemovalReachTheDisk) {
   disk->close(handle);
   trace.clear();
   ASSERT_EQ(disk->remove("NEU.ADR"), dos::OK);
-  EXPECT_EQ(trace, (std::vector<DiskStep>{DiskStep::REMOVE, DiskStep::SYNC_DIRECTORY}));
+  // Parked under the hidden name and that on the disk, before the file goes.
+  EXPECT_EQ(trace, (std::vector<DiskStep>{DiskStep::RENAME, DiskStep::SYNC_DIRECTORY, DiskStep::REMOVE,
+                                          DiskStep::SYNC_DIRECTORY}));
   trace.clear();
   ASSERT_EQ(writeThrough("NOTFALL.TXT", OpenMode::NEW), dos::OK);
   EXPECT_EQ(trace, (std::vector<DiskStep>{DiskStep::CREATE, DiskStep::WRITE, DiskStep::SYNC, DiskStep::CLOSE,
