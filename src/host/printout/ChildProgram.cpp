@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -77,13 +78,13 @@ int spawnProgram(const std::vector<std::string>& command, int input, int output,
   return error;
 }
 
-bool awaitChild(pid_t child, Clock::time_point deadline) {
+bool awaitChild(pid_t child, Clock::time_point deadline, const WaitCheck& giveUp) {
   int status = 0;
   for (;;) {
     pid_t done = ::waitpid(child, &status, WNOHANG);
     if (done == child) break;
     if (done < 0 && errno != EINTR) return false;
-    if (Clock::now() >= deadline) {
+    if (Clock::now() >= deadline || (giveUp && giveUp())) {
       killChild(child);
       return false;
     }
@@ -100,7 +101,7 @@ void killChild(pid_t child) {
 }
 
 std::optional<std::string> captureOutput(const std::vector<std::string>& command,
-                                         std::chrono::milliseconds patience) {
+                                         std::chrono::milliseconds patience, const WaitCheck& giveUp) {
   // The spooler's tools are asked in the C locale so that their answer can be read.
   std::vector<std::string> environment{"LC_ALL=C"};
   for (char** e = environ; e && *e; ++e)
@@ -123,22 +124,24 @@ std::optional<std::string> captureOutput(const std::vector<std::string>& command
   char buffer[512];
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) break;
+    if (left <= 0 || (giveUp && giveUp())) break;
     pollfd ready{out[0], POLLIN, 0};
-    int n = ::poll(&ready, 1, static_cast<int>(left));
+    const auto slice = std::min<long long>(left, BUSY_PAUSE.count());
+    int n = ::poll(&ready, 1, static_cast<int>(slice));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n == 0) continue;
+    if (n < 0) break;
     ssize_t got = ::read(out[0], buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     text.append(buffer, static_cast<std::size_t>(got));
   }
   ::close(out[0]);
-  if (!awaitChild(child, deadline)) return std::nullopt;
+  if (!awaitChild(child, deadline, giveUp)) return std::nullopt;
   return text;
 }
 
-int writeAll(int fd, std::span<const std::uint8_t> bytes) {
+int writeAll(int fd, std::span<const std::uint8_t> bytes, const WaitCheck& giveUp) {
   sigset_t pipeSignal, previous;
   sigemptyset(&pipeSignal);
   sigaddset(&pipeSignal, SIGPIPE);
@@ -157,7 +160,7 @@ int writeAll(int fd, std::span<const std::uint8_t> bytes) {
     if (error == EINTR) continue;
     if (error == EAGAIN || error == EWOULDBLOCK) {
       // The printer is busy: wait for it, but not for ever.
-      if (Clock::now() - lastProgress >= DEVICE_PATIENCE) {
+      if (Clock::now() - lastProgress >= DEVICE_PATIENCE || (giveUp && giveUp())) {
         result = dos::DEVICE_TIMEOUT;
         break;
       }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +20,10 @@ using Clock = std::chrono::steady_clock;
 // A printer (or a spooler's pipe) that takes no byte for this long has timed out.
 inline constexpr auto DEVICE_PATIENCE = std::chrono::seconds(30);
 
+// Asked every few milliseconds while a wait for a printer or a spooler's
+// program goes on; true gives the wait up (the user pressed Esc, a signal came).
+using WaitCheck = std::function<bool()>;
+
 // The DOS error code for an errno: 24 time-out, else 57 device error.
 int dosCode(int error);
 void pauseFor(std::chrono::milliseconds how);
@@ -30,19 +35,20 @@ void pauseFor(std::chrono::milliseconds how);
 // may catch or ignore. 0, or the errno of the failure.
 int spawnProgram(const std::vector<std::string>& command, int input, int output, int errors,
                  char* const* environment, pid_t& child);
-// Waits for a child until the deadline; a child that takes longer is killed.
-// True when it ended by itself with exit status 0.
-bool awaitChild(pid_t child, Clock::time_point deadline);
+// Waits for a child until the deadline or until giveUp says so; a child that
+// takes longer is killed. True when it ended by itself with exit status 0.
+bool awaitChild(pid_t child, Clock::time_point deadline, const WaitCheck& giveUp = {});
 // Ends a child at once (a job that must not be printed half).
 void killChild(pid_t child);
 // Runs a program in the C locale and returns its standard output; nothing when
 // it could not be run, failed, or did not finish within the patience given.
 std::optional<std::string> captureOutput(const std::vector<std::string>& command,
-                                         std::chrono::milliseconds patience);
+                                         std::chrono::milliseconds patience, const WaitCheck& giveUp = {});
 
 // Writes all bytes. A pipe whose reader has gone gives 57 instead of the
-// signal; a reader that takes nothing for DEVICE_PATIENCE has timed out (24).
-int writeAll(int fd, std::span<const std::uint8_t> bytes);
+// signal; a reader that takes nothing for DEVICE_PATIENCE, or a wait that
+// giveUp ends, has timed out (24).
+int writeAll(int fd, std::span<const std::uint8_t> bytes, const WaitCheck& giveUp = {});
 
 // A file in memory that takes a child's messages (its standard error), read
 // back afterwards. fd() is -1 when none could be made.

@@ -217,7 +217,7 @@ class PdfPrintouts::Document final : public PageSink, public ByteOutput {
     if (failed_) return false;
     if (buffer_.empty()) return true;
     errno = 0;
-    const int code = fd_ >= 0 ? writeAll(fd_, buffer_) : dos::DEVICE_IO_ERROR;
+    const int code = fd_ >= 0 ? writeAll(fd_, buffer_, owner_.giveUp_) : dos::DEVICE_IO_ERROR;
     const int error = errno;
     buffer_.clear();
     if (code == dos::OK) return true;
@@ -249,7 +249,7 @@ class PdfPrintouts::Document final : public PageSink, public ByteOutput {
     ::close(fd_);
     fd_ = -1;
     const pid_t child = std::exchange(child_, -1);
-    if (awaitChild(child, Clock::now() + SPOOLER_PATIENCE)) return true;
+    if (awaitChild(child, Clock::now() + SPOOLER_PATIENCE, owner_.giveUp_)) return true;
     failed_ = true;
     const std::string said = messages_.text();
     owner_.note("Druckauftrag abgelehnt" + (said.empty() ? std::string() : ": " + said));

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "host/printout/ChildProgram.h"
 #include "host/printout/DotMatrixPrinter.h"
 
 namespace zpa {
@@ -41,6 +42,8 @@ class PdfPrintouts {
   Where where() const { return where_; }
   const std::string& place() const { return place_; }
 
+  // Asked while the spooler's program keeps a printout waiting; true gives it up.
+  void setWaitCheck(WaitCheck giveUp) { giveUp_ = std::move(giveUp); }
   // The text file the next documents come from (CP437); it goes into their title.
   void nameJob(std::string_view textFile);
   // 0, or 57 when the document could not be started or written, or was cut off.
@@ -61,6 +64,7 @@ class PdfPrintouts {
   Where where_;
   std::string place_;
   std::string jobName_;  // UTF-8
+  WaitCheck giveUp_;
   Paper paper_;
   DotMatrixPrinter printer_;
   std::unique_ptr<Document> document_;

@@ -45,8 +45,8 @@ constexpr auto LPSTAT_PATIENCE = std::chrono::seconds(5);
 constexpr auto SPOOLER_PATIENCE = std::chrono::seconds(60);
 
 // True when lpstat -d names a system default destination.
-bool spoolerHasDefault() {
-  auto answer = captureOutput({"lpstat", "-d"}, LPSTAT_PATIENCE);
+bool spoolerHasDefault(const WaitCheck& giveUp) {
+  auto answer = captureOutput({"lpstat", "-d"}, LPSTAT_PATIENCE, giveUp);
   if (!answer) return false;
   constexpr std::string_view LABEL = "system default destination:";
   auto at = answer->find(LABEL);
@@ -102,9 +102,10 @@ std::optional<Paper> PrintDestination::paperFromSetting(std::optional<std::strin
 }
 
 PrintDestination PrintDestination::fromSetting(std::optional<std::string_view> setting,
-                                               const std::filesystem::path& dataDirectory, Paper paper) {
+                                               const std::filesystem::path& dataDirectory, Paper paper,
+                                               const WaitCheck& giveUp) {
   if (!setting || setting->empty()) {
-    if (spoolerHasDefault()) return PrintDestination(Kind::PDF_SPOOLER, "", paper);
+    if (spoolerHasDefault(giveUp)) return PrintDestination(Kind::PDF_SPOOLER, "", paper);
     return PrintDestination(Kind::PDF_DATA_DIRECTORY, absoluteText(dataDirectory), paper);
   }
   std::string_view value = *setting;
@@ -134,7 +135,8 @@ PrintDestination PrintDestination::fromSetting(std::optional<std::string_view> s
   return PrintDestination(Kind::FILE, absoluteText(path), paper);
 }
 
-PrintDestination PrintDestination::fromEnvironment(const std::filesystem::path& dataDirectory) {
+PrintDestination PrintDestination::fromEnvironment(const std::filesystem::path& dataDirectory,
+                                                   const WaitCheck& giveUp) {
   const char* paperValue = std::getenv("ZPA_PAPER");
   const auto paper =
       paperFromSetting(paperValue ? std::optional<std::string_view>(paperValue) : std::nullopt);
@@ -145,7 +147,15 @@ PrintDestination PrintDestination::fromEnvironment(const std::filesystem::path& 
     return refused;
   }
   const char* value = std::getenv("ZPA_PRINTER");
-  return fromSetting(value ? std::optional<std::string_view>(value) : std::nullopt, dataDirectory, *paper);
+  PrintDestination destination =
+      fromSetting(value ? std::optional<std::string_view>(value) : std::nullopt, dataDirectory, *paper, giveUp);
+  destination.setWaitCheck(giveUp);
+  return destination;
+}
+
+void PrintDestination::setWaitCheck(WaitCheck giveUp) {
+  giveUp_ = std::move(giveUp);
+  if (pdf_) pdf_->setWaitCheck(giveUp_);
 }
 
 PrintDestination::PrintDestination(Kind kind, std::string where, Paper paper)
@@ -166,6 +176,7 @@ PrintDestination::PrintDestination(PrintDestination&& other) noexcept
       opened_(std::exchange(other.opened_, false)),
       messages_(std::move(other.messages_)),
       pdf_(std::move(other.pdf_)),
+      giveUp_(std::move(other.giveUp_)),
       notes_(std::move(other.notes_)) {}
 
 PrintDestination& PrintDestination::operator=(PrintDestination&& other) noexcept {
@@ -179,6 +190,7 @@ PrintDestination& PrintDestination::operator=(PrintDestination&& other) noexcept
     opened_ = std::exchange(other.opened_, false);
     messages_ = std::move(other.messages_);
     pdf_ = std::move(other.pdf_);
+    giveUp_ = std::move(other.giveUp_);
     notes_ = std::move(other.notes_);
   }
   return *this;
@@ -290,7 +302,7 @@ int PrintDestination::write(std::span<const std::uint8_t> bytes) {
   if (kind_ == Kind::RAW_SPOOLER && child_ < 0) {
     if (int code = startSpoolerJob(); code != dos::OK) return code;
   }
-  return writeAll(fd_, bytes);
+  return writeAll(fd_, bytes, giveUp_);
 }
 
 int PrintDestination::close() {
@@ -347,7 +359,7 @@ int PrintDestination::finishSpoolerJob() {
   }
   if (child_ < 0) return dos::OK;
   pid_t child = std::exchange(child_, -1);
-  if (awaitChild(child, Clock::now() + SPOOLER_PATIENCE)) return dos::OK;
+  if (awaitChild(child, Clock::now() + SPOOLER_PATIENCE, giveUp_)) return dos::OK;
   const std::string said = messages_.text();
   note("Druckauftrag abgelehnt" + (said.empty() ? std::string() : ": " + said));
   return dos::DEVICE_IO_ERROR;

@@ -43,10 +43,13 @@ class PrintDestination {
   enum class Kind { DEVICE, RAW_SPOOLER, FILE, PDF_SPOOLER, PDF_DIRECTORY, PDF_DATA_DIRECTORY, INVALID };
 
   // setting: the value of ZPA_PRINTER, nothing when it is unset.
+  // giveUp ends the wait for lpstat when no setting is given.
   static PrintDestination fromSetting(std::optional<std::string_view> setting,
-                                      const std::filesystem::path& dataDirectory, Paper paper = Paper::A4);
+                                      const std::filesystem::path& dataDirectory, Paper paper = Paper::A4,
+                                      const WaitCheck& giveUp = {});
   // The settings from the environment: ZPA_PRINTER, and ZPA_PAPER (a4, letter).
-  static PrintDestination fromEnvironment(const std::filesystem::path& dataDirectory);
+  static PrintDestination fromEnvironment(const std::filesystem::path& dataDirectory,
+                                          const WaitCheck& giveUp = {});
   // The paper of a ZPA_PAPER value: unset or empty is A4; nothing for a value not known.
   static std::optional<Paper> paperFromSetting(std::optional<std::string_view> setting);
 
@@ -56,6 +59,10 @@ class PrintDestination {
   PrintDestination& operator=(PrintDestination&& other) noexcept;
   PrintDestination(const PrintDestination&) = delete;
   PrintDestination& operator=(const PrintDestination&) = delete;
+
+  // Asked while a busy printer, a print queue or one of its programs keeps a
+  // call waiting; true gives the wait up, and the call fails (device error).
+  void setWaitCheck(WaitCheck giveUp);
 
   Kind kind() const { return kind_; }
   bool makesPdf() const {
@@ -99,6 +106,7 @@ class PrintDestination {
   bool opened_ = false;
   MessageFile messages_;
   std::unique_ptr<PdfPrintouts> pdf_;
+  WaitCheck giveUp_;
   std::vector<std::string> notes_;
 };
 

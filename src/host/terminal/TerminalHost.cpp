@@ -69,6 +69,7 @@ TerminalHost::TerminalHost(Tty& tty, TerminalCodes codes, std::optional<PrintDes
       dataDirectory_(std::move(dataDirectory)) {
   for (const auto& [bytes, key] : codes_.keySequences) parser_.addSequence(bytes, key);
   parser_.setCharset(settings.charset, codes_.metaSetsEighthBit);
+  if (printer_) printer_->setWaitCheck([this] { return printerWaitGivenUp(); });
 }
 
 TerminalHost::~TerminalHost() {
@@ -128,7 +129,10 @@ void TerminalHost::send(const std::string& bytes) {
 }
 
 void TerminalHost::serviceSignals() {
-  const TtySignals s = tty_.takeSignals();
+  serviceSignals(tty_.takeSignals());
+}
+
+void TerminalHost::serviceSignals(const TtySignals& s) {
   // After a hang-up the restore codes are still sent: a SIGHUP from kill
   // leaves a terminal behind, and a vanished one merely fails the write.
   if (s.hangup) {
@@ -294,8 +298,47 @@ void TerminalHost::tone(int, int) {
 void TerminalHost::dateChanged(int, int, int) {}
 
 PrintDestination& TerminalHost::printer() {
-  if (!printer_) printer_ = PrintDestination::fromEnvironment(dataDirectory_);
+  if (!printer_) {
+    printer_ = PrintDestination::fromEnvironment(dataDirectory_, [this] { return printerWaitGivenUp(); });
+    endPrinterWait();
+  }
   return *printer_;
+}
+
+bool TerminalHost::printerWaitGivenUp() {
+  const auto now = Clock::now();
+  if (!printerWaitSince_) printerWaitSince_ = now;
+  if (!printerWaitShown_ && now - *printerWaitSince_ >= PRINTER_WAIT_NOTICE_AFTER && !small_) {
+    // Drawn on the terminal only, over row 25; the screen is drawn again after the wait.
+    printerWaitShown_ = true;
+    send(codes_.sgr0 + codes_.exitAcs + TerminalCodes::expand(codes_.cup, SCREEN_ROWS - 1, 0) +
+         noticeLine("Warte auf den Drucker bzw. die Druckerwarteschlange ...  Abbruch mit Esc",
+                    settings_.charset, SCREEN_COLUMNS));
+  }
+  const TtySignals s = tty_.takeSignals();
+  pendingSignals_.hangup = pendingSignals_.hangup || s.hangup;
+  if (s.terminate) pendingSignals_.terminate = s.terminate;
+  pendingSignals_.resize = pendingSignals_.resize || s.resize;
+  pendingSignals_.stop = pendingSignals_.stop || s.stop;
+  pendingSignals_.resumed = pendingSignals_.resumed || s.resumed;
+  if (pendingSignals_.hangup || pendingSignals_.terminate) return true;
+  // Keys typed during the wait are not kept; an Esc among them ends it.
+  std::string bytes;
+  if (!tty_.read(bytes)) {
+    gone_ = true;
+    return true;
+  }
+  return bytes.find('\x1b') != std::string::npos;
+}
+
+void TerminalHost::endPrinterWait() {
+  printerWaitSince_.reset();
+  if (std::exchange(printerWaitShown_, false)) redrawAll();
+  if (gone_) {
+    endSignal_ = SIGHUP;
+    throw RunEnded{RunEnded::Why::HANGUP};
+  }
+  serviceSignals(std::exchange(pendingSignals_, TtySignals{}));
 }
 
 int TerminalHost::printerStatus(int) {
@@ -303,15 +346,21 @@ int TerminalHost::printerStatus(int) {
 }
 
 int TerminalHost::writePrinter(std::span<const std::uint8_t> bytes) {
-  return printer().write(bytes);
+  const int result = printer().write(bytes);
+  endPrinterWait();
+  return result;
 }
 
 int TerminalHost::openPrinter(std::string_view jobName) {
-  return printer().open(jobName);
+  const int result = printer().open(jobName);
+  endPrinterWait();
+  return result;
 }
 
 int TerminalHost::closePrinter() {
-  return printer().close();
+  const int result = printer().close();
+  endPrinterWait();
+  return result;
 }
 
 }  // namespace zpa::terminal

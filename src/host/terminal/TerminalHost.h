@@ -24,6 +24,8 @@ namespace zpa::terminal {
 // it; until then it may be the start of a key sequence whose rest is still on
 // its way (bench/terminal.md: how the figure was chosen).
 inline constexpr int DEFAULT_ESC_DELAY_MS = 75;
+// A wait for the printer or the print queue longer than this is said on the screen.
+inline constexpr auto PRINTER_WAIT_NOTICE_AFTER = std::chrono::milliseconds(500);
 
 struct TerminalSettings {
   bool monochrome = false;  // draw as the monochrome adapter
@@ -80,6 +82,13 @@ class TerminalHost : public Host {
   std::string enterCodes() const;
   std::string leaveCodes() const;
   void serviceSignals();
+  void serviceSignals(const TtySignals& signals);
+  // Asked every few milliseconds while a printer, the print queue or one of
+  // its programs keeps the program waiting: after a moment the wait is said on
+  // row 25; Esc gives it up, and so do a signal and a lost terminal, which are
+  // acted on when the printer call returns (endPrinterWait).
+  bool printerWaitGivenUp();
+  void endPrinterWait();
   // Acts on what woke a wait: input is read, signals served, an expired Esc delay decided.
   void handleWake(Tty::Wake wake);
   // The Esc delay left in milliseconds while the parser waits for more; -1 when it does not.
@@ -111,6 +120,9 @@ class TerminalHost : public Host {
   bool finished_ = false;
   bool everWaited_ = false;
   int endSignal_ = 0;
+  std::optional<Clock::time_point> printerWaitSince_;
+  bool printerWaitShown_ = false;
+  TtySignals pendingSignals_{};
   Clock::time_point lastByte_{};
   Clock::time_point lastDraw_{};
   Clock::time_point lastBell_{};
