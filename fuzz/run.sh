@@ -2,10 +2,11 @@
 # Runs the fuzz targets with libFuzzer, each for a set time, and prints per
 # target the inputs run and the crashes found.
 #
-#   fuzz/run.sh [-t SECONDS] [-j PARALLEL] [TARGET...]
+#   fuzz/run.sh [-t SECONDS] [-n INPUTS] [-j PARALLEL] [TARGET...]
 #
-# -t  seconds per target (default 60); -j  targets run at the same time
-# (default 4). Without TARGET names every target runs. Builds the fuzz preset
+# -t  seconds per target at most (default 60); -n  a target stops after this
+# many inputs (default: none, only the time counts); -j  targets run at the
+# same time (default 4). Without TARGET names every target runs. Builds the fuzz preset
 # first (clang; scripts/deps.sh installs it when it is missing). Each target
 # grows its working corpus in build/fuzz/work/TARGET from the seeds in
 # fuzz/corpus/TARGET; an input that crashes is written to fuzz/crashes/TARGET/,
@@ -13,12 +14,14 @@
 set -e
 cd "$(dirname "$0")/.."
 seconds=60
+runs=-1
 parallel=4
-while getopts "t:j:" option; do
+while getopts "t:n:j:" option; do
   case $option in
     t) seconds=$OPTARG ;;
+    n) runs=$OPTARG ;;
     j) parallel=$OPTARG ;;
-    *) echo "usage: fuzz/run.sh [-t SECONDS] [-j PARALLEL] [TARGET...]" >&2; exit 2 ;;
+    *) echo "usage: fuzz/run.sh [-t SECONDS] [-n INPUTS] [-j PARALLEL] [TARGET...]" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -36,7 +39,7 @@ runTarget() {
   local target=$1
   mkdir -p "build/fuzz/work/$target" "fuzz/crashes/$target"
   # A crash ends the run of its target; the others go on.
-  "build/fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
+  "build/fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" -runs="$runs" -print_final_stats=1 -timeout=10 \
     -rss_limit_mb=2048 -artifact_prefix="fuzz/crashes/$target/" \
     "build/fuzz/work/$target" "fuzz/corpus/$target" >"build/fuzz/logs/$target.log" 2>&1 || true
 }
