@@ -135,4 +135,8 @@ void Program::emergencySave() {
   owners_->emergencySave();
 }
 
+std::size_t Program::crashText(std::span<char> out) const noexcept {
+  return owners_->crashText(out);
+}
+
 }  // namespace zpa

@@ -1,5 +1,7 @@
 #include "host/terminal/Tty.h"
 
+#include "host/terminal/CrashSignals.h"
+
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/signalfd.h>
@@ -14,7 +16,8 @@ namespace {
 sigset_t watchedSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int s : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT}) sigaddset(&set, s);
+  for (int s : {SIGWINCH, SIGTSTP, SIGCONT}) sigaddset(&set, s);
+  addTerminationSignals(set);
   return set;
 }
 }  // namespace
@@ -153,6 +156,7 @@ TtySignals Tty::takeSignals() {
         s.resumed = true;
         break;
       default:
+        if (isTerminationSignal(static_cast<int>(info.ssi_signo))) s.terminate = static_cast<int>(info.ssi_signo);
         break;
     }
   }
