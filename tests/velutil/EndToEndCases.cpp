@@ -138,10 +138,11 @@ VelutilRun runVelutil(const std::optional<std::string>& machine, const std::vect
   if (machine || machinePath)
     environment.push_back("VELUTIL_MACHINE=" + machinePath.value_or(machineFile.string()));
   environment.push_back("VELUTIL_TRACE=" + tracePath.value_or(traceFile.string()));
+  // The extra entries come first: of two entries of one name, the first counts.
+  for (const std::string& entry : extraEnvironment) environment.push_back(entry);
   for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
     if (const char* value = std::getenv(keep)) environment.push_back(std::string(keep) + "=" + value);
   }
-  for (const std::string& entry : extraEnvironment) environment.push_back(entry);
   std::vector<char*> envp;
   for (auto& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
