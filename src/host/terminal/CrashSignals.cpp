@@ -49,13 +49,6 @@ bool isTerminationSignal(int signal) {
   return signal >= SIGRTMIN && signal <= SIGRTMAX;
 }
 
-bool isCrashSignal(int signal) {
-  for (int s : CRASH) {
-    if (s == signal) return true;
-  }
-  return false;
-}
-
 CrashGuard::CrashGuard(int terminalIn, int terminalOut, const char* dataDirectory)
     : in_(terminalIn), out_(terminalOut), stack_(HANDLER_STACK) {
   haveModes_ = tcgetattr(in_, &modes_) == 0;
@@ -81,11 +74,7 @@ CrashGuard::CrashGuard(int terminalIn, int terminalOut, const char* dataDirector
 CrashGuard::~CrashGuard() {
   for (const auto& [s, old] : oldActions_) sigaction(s, &old, nullptr);
   active_.store(nullptr);
-  if (stackInstalled_) {
-    stack_t off{};
-    off.ss_flags = SS_DISABLE;
-    sigaltstack(oldStack_.ss_sp != nullptr ? &oldStack_ : &off, nullptr);
-  }
+  if (stackInstalled_) sigaltstack(&oldStack_, nullptr);
   if (directory_ >= 0) ::close(directory_);
 }
 

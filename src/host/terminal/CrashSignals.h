@@ -27,9 +27,7 @@ namespace zpa::terminal {
 void addTerminationSignals(sigset_t& set);
 bool isTerminationSignal(int signal);
 
-// SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS and SIGTRAP.
-bool isCrashSignal(int signal);
-
+// Guards against SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS and SIGTRAP.
 class CrashGuard {
  public:
   // Takes the terminal's modes now (before raw mode) and opens the data
