@@ -1,7 +1,5 @@
 #include "host/terminal/Tty.h"
 
-#include "host/terminal/CrashSignals.h"
-
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/signalfd.h>
@@ -9,6 +7,8 @@
 
 #include <cerrno>
 #include <memory>
+
+#include "host/terminal/CrashSignals.h"
 
 namespace zpa::terminal {
 
@@ -156,7 +156,8 @@ TtySignals Tty::takeSignals() {
         s.resumed = true;
         break;
       default:
-        if (isTerminationSignal(static_cast<int>(info.ssi_signo))) s.terminate = static_cast<int>(info.ssi_signo);
+        // Every other signal that would end the process ends the run as SIGTERM does.
+        if (const int signal = static_cast<int>(info.ssi_signo); isTerminationSignal(signal)) s.terminate = signal;
         break;
     }
   }
