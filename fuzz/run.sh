@@ -35,6 +35,9 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
 mkdir -p build/fuzz/work build/fuzz/logs
+# The targets write their files into a directory of their own under TMPDIR; in
+# memory, the syncs of every save cost nothing and the runs go several times faster.
+if [ -z "$TMPDIR" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 runTarget() {
   local target=$1
   mkdir -p "build/fuzz/work/$target" "fuzz/crashes/$target"
