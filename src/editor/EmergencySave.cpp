@@ -69,29 +69,6 @@ int writeAll(int fd, std::string_view bytes) noexcept {
   return 0;
 }
 
-int dosCode(int error) {
-  switch (error) {
-    case 0:
-      return dos::OK;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return dos::DISK_FULL;
-    case EROFS:
-    case EACCES:
-    case EPERM:
-      return dos::WRITE_PROTECTED;
-    case ENOENT:
-    case ENOTDIR:
-      return dos::PATH_NOT_FOUND;
-    case EMFILE:
-    case ENFILE:
-      return dos::TOO_MANY_FILES;
-    default:
-      return dos::DEVICE_IO_ERROR;
-  }
-}
-
 // A line's cells from the emulated memory, 2 bytes a cell (character, attribute).
 std::size_t appendLine(const Memory& memory, std::uint16_t segment, std::uint16_t offset, std::span<char> out,
                        std::size_t at) noexcept {
@@ -135,15 +112,20 @@ int createEmergencyFile(int directoryFd, std::string_view bytes,
 
 int writeEmergencyFile(Disk& disk, std::string_view bytes, std::string& fileName) {
   fileName.clear();
-  if (disk.writeProtected()) return dos::WRITE_PROTECTED;
-  const int directory = ::open(disk.directory().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory < 0) return dosCode(errno);
-  std::array<char, EMERGENCY_NAME_SIZE> name{};
-  const int error = createEmergencyFile(directory, bytes, name);
-  ::close(directory);
-  fileName = name.data();
-  if (error == EEXIST) return dos::TOO_MANY_FILES;  // every candidate taken
-  return dosCode(error);
+  for (int n = 0; n < CANDIDATES; ++n) {
+    const std::string name = emergencyFileName(n);
+    // NEW creates the file exclusively and refuses a name taken in any way
+    // (a file in other letters, a directory, a link); its close syncs file and directory.
+    int handle = 0;
+    const int opened = disk.open(name, OpenMode::NEW, handle);
+    if (opened == dos::FILE_EXISTS) continue;
+    if (opened != dos::OK) return opened;
+    fileName = name;
+    const int written = disk.write(handle, bytes);
+    const int closed = disk.close(handle);
+    return written != dos::OK ? written : closed;
+  }
+  return dos::TOO_MANY_FILES;
 }
 
 std::size_t composeEmergencyText(const EmergencyTextSource& source, std::span<char> out) noexcept {

@@ -37,8 +37,10 @@ inline constexpr std::size_t EMERGENCY_TEXT_SIZE = 69 * (80 + 2) + 1;
 int createEmergencyFile(int directoryFd, std::string_view bytes,
                         std::array<char, EMERGENCY_NAME_SIZE>& fileName) noexcept;
 
-// The same in the disk's data directory, for the orderly end of a run: 0 and
-// the name written, or a DOS error code. Shows nothing and waits for nothing.
+// The same through the disk, for the orderly end of a run: each candidate
+// opened as a new file, so a name taken in any way is passed over and the
+// file and directory are synced at its close. 0 and the name written, or a
+// DOS error code. Shows nothing and waits for nothing.
 int writeEmergencyFile(Disk& disk, std::string_view bytes, std::string& fileName);
 
 // Where the text stands in the emulated memory: the text buffer's lines, of
