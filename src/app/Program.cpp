@@ -99,6 +99,24 @@ void ProgramOwners::emergencySave() {
   }
 }
 
+std::size_t ProgramOwners::crashText(std::span<char> out) const noexcept {
+  if (!editorReady || rescued || !textMenu.active()) return 0;
+  EmergencyTextSource source;
+  source.memory = &dialogs.pc.memory;
+  source.bufferSegment = buffer.segment();
+  source.ruler = ruler.text();
+  if (editor.windowOnScreen()) {
+    source.windowFirstLine = editorState.topLine;
+    source.windowLines = window.height;
+    source.screenSegment = dialogs.pc.console.videoSegment();
+    source.windowOffset = static_cast<std::uint16_t>(window.topRowOffset);
+  }
+  const std::size_t length = composeEmergencyText(source, out);
+  const std::string_view text(out.data(), length);
+  const bool edited = editor.active() && text != textMenu.textAtEditStart();
+  return editorState.textChanged == 1 || edited ? length : 0;
+}
+
 Program::Program(Machine& pc) : owners_(std::make_unique<ProgramOwners>(pc)) {}
 
 Program::~Program() = default;
@@ -115,6 +133,10 @@ void Program::run() {
 
 void Program::emergencySave() {
   owners_->emergencySave();
+}
+
+std::size_t Program::crashText(std::span<char> out) const noexcept {
+  return owners_->crashText(out);
 }
 
 }  // namespace zpa

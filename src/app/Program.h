@@ -2,7 +2,9 @@
 // The whole office program on one emulated PC: builds every owner of its state
 // once (ProgramOwners.h), then runs start-up and the main menu.
 
+#include <cstddef>
 #include <memory>
+#include <span>
 
 #include "platform/Machine.h"
 
@@ -25,6 +27,9 @@ class Program {
   // After a hang-up or SIGTERM: a changed text in the editor is written to a
   // new NOTFALL.TXT (NOTFALL1.TXT, ... when that exists). Safe to call at any time.
   void emergencySave();
+  // What emergencySave would write, for a crash handler: composed into out
+  // without allocating or locking. 0 when there is nothing to rescue.
+  std::size_t crashText(std::span<char> out) const noexcept;
 
   ProgramOwners& owners() { return *owners_; }
 

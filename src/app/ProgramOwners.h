@@ -3,7 +3,9 @@
 // is handed the references it uses. This list is the one place where the
 // program is put together: Program runs it, and the tests build it the same way.
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "calculator/Calculator.h"
 #include "config/ConfigurationProgram.h"
@@ -43,6 +45,10 @@ struct ProgramOwners {
   bool textChanged() const;
   // Writes a changed text to a new NOTFALL.TXT (NOTFALL1.TXT, ... when that exists).
   void emergencySave();
+  // What emergencySave would write, composed for a crash handler: nothing is
+  // allocated or locked, only the emulated memory and the editor's state are
+  // read. 0 when there is nothing to rescue.
+  std::size_t crashText(std::span<char> out) const noexcept;
 
   DialogCore dialogs;
   CurrentRecordFiles recordFiles;

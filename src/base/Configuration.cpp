@@ -19,6 +19,9 @@ constexpr char END_BYTE = 0x1A;
 // The longest text item or line kept: BASIC's longest string.
 constexpr std::size_t MAX_ITEM = 32767;
 constexpr std::size_t MAX_ITEM_FILE = 1 << 20;
+// BASIC's error for a number too large to hold; the error handler shows it as
+// an unknown error, the start-up as a configuration that cannot be read.
+constexpr int OVERFLOW = 6;
 
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
@@ -31,6 +34,128 @@ std::int16_t toInt16(double value) {
                                     static_cast<double>(std::numeric_limits<std::int16_t>::max()));
   return static_cast<std::int16_t>(std::lround(clamped));
 }
+
+// The value of the longest prefix of the form [sign] digits [. digits]
+// [E|D [sign] digits], taken one character at a time so that a number of any
+// length needs no more memory than a double's digits: beyond MAX_DIGITS
+// significant digits only the place value counts. A value beyond a double is
+// infinite (out of range); one below the smallest is 0.
+class NumberScanner {
+ public:
+  // False once c no longer continues the number; later characters do not count.
+  bool take(char c) {
+    switch (part_) {
+      case Part::START:
+        part_ = Part::INTEGER;
+        if (c == '+' || c == '-') {
+          negative_ = c == '-';
+          return true;
+        }
+        return take(c);
+      case Part::INTEGER:
+        if (isDigit(c)) {
+          digit(c, false);
+          return true;
+        }
+        if (c == '.') {
+          part_ = Part::FRACTION;
+          return true;
+        }
+        return exponentMark(c);
+      case Part::FRACTION:
+        if (isDigit(c)) {
+          digit(c, true);
+          return true;
+        }
+        return exponentMark(c);
+      case Part::EXPONENT_START:
+        if (c == '+' || c == '-') {
+          exponentNegative_ = c == '-';
+          part_ = Part::EXPONENT_SIGN;
+          return true;
+        }
+        [[fallthrough]];
+      case Part::EXPONENT_SIGN:
+      case Part::EXPONENT:
+        if (!isDigit(c)) return stop();
+        part_ = Part::EXPONENT;
+        exponent_ = std::min(exponent_ * 10 + (c - '0'), EXPONENT_LIMIT);
+        return true;
+      case Part::DONE:
+        return false;
+    }
+    return false;
+  }
+
+  double value() const {
+    if (!mantissa_) return 0;
+    if (count_ == 0) return negative_ ? -0.0 : 0.0;
+    // The value is digits_ x 10^power, with its leading digit at place count_ + power.
+    const long long power = scale_ + (exponentNegative_ ? -exponent_ : exponent_);
+    const long long order = static_cast<long long>(count_) + power;
+    double magnitude = 0;
+    if (order > MAX_ORDER) {
+      magnitude = std::numeric_limits<double>::infinity();
+    } else if (order >= MIN_ORDER) {
+      std::array<char, MAX_DIGITS + 24> text{};
+      std::copy_n(digits_.begin(), count_, text.begin());
+      char* end = text.data() + count_;
+      *end++ = 'e';
+      end = std::to_chars(end, text.data() + text.size(), power).ptr;
+      const auto [stop, error] = std::from_chars(text.data(), end, magnitude);
+      if (error == std::errc::result_out_of_range)
+        magnitude = order > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+      else if (error != std::errc())
+        magnitude = 0;
+    }
+    return negative_ ? -magnitude : magnitude;
+  }
+
+ private:
+  enum class Part { START, INTEGER, FRACTION, EXPONENT_START, EXPONENT_SIGN, EXPONENT, DONE };
+  // More digits than any double needs to be read correctly rounded.
+  static constexpr std::size_t MAX_DIGITS = 800;
+  static constexpr long long EXPONENT_LIMIT = 1'000'000'000;
+  // Places of the leading digit beyond which a value surely is infinite or 0.
+  static constexpr long long MAX_ORDER = 400;
+  static constexpr long long MIN_ORDER = -400;
+
+  void digit(char c, bool fraction) {
+    mantissa_ = true;
+    if (count_ == 0 && c == '0') {
+      if (fraction) --scale_;  // a leading zero behind the point only moves the place
+      return;
+    }
+    if (count_ < MAX_DIGITS) {
+      digits_[count_++] = c;
+      if (fraction) --scale_;
+    } else if (!fraction) {
+      ++scale_;  // a dropped digit before the point still counts a place
+    }
+  }
+  bool exponentMark(char c) {
+    if (mantissa_ && (c == 'E' || c == 'e' || c == 'D' || c == 'd')) {
+      part_ = Part::EXPONENT_START;
+      return true;
+    }
+    return stop();
+  }
+  bool stop() {
+    // A mark without digits behind it ("3E") is not part of the number.
+    if (part_ == Part::EXPONENT_START || part_ == Part::EXPONENT_SIGN) exponentNegative_ = false;
+    part_ = Part::DONE;
+    return false;
+  }
+
+  Part part_ = Part::START;
+  bool negative_ = false;
+  bool mantissa_ = false;
+  std::array<char, MAX_DIGITS> digits_{};
+  std::size_t count_ = 0;
+  long long scale_ = 0;
+  bool exponentNegative_ = false;
+  long long exponent_ = 0;
+};
 
 }  // namespace
 
@@ -78,10 +203,13 @@ int ItemReader::readText(std::string& item) {
 int ItemReader::readNumber(double& value) {
   std::uint8_t byte = 0;
   if (int error = skipBlanks(byte); error != dos::OK) return error;
-  std::string text;
+  // The item's characters go to the scanner as they come: a number item of
+  // any length takes no memory.
+  NumberScanner scanner;
+  bool scanning = true;
   bool atEnd = false;
   while (byte != ' ' && byte != ',' && byte != '\r' && byte != '\n') {
-    text.push_back(static_cast<char>(byte));
+    if (scanning) scanning = scanner.take(static_cast<char>(byte));
     const int error = next(byte);
     if (error == dos::INPUT_PAST_END) {
       atEnd = true;
@@ -104,7 +232,7 @@ int ItemReader::readNumber(double& value) {
     else if (byte != ',' && byte != '\n')
       pending_ = byte;
   }
-  value = numberValue(text);
+  value = scanner.value();
   return dos::OK;
 }
 
@@ -126,36 +254,11 @@ int ItemReader::readLine(std::string& line) {
 }
 
 double numberValue(std::string_view text) {
-  // The longest prefix of the form [sign] digits [. digits] [E|D [sign] digits].
-  std::string number;
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  bool mantissa = false;
-  while (i < text.size() && isDigit(text[i])) {
-    number.push_back(text[i++]);
-    mantissa = true;
+  NumberScanner scanner;
+  for (char c : text) {
+    if (!scanner.take(c)) break;
   }
-  if (i < text.size() && text[i] == '.') {
-    number.push_back(text[i++]);
-    while (i < text.size() && isDigit(text[i])) {
-      number.push_back(text[i++]);
-      mantissa = true;
-    }
-  }
-  if (!mantissa) return 0;
-  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
-    std::size_t j = i + 1;
-    std::string exponent = "e";
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent.push_back(text[j++]);
-    const std::size_t digitsFrom = j;
-    while (j < text.size() && isDigit(text[j])) exponent.push_back(text[j++]);
-    if (j > digitsFrom) number += exponent;
-  }
-  double value = 0;
-  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (error != std::errc()) return 0;
-  return negative ? -value : value;
+  return scanner.value();
 }
 
 std::string numberText(double value) {
@@ -191,6 +294,11 @@ int loadConfiguration(Disk& disk, Configuration& configuration) {
   if (error == dos::OK) error = reader.readNumber(messageAttribute);
   disk.close(handle);
   if (error != dos::OK) return error;
+  // A number beyond a double cannot be a setting: the file is refused as one
+  // that cannot be read, rather than taken as 0 or the largest value.
+  for (double number : {vatRate, beepOnMessage, messageAttribute}) {
+    if (!std::isfinite(number)) return OVERFLOW;
+  }
 
   // DOS ignores blanks at the end of a file name; a hand-edited line may carry some.
   read.standardAddressFile = withoutTrailingBlanks(read.standardAddressFile);

@@ -60,6 +60,8 @@ class Editor {
   // True from the start of editText until it returns normally: when the run
   // ends inside the editor, the newest text is still in the window rows.
   bool active() const { return active_; }
+  // The window's lines stand on the screen (not covered by another screen).
+  bool windowOnScreen() const { return active_ && !windowCovered_; }
   // Makes the buffer complete when the run ended inside the editor. While a
   // screen of its own covered the window (help page, address screen, article
   // selection, block list) the buffer already holds the window as it was

@@ -91,4 +91,27 @@ Utf8Char decodeUtf8(std::string_view text) {
   return {value, length};
 }
 
+std::string printable(std::string_view text, std::size_t maxCharacters) {
+  constexpr std::string_view HEX = "0123456789ABCDEF";
+  std::string out;
+  std::size_t characters = 0;
+  while (!text.empty()) {
+    if (characters++ == maxCharacters) {
+      out += "…";
+      break;
+    }
+    const Utf8Char c = decodeUtf8(text);
+    const bool control = !c.codePoint || *c.codePoint < 0x20 || (*c.codePoint >= 0x7F && *c.codePoint < 0xA0);
+    if (control) {
+      const auto byte = static_cast<unsigned char>(text[0]);
+      out += {'\\', 'x', HEX[byte >> 4], HEX[byte & 15]};
+      text.remove_prefix(1);
+    } else {
+      out += text.substr(0, c.length);
+      text.remove_prefix(c.length);
+    }
+  }
+  return out;
+}
+
 }  // namespace zpa::velutil

@@ -29,4 +29,9 @@ struct Utf8Char {
 };
 Utf8Char decodeUtf8(std::string_view text);
 
+// Text from a file or the environment made safe to show on a terminal: control
+// characters (C0, DEL, C1) and bytes that are no UTF-8 become \xNN; beyond
+// maxCharacters the rest is cut and "…" marks the cut.
+std::string printable(std::string_view text, std::size_t maxCharacters = 60);
+
 }  // namespace zpa::velutil

@@ -2,10 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <string>
 
+#include "Cp437.h"
 #include "HostMachine.h"
 #include "SimulatedMachine.h"
 #include "TracingHardware.h"
@@ -18,7 +18,7 @@ bool named(const char* variable) {
   return variable != nullptr && *variable != '\0';
 }
 
-void runOn(HardwareAccess& hardware, std::ofstream* trace, std::span<const std::string_view> parameters,
+void runOn(HardwareAccess& hardware, TraceFile* trace, std::span<const std::string_view> parameters,
            std::ostream& out) {
   if (trace != nullptr) {
     TracingHardware traced(hardware, *trace);
@@ -42,27 +42,35 @@ int runProgram(std::span<const std::string_view> parameters, const ProgramEnviro
       return 1;
     }
   }
-  std::optional<std::ofstream> trace;
+  std::optional<TraceFile> trace =
+      named(environment.traceFile) ? TraceFile::open(environment.traceFile, error) : std::nullopt;
   if (named(environment.traceFile)) {
-    trace.emplace(environment.traceFile, std::ios::app | std::ios::binary);
-    if (!*trace) {
-      err << "velutil: Protokolldatei „" << environment.traceFile
-          << "“ nicht beschreibbar: " << std::strerror(errno) << '\n';
-      return 1;
-    }
-  }
-  std::ofstream* traceStream = trace ? &*trace : nullptr;
-  if (machine) {
-    runOn(*machine, traceStream, parameters, out);
-    if (!machine->save(error)) {
+    if (!trace) {
       err << "velutil: " << error << '\n';
       return 1;
     }
+  }
+  TraceFile* traceFile = trace ? &*trace : nullptr;
+  int status = 0;
+  if (machine) {
+    runOn(*machine, traceFile, parameters, out);
+    if (!machine->save(error)) {
+      err << "velutil: " << error << '\n';
+      status = 1;
+    }
   } else {
     HostMachine host(out, environment.outputIsTerminal, environment.term);
-    runOn(host, traceStream, parameters, out);
+    runOn(host, traceFile, parameters, out);
   }
-  return 0;
+  // The trace promises a line for every write; one that lacks lines is a failure.
+  if (trace) {
+    if (const int failed = trace->finish(); failed != 0) {
+      err << "velutil: Protokolldatei „" << printable(environment.traceFile)
+          << "“ unvollständig: " << std::strerror(failed) << '\n';
+      status = 1;
+    }
+  }
+  return status;
 }
 
 }  // namespace zpa::velutil

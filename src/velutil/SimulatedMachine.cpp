@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,9 @@ struct Token {
   std::string_view text;
   std::size_t begin;
 };
+
+// A description of a few ROM areas and ports is a few kilobytes; this is far beyond any.
+constexpr std::size_t MAX_MACHINE_FILE = 1 << 20;
 
 bool isSpace(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
@@ -98,7 +102,7 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 
 std::string inQuotes(std::string_view text) {
   std::string result = "„";
-  result += text;
+  result += printable(text);
   result += "“";
   return result;
 }
@@ -244,21 +248,27 @@ std::optional<std::string> SimulatedMachine::parseLine(std::size_t index) {
 }
 
 std::optional<SimulatedMachine> SimulatedMachine::load(const std::string& path, std::string& error) {
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) {
-    error = "Maschinendatei " + inQuotes(path) + " nicht lesbar: " + systemError(errno);
+  const auto fail = [&](std::string_view why) {
+    error = "Maschinendatei " + inQuotes(path) + " " + std::string(why);
     return std::nullopt;
-  }
+  };
+  // Without O_NONBLOCK a FIFO would wait in open() for a writer; only a
+  // regular file gets as far as a read.
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (file.get() < 0) return fail("nicht lesbar: " + systemError(errno));
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0) return fail("nicht lesbar: " + systemError(errno));
+  if (!S_ISREG(status.st_mode)) return fail("ist keine gewöhnliche Datei");
+  if (status.st_size > static_cast<off_t>(MAX_MACHINE_FILE)) return fail("ist zu groß");
   std::string text;
   std::array<char, 4096> buffer{};
   while (true) {
     const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      error = "Maschinendatei " + inQuotes(path) + " nicht lesbar: " + systemError(errno);
-      return std::nullopt;
-    }
+    if (got < 0) return fail("nicht lesbar: " + systemError(errno));
     if (got == 0) break;
+    // A file that grows while it is read is no description of a machine.
+    if (text.size() + static_cast<std::size_t>(got) > MAX_MACHINE_FILE) return fail("ist zu groß");
     text.append(buffer.data(), static_cast<std::size_t>(got));
   }
   auto machine = parse(text, error);

@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <string_view>
 #include <vector>
@@ -52,5 +53,11 @@ int main(int argc, char** argv) {
   environment.traceFile = std::getenv("VELUTIL_TRACE");
   environment.term = std::getenv("TERM");
   environment.outputIsTerminal = ::isatty(STDOUT_FILENO) == 1;
-  return zpa::velutil::runProgram(parameters, environment, std::cout, std::cerr);
+  try {
+    return zpa::velutil::runProgram(parameters, environment, std::cout, std::cerr);
+  } catch (const std::exception& e) {
+    // Out of memory or the like: a message and code 1 rather than an abort.
+    std::cerr << "velutil: interner Fehler: " << e.what() << '\n';
+    return 1;
+  }
 }

@@ -6,6 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +17,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -113,9 +118,15 @@ class TemporaryDirectory {
 
 // machine: the machine file's text, or nullopt to run on this computer. machinePath and
 // tracePath override where VELUTIL_MACHINE and VELUTIL_TRACE point.
+// extraEnvironment adds VARIABLE=value entries. A run that has not ended after
+// RUN_LIMIT is killed and counts as hung (exit code HUNG).
+constexpr int HUNG = -2;
+constexpr auto RUN_LIMIT = std::chrono::seconds(10);
+
 VelutilRun runVelutil(const std::optional<std::string>& machine, const std::vector<std::string>& args,
                       std::optional<std::string> machinePath = std::nullopt,
-                      std::optional<std::string> tracePath = std::nullopt) {
+                      std::optional<std::string> tracePath = std::nullopt,
+                      const std::vector<std::string>& extraEnvironment = {}) {
   TemporaryDirectory dir;
   const fs::path machineFile = dir.path() / "machine.txt";
   const fs::path traceFile = dir.path() / "trace.txt";
@@ -127,6 +138,8 @@ VelutilRun runVelutil(const std::optional<std::string>& machine, const std::vect
   if (machine || machinePath)
     environment.push_back("VELUTIL_MACHINE=" + machinePath.value_or(machineFile.string()));
   environment.push_back("VELUTIL_TRACE=" + tracePath.value_or(traceFile.string()));
+  // The extra entries come first: of two entries of one name, the first counts.
+  for (const std::string& entry : extraEnvironment) environment.push_back(entry);
   for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
     if (const char* value = std::getenv(keep)) environment.push_back(std::string(keep) + "=" + value);
   }
@@ -153,7 +166,16 @@ VelutilRun runVelutil(const std::optional<std::string>& machine, const std::vect
     return run;
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  const auto until = std::chrono::steady_clock::now() + RUN_LIMIT;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > until) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      run.exitCode = HUNG;
+      return run;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.out = readFile(outFile);
   run.err = readFile(errFile);
@@ -438,6 +460,64 @@ TEST(VelutilMachineFile, UnwritableTraceEndsWithCode1BeforeAnyChange) {
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(run.err.starts_with("velutil: ")) << run.err;
   EXPECT_EQ(run.machineAfter, machine);
+}
+
+// Every byte of an error line is printable: no control byte of a file or a
+// path reaches the terminal, and the line is one line.
+void expectOnePrintableLine(const std::string& err) {
+  ASSERT_FALSE(err.empty());
+  EXPECT_EQ(err.back(), '\n') << err;
+  for (std::size_t i = 0; i + 1 < err.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(err[i]);
+    EXPECT_TRUE(byte >= 0x20 && byte != 0x7F) << "control byte " << int(byte) << " at " << i << " in " << err;
+  }
+}
+
+TEST(VelutilTrace, AFailingTraceEndsWithCode1) {
+  const VelutilRun run = runVelutil(laptop(3, "port 228 0\n"), {"e"}, std::nullopt, "/dev/full");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.starts_with("velutil: Protokolldatei")) << run.err;
+  expectOnePrintableLine(run.err);
+}
+
+// A FIFO, a device that never ends or a directory is refused at once, with
+// its reason; nothing waits for a reader or reads for ever.
+TEST(VelutilFiles, WhatIsNoFileIsRefusedWithoutWaiting) {
+  TemporaryDirectory dir;
+  const std::string fifo = (dir.path() / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // A huge allocation fails quickly instead of taking the machine's memory.
+  const std::vector<std::string> smallHeap = {"ASAN_OPTIONS=max_allocation_size_mb=64:allocator_may_return_null=1"};
+  struct Bad {
+    const char* name;
+    std::optional<std::string> machinePath;
+    std::optional<std::string> tracePath;
+  };
+  for (const Bad& bad : {Bad{"fifo as machine file", fifo, std::nullopt}, Bad{"fifo as trace", std::nullopt, fifo},
+                         Bad{"endless device as machine file", "/dev/zero", std::nullopt},
+                         Bad{"directory as trace", std::nullopt, dir.path().string()}}) {
+    const std::optional<std::string> machine =
+        bad.machinePath ? std::nullopt : std::optional<std::string>(laptop(3, "port 228 0\n"));
+    const VelutilRun run = runVelutil(machine, {"e"}, bad.machinePath, bad.tracePath, smallHeap);
+    EXPECT_EQ(run.exitCode, 1) << bad.name;
+    EXPECT_EQ(run.out, "") << bad.name;
+    EXPECT_TRUE(run.err.starts_with("velutil: ")) << bad.name << ": " << run.err;
+    if (!run.err.empty()) expectOnePrintableLine(run.err);
+    if (machine) {
+      EXPECT_EQ(run.machineAfter, *machine) << bad.name;
+    }
+  }
+}
+
+TEST(VelutilMachineFile, AMalformedLineIsShownWithoutItsControlBytes) {
+  for (const std::string& line : {std::string("lamp\x1b[31m on"), std::string("model \x1b]0;owned\x07"),
+                                  std::string("port 228 \x9b" "2J"), std::string("mem FE00:00\r\x7f 41")}) {
+    const VelutilRun run = runVelutil("model 3\n" + line + "\n", {"e"});
+    EXPECT_EQ(run.exitCode, 1) << line;
+    EXPECT_TRUE(run.err.starts_with("velutil: ")) << run.err;
+    expectOnePrintableLine(run.err);
+    EXPECT_NE(run.err.find("Zeile 2"), std::string::npos) << run.err;
+  }
 }
 
 TEST(VelutilThisComputer, IsUnrecognisedAndWritesNoPort) {

@@ -49,6 +49,8 @@ class TerminalHost : public Host {
   void attach(const Console& console) { console_ = &console; }
   // Back to the terminal as it was: modes, cursor, main screen. Safe to call twice.
   void finish();
+  // The codes that give the terminal back, as finish() sends them.
+  std::string resetCodes() const { return leaveCodes(); }
   // The program asked for a key at least once (so the user has seen its screen).
   bool everWaited() const { return everWaited_; }
   // At the end of the run: what the virtual printer still holds comes out, and

@@ -8,13 +8,16 @@
 #include <cerrno>
 #include <memory>
 
+#include "host/terminal/CrashSignals.h"
+
 namespace zpa::terminal {
 
 namespace {
 sigset_t watchedSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int s : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT}) sigaddset(&set, s);
+  for (int s : {SIGWINCH, SIGTSTP, SIGCONT}) sigaddset(&set, s);
+  addTerminationSignals(set);
   return set;
 }
 }  // namespace
@@ -153,6 +156,8 @@ TtySignals Tty::takeSignals() {
         s.resumed = true;
         break;
       default:
+        // Every other signal that would end the process ends the run as SIGTERM does.
+        if (const int signal = static_cast<int>(info.ssi_signo); isTerminationSignal(signal)) s.terminate = signal;
         break;
     }
   }

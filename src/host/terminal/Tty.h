@@ -19,7 +19,7 @@ struct TtySize {
 
 struct TtySignals {
   bool hangup = false;   // SIGHUP: the terminal is gone
-  int terminate = 0;     // SIGTERM, SIGINT or SIGQUIT from outside: its number
+  int terminate = 0;     // SIGTERM or another termination signal (CrashSignals.h): its number
   bool resize = false;   // SIGWINCH
   bool stop = false;     // SIGTSTP from outside (Ctrl+Z is an ordinary key here)
   bool resumed = false;  // SIGCONT

@@ -13,6 +13,7 @@
 
 #include "app/ProgramOwners.h"
 #include "host/terminal/CommandLine.h"
+#include "host/terminal/CrashSignals.h"
 #include "host/terminal/DataDirectory.h"
 #include "host/terminal/TerminalHost.h"
 #include "platform/Cp437.h"
@@ -87,11 +88,13 @@ int statusOf(const TerminalHost& host, RunEnded::Why why) {
   }
 }
 
-int runProgram(TerminalHost& host, const zpa::MachineOptions& options) {
+int runProgram(TerminalHost& host, CrashGuard& crashGuard, const zpa::MachineOptions& options) {
   host.start();
+  crashGuard.setResetCodes(host.resetCodes());
   zpa::Machine pc(host, options);
   host.attach(pc.console);
   zpa::Program program(pc);
+  const CrashGuard::Rescue rescue(crashGuard, program);
   int status = EXIT_SUCCESS;
   try {
     program.run();
@@ -185,10 +188,12 @@ int main(int argc, char** argv) {
   settings.escDelayMs = escapeDelay();
   settings.charset = localeCharset();
 
+  // A fault of the program gives the terminal back too, and rescues the text.
+  CrashGuard crashGuard(tty->inputFd(), tty->outputFd(), directory.c_str());
   TerminalHost host(*tty, std::move(codes), std::move(printer), directory, settings);
   int status = EXIT_SUCCESS;
   try {
-    status = runProgram(host, machineOptions(directory, settings.monochrome));
+    status = runProgram(host, crashGuard, machineOptions(directory, settings.monochrome));
   } catch (const RunEnded& e) {
     host.finish();
     status = statusOf(host, e.why);

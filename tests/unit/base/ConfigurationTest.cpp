@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include <limits>
 #include <vector>
 
 #include "ShellFixture.h"
@@ -43,9 +44,38 @@ TEST(NumberValue, ReadsDecimalAndExponentForms) {
   const std::vector<Case> cases = {
       {".14", 0.14}, {"0.14", 0.14},  {"1.4E-1", 0.14}, {"1.4e-1", 0.14}, {"1.4D-1", 0.14},
       {"+.5", 0.5},  {"-.05", -0.05}, {"7", 7},         {"12.5.3", 12.5}, {"abc", 0},
-      {"", 0},       {"-", 0},        {"3E", 3},        {"1e999", 0},
+      {"", 0},       {"-", 0},        {"3E", 3},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(numberValue(c.text), c.value) << c.text;
+}
+
+// A number a double cannot hold is out of range (infinite), never 0; one that
+// is merely long (leading zeros, many digits) keeps its value.
+TEST(NumberValue, BeyondADoubleIsInfiniteAndLongTextKeepsItsValue) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::string nines(5000, '9');
+  const std::string zeros(5000, '0');
+  struct Case {
+    std::string text;
+    double value;
+  };
+  const std::vector<Case> cases = {
+      {"1e999", inf},
+      {"-1e999", -inf},
+      {"1D99999999999999999999", inf},
+      {"1" + std::string(399, '0'), inf},
+      {nines, inf},
+      {"-" + nines + ".5", -inf},
+      {"1e-999", 0},
+      {"." + zeros + "1", 0},
+      {zeros + "7.25", 7.25},
+      {"." + std::string(300, '0') + "1e301", 1},
+      {"1" + std::string(400, '0') + "e-400", 1},
+      {"0." + nines + "e1", 10},
+      {"1.7976931348623157e308", 1.7976931348623157e308},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(numberValue(c.text), c.value) << c.text.substr(0, 40) << " (" << c.text.size() << " characters)";
 }
 
 TEST_F(ConfigurationTest, ReadsTheSixItems) {
@@ -98,6 +128,24 @@ TEST_F(ConfigurationTest, FewerThanSixItemsFailAndChangeNothing) {
     EXPECT_EQ(c.messageAttribute, 4);
   }
   EXPECT_FALSE(machine().disk.isOpen("CONFIG.ZPA"));
+}
+
+// A number item beyond a double is a fault of the file, as a missing item is:
+// the configuration stays as it was and the caller learns of it.
+TEST_F(ConfigurationTest, NumberBeyondADoubleIsRefusedAndChangesNothing) {
+  const std::string names = "A.ADR\r\nB.ART\r\nC.TBS\r\n";
+  for (const std::string& numbers : {std::string("1e999\r\n 1 \r\n 1 \r\n"), std::string("-1E999\r\n 1 \r\n 1 \r\n"),
+                                     " .14 \r\n" + std::string(400, '9') + "\r\n 1 \r\n",
+                                     std::string(" .14 \r\n 1 \r\n 1e400\r\n")}) {
+    dir.write("CONFIG.ZPA", names + numbers + "\x1A");
+    Configuration c;
+    c.standardAddressFile = "ALT.ADR";
+    c.vatRate = 0.07;
+    EXPECT_NE(loadConfiguration(machine().disk, c), dos::OK) << numbers.substr(0, 20);
+    EXPECT_EQ(c.standardAddressFile, "ALT.ADR");
+    EXPECT_EQ(c.vatRate, 0.07);
+    EXPECT_FALSE(machine().disk.isOpen("CONFIG.ZPA"));
+  }
 }
 
 TEST_F(ConfigurationTest, MissingFileIsFileNotFound) {

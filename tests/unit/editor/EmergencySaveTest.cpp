@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <functional>
 
 #include "EditorFixture.h"
 #include "editor/EmergencySave.h"
@@ -45,6 +50,58 @@ TEST_F(EmergencySaveTest, WritesBesideExistingFilesAndNeverOverThem) {
   EXPECT_EQ(dir.read("NOTFALL2.TXT"), "Text");
 }
 
+// A name that is taken in any way - a directory, a link to one, a link that
+// leads nowhere or out of the directory, the same name in other letters - is
+// passed over; nothing is written through a link.
+TEST_F(EmergencySaveTest, ANameTakenByADirectoryOrALinkIsPassedOver) {
+  namespace fs = std::filesystem;
+  TempDir outside;
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+  };
+  const std::vector<Case> cases = {
+      {"directory", [&] { fs::create_directory(dir.path / "NOTFALL.TXT"); }},
+      {"link to a directory", [&] { fs::create_directory_symlink(outside.path, dir.path / "NOTFALL.TXT"); }},
+      {"dangling link", [&] { fs::create_symlink(outside.path / "planted.txt", dir.path / "NOTFALL.TXT"); }},
+      {"link to a file outside",
+       [&] {
+         outside.write("victim.txt", "fremd");
+         fs::create_symlink(outside.path / "victim.txt", dir.path / "NOTFALL.TXT");
+       }},
+      {"other letters", [&] { dir.write("Notfall.Txt", "alt"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(dir.path)) fs::remove_all(entry.path());
+    c.plant();
+    std::string name;
+    EXPECT_EQ(writeEmergencyFile(rig().pc.disk, "Text", name), dos::OK);
+    EXPECT_EQ(name, "NOTFALL1.TXT");
+    EXPECT_EQ(dir.read("NOTFALL1.TXT"), "Text");
+    EXPECT_FALSE(fs::exists(outside.path / "planted.txt"));
+    if (fs::exists(outside.path / "victim.txt")) {
+      EXPECT_EQ(outside.read("victim.txt"), "fremd");
+    }
+  }
+}
+
+// The crash handler's way: a directory descriptor and calls a signal handler
+// may make, and the same choice of name.
+TEST_F(EmergencySaveTest, TheCrashPathWritesTheFirstFreeNameThroughTheDirectory) {
+  dir.write("NOTFALL.TXT", "eins");
+  std::filesystem::create_symlink(dir.path / "elsewhere.txt", dir.path / "NOTFALL1.TXT");
+  const int directory = ::open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(directory, 0);
+  std::array<char, EMERGENCY_NAME_SIZE> name{};
+  EXPECT_EQ(createEmergencyFile(directory, "Text", name), 0);
+  ::close(directory);
+  EXPECT_STREQ(name.data(), "NOTFALL2.TXT");
+  EXPECT_EQ(dir.read("NOTFALL2.TXT"), "Text");
+  EXPECT_EQ(dir.read("NOTFALL.TXT"), "eins");
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "elsewhere.txt"));
+}
+
 TEST_F(EmergencySaveTest, AFailedWriteIsReportedNotThrown) {
   rig().pc.disk.setWriteProtected(true);
   std::string name;
@@ -66,12 +123,15 @@ TEST_F(EmergencySaveTest, TextTypedInTheEditorIsRescued) {
   type("Mit freundlichen Grüßen");
   ASSERT_FALSE(runTextMenu());  // the terminal goes away in the editor
   EXPECT_TRUE(rig().owners.textChanged());
+  std::array<char, EMERGENCY_TEXT_SIZE> crash{};
+  const std::size_t crashLength = rig().owners.crashText(crash);
   rig().owners.emergencySave();
   EXPECT_EQ(files(), std::vector<std::string>{"NOTFALL.TXT"});
   std::string expected = ruler() + cp437("Sehr geehrte Frau Muster,") + "\r\n";
   for (int k = 1; k < 30; ++k) expected += "\r\n";
   expected += std::string(25, ' ') + cp437("Mit freundlichen Grüßen") + "\r\n\x1A";
   EXPECT_EQ(dir.read("NOTFALL.TXT"), expected);
+  EXPECT_EQ(std::string(crash.data(), crashLength), expected);
 
   rig().owners.emergencySave();  // once is enough
   EXPECT_EQ(files().size(), 1u);
@@ -104,11 +164,17 @@ TEST_F(EmergencySaveTest, WhereTheRunEndsDecidesWhetherThereIsAnythingToRescue) 
       std::filesystem::remove(entry.path());
     for (Key k : c.keys) host.press(k);
     if (!c.keys.empty()) runTextMenu();
+    // What a crash handler would write, composed before the save touches anything.
+    std::array<char, EMERGENCY_TEXT_SIZE> crash{};
+    const std::size_t crashLength = rig().owners.crashText(crash);
     rig().owners.emergencySave();
     const bool written = std::filesystem::exists(dir.path / "NOTFALL.TXT");
     EXPECT_EQ(written, c.rescued);
     if (written) {
       EXPECT_EQ(dir.read("NOTFALL.TXT"), ruler() + "x\r\n\x1A");
+      EXPECT_EQ(std::string(crash.data(), crashLength), ruler() + "x\r\n\x1A");
+    } else {
+      EXPECT_EQ(crashLength, 0u);
     }
   }
 }
@@ -125,8 +191,11 @@ TEST_F(EmergencySaveTest, AScreenOverTheWindowDoesNotEndUpInTheText) {
   type("Brief");
   press({fkey(1)});
   ASSERT_FALSE(runTextMenu());
+  std::array<char, EMERGENCY_TEXT_SIZE> crash{};
+  const std::size_t crashLength = rig().owners.crashText(crash);
   rig().owners.emergencySave();
   EXPECT_EQ(dir.read("NOTFALL.TXT"), ruler() + "Brief\r\n\x1A");
+  EXPECT_EQ(std::string(crash.data(), crashLength), ruler() + "Brief\r\n\x1A");
 }
 
 TEST_F(EmergencySaveTest, TheRescuedFileLoadsBackAsText) {

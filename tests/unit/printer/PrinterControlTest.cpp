@@ -102,7 +102,21 @@ INSTANTIATE_TEST_SUITE_P(
         // The code lines begin right after the mask: a comma behind it leaves an empty first line.
         SetupCase{
             "commaAfterTheMask", "889,152,\r\n27,69,\r\n" + EIGHT_EMPTY, 889, 152, {"", bytes({27, 69})}},
-        SetupCase{"portTooLarge", "40000,152\r\n" + EIGHT_EMPTY, 0, 0, {}}, SetupCase{"empty", "", 0, 0, {}}),
+        SetupCase{"portTooLarge", "40000,152\r\n" + EIGHT_EMPTY, 0, 0, {}}, SetupCase{"empty", "", 0, 0, {}},
+        // Numbers beyond a double are outside every range: the reading ends there.
+        SetupCase{"maskBeyondADouble", "889,1e999\r\n27,\r\n" + EIGHT_EMPTY, 889, 0, {}},
+        SetupCase{"maskOfFiveThousandNines", "889," + std::string(5000, '9') + "\r\n27,\r\n" + EIGHT_EMPTY, 889, 0, {}},
+        SetupCase{"portOfFourHundredDigits", "1" + std::string(399, '0') + ",152\r\n27,\r\n" + EIGHT_EMPTY, 0, 0, {}},
+        SetupCase{"codeBeyondADouble",
+                  "889,152\r\n1,\r\n2,1e999,3,\r\n4,\r\n",
+                  889,
+                  152,
+                  {bytes({1}), bytes({2})}},
+        SetupCase{"codeOfFourHundredDigits",
+                  "889,152\r\n1," + std::string(400, '7') + ",3,\r\n4,\r\n",
+                  889,
+                  152,
+                  {bytes({1})}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrinterSetup, MissingFileLeavesEverythingEmptyAndTheTestPasses) {

@@ -1,0 +1,233 @@
+// zpaprg on a pseudo-terminal of the test's own, ended by signals it does not
+// otherwise take: every one leaves the terminal as it was found and the text
+// in NOTFALL.TXT. A termination signal ends the program with 128 + its number;
+// a crash signal ends it by that same signal, once the terminal is restored.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "TestHost.h"
+#include "host/terminal/CrashSignals.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// zpaprg in the data directory on a pty of 80 x 25 with TERM=xterm. The test
+// keeps the terminal's other side open, so its modes can be read after the end.
+class PtyRun {
+ public:
+  explicit PtyRun(const fs::path& dir) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      const rlimit noCore{0, 0};
+      ::setrlimit(RLIMIT_CORE, &noCore);
+      if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      ::setenv("TERM", "xterm", 1);
+      ::unsetenv("TMUX");
+      ::execl(ZPAPRG_BINARY, "zpaprg", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    if (pid_ > 0) terminal_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+  }
+  ~PtyRun() {
+    if (pid_ > 0 && status_ < 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (terminal_ >= 0) ::close(terminal_);
+    if (master_ >= 0) ::close(master_);
+  }
+  PtyRun(const PtyRun&) = delete;
+  PtyRun& operator=(const PtyRun&) = delete;
+
+  bool started() const { return pid_ > 0 && terminal_ >= 0; }
+  pid_t pid() const { return pid_; }
+  const std::string& output() const { return output_; }
+
+  // Reads what the program writes until text has come (ten seconds at most).
+  bool waitFor(const std::string& text) {
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (output_.find(text) == std::string::npos) {
+      if (Clock::now() > until) return false;
+      drain(50);
+    }
+    return true;
+  }
+  void type(const std::string& bytes) const {
+    if (::write(master_, bytes.data(), bytes.size()) < 0) ADD_FAILURE() << "cannot type";
+  }
+  // Waits (ten seconds at most) for the end and gives the wait status, -1 when it did not end.
+  int end() {
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < until) {
+      drain(20);
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        drain(0);
+        status_ = status;
+        return status;
+      }
+    }
+    return -1;
+  }
+  termios modes() const {
+    termios t{};
+    ::tcgetattr(terminal_, &t);
+    return t;
+  }
+
+ private:
+  void drain(int timeoutMs) {
+    pollfd p{master_, POLLIN, 0};
+    while (::poll(&p, 1, timeoutMs) > 0 && (p.revents & POLLIN)) {
+      char buffer[4096];
+      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) return;
+      output_.append(buffer, static_cast<std::size_t>(n));
+      timeoutMs = 0;
+    }
+  }
+
+  int master_ = -1;
+  int terminal_ = -1;
+  pid_t pid_ = -1;
+  int status_ = -1;
+  std::string output_;
+};
+
+struct SignalCase {
+  const char* name;
+  int signal;
+  bool crash;  // ends by the signal itself rather than with 128 + its number
+};
+
+class ZpaprgSignal : public ::testing::TestWithParam<SignalCase> {
+ protected:
+  void SetUp() override {
+    for (const char* f : {"START.ZPA", "MEM.ZPA"}) fs::copy_file(fs::path(ZPA_SCREENS) / f, dir.path / f);
+    const std::string demo = std::string(MKDEMO_BINARY) + " '" + dir.path.string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(demo.c_str()), 0);
+  }
+  zpa::test::TempDir dir;
+};
+
+TEST_P(ZpaprgSignal, RestoresTheTerminalAndRescuesTheText) {
+  const SignalCase& c = GetParam();
+  PtyRun run(dir.path);
+  ASSERT_TRUE(run.started());
+  const termios before = run.modes();
+  ASSERT_TRUE(run.waitFor("Ich bin nun bereit")) << run.output();
+  run.type("3\r");
+  ASSERT_TRUE(run.waitFor("Textmen")) << run.output();
+  run.type("\r");
+  ASSERT_TRUE(run.waitFor("Textzeile")) << run.output();
+  run.type("Nicht verlieren");
+  ASSERT_TRUE(run.waitFor("verlieren"));
+  const std::size_t sent = run.output().size();
+  ASSERT_EQ(::kill(run.pid(), c.signal), 0);
+
+  const int status = run.end();
+  ASSERT_NE(status, -1) << "still running after " << c.name;
+  if (c.crash) {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << "wait status " << status;
+  } else {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + c.signal) << "wait status " << status;
+  }
+  // xterm's codes for the main screen, the normal keypad and a visible cursor.
+  const std::string after = run.output().substr(sent);
+  EXPECT_NE(after.find("\x1b[?1049l"), std::string::npos) << "still in the alternate screen";
+  EXPECT_NE(after.find("\x1b[?1l"), std::string::npos) << "keypad still in application mode";
+  EXPECT_NE(after.find("\x1b[?25h"), std::string::npos) << "cursor still hidden";
+  const termios now = run.modes();
+  EXPECT_EQ(now.c_lflag, before.c_lflag) << "line modes not restored";
+  EXPECT_EQ(now.c_iflag, before.c_iflag);
+  EXPECT_EQ(now.c_oflag, before.c_oflag);
+
+  std::ifstream saved(dir.path / "NOTFALL.TXT", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Nicht verlieren"), std::string::npos) << "no text in NOTFALL.TXT";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ZpaprgSignal,
+                         ::testing::Values(SignalCase{"INT", SIGINT, false}, SignalCase{"USR1", SIGUSR1, false},
+                                           SignalCase{"USR2", SIGUSR2, false}, SignalCase{"ALRM", SIGALRM, false},
+                                           SignalCase{"VTALRM", SIGVTALRM, false},
+                                           SignalCase{"PROF", SIGPROF, false}, SignalCase{"XCPU", SIGXCPU, false},
+                                           SignalCase{"PWR", SIGPWR, false}, SignalCase{"RTMIN", SIGRTMIN, false},
+                                           SignalCase{"SEGV", SIGSEGV, true}, SignalCase{"BUS", SIGBUS, true},
+                                           SignalCase{"FPE", SIGFPE, true}, SignalCase{"ILL", SIGILL, true},
+                                           SignalCase{"ABRT", SIGABRT, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Real faults, in a child process with a guard whose terminal is a pipe: the
+// reset codes come out, then the process ends by the fault's own signal.
+[[gnu::noinline]] int runaway(int depth) {
+  volatile char frame[256];
+  frame[0] = static_cast<char>(depth);
+  if (frame[0] == 1 && depth < 0) return 0;  // never: the stack runs out first
+  return runaway(depth + 1) + frame[0];
+}
+
+TEST(CrashGuard, AFaultGivesTheTerminalBackAndEndsByItsSignal) {
+  struct Fault {
+    const char* name;
+    void (*cause)();
+    int signal;
+  };
+  const Fault faults[] = {
+      {"write to an unmapped address", [] { *reinterpret_cast<volatile int*>(std::uintptr_t{16}) = 1; }, SIGSEGV},
+      {"stack overflow", [] { (void)runaway(0); }, SIGSEGV},
+      {"abort", [] { std::abort(); }, SIGABRT},
+      {"uncaught exception", [] { std::terminate(); }, SIGABRT},
+      {"trap instruction", [] { __builtin_trap(); }, SIGILL},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(pipeFds[0]);
+      const rlimit noCore{0, 0};
+      ::setrlimit(RLIMIT_CORE, &noCore);
+      zpa::terminal::CrashGuard guard(pipeFds[1], pipeFds[1], "/nonexistent");
+      guard.setResetCodes("<reset>");
+      fault.cause();
+      ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == fault.signal) << "wait status " << status;
+    EXPECT_TRUE(said.starts_with("<reset>")) << said;
+    EXPECT_NE(said.find("Programmfehler (Signal " + std::to_string(fault.signal) + ")"), std::string::npos) << said;
+  }
+}
+
+}  // namespace
