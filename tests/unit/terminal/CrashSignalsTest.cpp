@@ -65,10 +65,11 @@ class PtyRun {
   pid_t pid() const { return pid_; }
   const std::string& output() const { return output_; }
 
-  // Reads what the program writes until text has come (ten seconds at most).
-  bool waitFor(const std::string& text) {
+  // Reads what the program writes until text has come after the first `from`
+  // bytes (ten seconds at most).
+  bool waitFor(const std::string& text, std::size_t from = 0) {
     const auto until = Clock::now() + std::chrono::seconds(10);
-    while (output_.find(text) == std::string::npos) {
+    while (output_.find(text, from) == std::string::npos) {
       if (Clock::now() > until) return false;
       drain(50);
     }
@@ -228,6 +229,71 @@ TEST(CrashGuard, AFaultGivesTheTerminalBackAndEndsByItsSignal) {
     EXPECT_TRUE(said.starts_with("<reset>")) << said;
     EXPECT_NE(said.find("Programmfehler (Signal " + std::to_string(fault.signal) + ")"), std::string::npos) << said;
   }
+}
+
+
+
+// A print queue whose lp never finishes: the wait for it is said on the screen,
+// and Esc or a signal ends it at once instead of after the spooler's patience.
+class ZpaprgPrinterWait : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* f : {"START.ZPA", "MEM.ZPA"}) fs::copy_file(fs::path(ZPA_SCREENS) / f, dir.path / f);
+    const std::string demo = std::string(MKDEMO_BINARY) + " '" + dir.path.string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(demo.c_str()), 0);
+    std::ofstream(tools.path / "lp") << "#!/bin/sh\nexec sleep 600\n";
+    fs::permissions(tools.path / "lp", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    savedPath_ = path ? path : "";
+    ::setenv("PATH", (tools.path.string() + ":" + savedPath_).c_str(), 1);
+    ::setenv("ZPA_PRINTER", "lp:buero", 1);
+  }
+  void TearDown() override {
+    ::setenv("PATH", savedPath_.c_str(), 1);
+    ::unsetenv("ZPA_PRINTER");
+  }
+  // Types a line into a new text and chooses "Drucken"; true once the wait is said.
+  bool printUntilTheWaitShows(PtyRun& run) {
+    if (!run.waitFor("Ich bin nun bereit")) return false;
+    run.type("3\r");
+    if (!run.waitFor("Textmen")) return false;
+    run.type("\r");
+    if (!run.waitFor("Textzeile")) return false;
+    run.type("Brief an Hans");
+    if (!run.waitFor("Hans")) return false;
+    const std::size_t inEditor = run.output().size();
+    run.type("\x1b");
+    if (!run.waitFor("Textmen\xc3\xbc :", inEditor)) return false;
+    run.type("\x1b[D\r");  // Left wraps to "Drucken", the last item
+    return run.waitFor("Warte auf den Drucker");
+  }
+  zpa::test::TempDir dir;
+  zpa::test::TempDir tools;
+  std::string savedPath_;
+};
+
+TEST_F(ZpaprgPrinterWait, EscGivesUpTheWaitWithTheDeviceError) {
+  PtyRun run(dir.path);
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(printUntilTheWaitShows(run)) << run.output();
+  const auto pressed = Clock::now();
+  const std::size_t waiting = run.output().size();
+  run.type("\x1b");
+  ASSERT_TRUE(run.waitFor("Abbruch wegen Ger", waiting)) << run.output();
+  EXPECT_LT(Clock::now() - pressed, std::chrono::seconds(2));
+  ASSERT_EQ(::kill(run.pid(), SIGTERM), 0);
+  EXPECT_NE(run.end(), -1);
+}
+
+TEST_F(ZpaprgPrinterWait, AHangUpDuringTheWaitEndsTheProgramAtOnce) {
+  PtyRun run(dir.path);
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(printUntilTheWaitShows(run)) << run.output();
+  const auto sent = Clock::now();
+  ASSERT_EQ(::kill(run.pid(), SIGHUP), 0);
+  const int status = run.end();
+  EXPECT_LT(Clock::now() - sent, std::chrono::seconds(2));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGHUP) << "wait status " << status;
 }
 
 }  // namespace
