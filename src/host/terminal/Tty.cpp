@@ -54,6 +54,10 @@ Tty::Tty(Token, int in, int out, int signalFd, const termios& saved, const sigse
 
 Tty::~Tty() {
   restoreMode();
+  // The run is over: a Ctrl+C typed once the terminal was given back, or any
+  // signal that came after the end, must not end the program by that signal
+  // when the mask opens again.
+  takeSignals();
   ::close(signalFd_);
   sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
 }

@@ -24,6 +24,7 @@
 
 #include "TestHost.h"
 #include "host/terminal/CrashSignals.h"
+#include "host/terminal/Tty.h"
 
 namespace {
 
@@ -294,6 +295,31 @@ TEST_F(ZpaprgPrinterWait, AHangUpDuringTheWaitEndsTheProgramAtOnce) {
   const int status = run.end();
   EXPECT_LT(Clock::now() - sent, std::chrono::seconds(2));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGHUP) << "wait status " << status;
+}
+
+}  // namespace
+
+namespace {
+
+// A Ctrl+C typed in the instant after the program gave the terminal back is
+// held until the end; it must not then end the program by its signal.
+TEST(TtyEnd, ASignalAfterTheRunDoesNotEndTheProgramByIt) {
+  int master = -1;
+  const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string problem;
+    {
+      auto tty = zpa::terminal::Tty::open(problem);
+      if (!tty) ::_exit(3);
+      ::raise(SIGINT);  // held: the program takes its signals through the tty's signalfd
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 }
 
 }  // namespace
