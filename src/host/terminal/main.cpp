@@ -101,6 +101,11 @@ int runProgram(TerminalHost& host, CrashGuard& crashGuard, const zpa::MachineOpt
   } catch (const RunEnded& e) {
     status = statusOf(host, e.why);
     if (e.why == RunEnded::Why::HANGUP || e.why == RunEnded::Why::TERMINATED) program.emergencySave();
+  } catch (...) {
+    // An internal fault ends the run; the text still lives in the emulated
+    // memory and is rescued before the fault is reported.
+    program.emergencySave();
+    throw;
   }
   host.finish();
   // A program that ended without asking for a key has shown its start failure
