@@ -25,6 +25,22 @@ constexpr std::array<char32_t, 129> HIGH = {
     0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
     0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
+
+// Converts, calling onChar(codePoint) for each character; false on malformed UTF-8
+// or when onChar refuses.
+template <typename OnChar>
+bool eachCodePoint(std::string_view utf8, OnChar onChar) {
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    char32_t cp = 0;
+    if (!decodeUtf8(utf8, i, cp)) return false;
+    if (!onChar(cp)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void appendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
@@ -42,21 +58,6 @@ void appendUtf8(std::string& out, char32_t cp) {
     out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   }
 }
-
-// Converts, calling onChar(codePoint) for each character; false on malformed UTF-8
-// or when onChar refuses.
-template <typename OnChar>
-bool eachCodePoint(std::string_view utf8, OnChar onChar) {
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    char32_t cp = 0;
-    if (!decodeUtf8(utf8, i, cp)) return false;
-    if (!onChar(cp)) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 bool decodeUtf8(std::string_view utf8, std::size_t& position, char32_t& codePoint) {
   if (position >= utf8.size()) return false;

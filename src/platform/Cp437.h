@@ -17,6 +17,8 @@ char32_t cp437ToUnicode(std::uint8_t byte);
 // other bytes only through their glyphs (U+00A7 is 21, a plain U+000D is nothing).
 std::optional<std::uint8_t> unicodeToCp437(char32_t codePoint);
 
+// Appends the UTF-8 bytes of a code point.
+void appendUtf8(std::string& out, char32_t codePoint);
 // CP437 bytes to UTF-8 (every byte has a glyph).
 std::string toUtf8(std::string_view cp437);
 // UTF-8 to CP437; nothing when the text is not valid UTF-8 or has a character

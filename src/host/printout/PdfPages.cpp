@@ -24,24 +24,6 @@ constexpr double UNDERLINE_BELOW = 1.6;  // points under the baseline
 constexpr double UNDERLINE_THICKNESS = 0.6;
 constexpr std::size_t MAX_RUN = 256;
 
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 int faceIndex(std::uint8_t style) {
   const bool bold = (style & (glyph_style::BOLD | glyph_style::DOUBLE_STRIKE)) != 0;
   const bool italic = (style & glyph_style::ITALIC) != 0;
