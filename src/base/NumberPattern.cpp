@@ -69,11 +69,15 @@ std::string formatPicture(double value, int positions, int decimals) {
   return std::string(width - text.size(), ' ') + text;
 }
 
-double leadingNumber(std::string_view text) {
+double leadingNumber(std::string_view text, PlusSign plus) {
   std::size_t i = text.find_first_not_of(' ');
   if (i == std::string_view::npos) return 0;
   std::string number;
-  if (text[i] == '-') number.push_back(text[i++]);
+  if (text[i] == '-') {
+    number.push_back(text[i++]);
+  } else if (text[i] == '+' && plus == PlusSign::ALLOWED) {
+    ++i;
+  }
   bool digits = false;
   bool point = false;
   for (; i < text.size(); ++i) {
@@ -89,7 +93,6 @@ double leadingNumber(std::string_view text) {
   }
   if (!digits) return 0;
   double value = 0;
-  // Eighty digits at most come from a text line; from_chars reads them all.
   const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
   return error == std::errc() ? value : 0;
 }

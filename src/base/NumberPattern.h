@@ -21,8 +21,15 @@ std::string roundedDecimal(double value, int decimals);
 // Infinity and NaN come out as "%" and stars.
 std::string formatPicture(double value, int positions, int decimals);
 
-// The number a text begins with, after leading blanks: an optional "-",
-// digits, at most one point; 0 when the text begins no number.
-double leadingNumber(std::string_view text);
+// Whether a "+" may stand before the digits. The calculator reads the text as
+// it stands, where a "+" is no part of a number; the record files' decimal
+// text takes either sign.
+enum class PlusSign { REFUSED, ALLOWED };
+
+// The number a text begins with, after leading blanks: an optional "-" (or
+// "+" where allowed), digits, at most one point, converted in one go, so that
+// "19.99" is the double nearest 19.99 and not a sum of rounded place values;
+// 0 when the text begins no number or its number lies beyond a double.
+double leadingNumber(std::string_view text, PlusSign plus = PlusSign::REFUSED);
 
 }  // namespace zpa

@@ -87,7 +87,7 @@ void ArticleSelection::selectArticles() {
 }
 
 void ArticleSelection::takeQuantity(const std::string& quantityText) {
-  const double quantity = decimalTextValue(quantityText);
+  const double quantity = leadingNumber(quantityText, PlusSign::ALLOWED);
   if (quantity == 0) {
     records_.stepForward();
     return;
@@ -98,7 +98,7 @@ void ArticleSelection::takeQuantity(const std::string& quantityText) {
     messages_.showMessage(msg::NO_RECORD);
     return;
   }
-  const double unitPrice = decimalTextValue(mask_.maskValue[PRICE_VALUE]);
+  const double unitPrice = leadingNumber(mask_.maskValue[PRICE_VALUE], PlusSign::ALLOWED);
   const double total = unitPrice * quantity;
   if (!(total >= LOWEST_TOTAL && total <= HIGHEST_TOTAL)) {
     messages_.showMessage(msg::RESULT_TOO_LARGE);

@@ -8,6 +8,7 @@
 #include "platform/DosError.h"
 #include "records/RecordScreen.h"
 #include "base/Messages.h"
+#include "base/NumberPattern.h"
 
 namespace zpa {
 
@@ -175,7 +176,7 @@ bool RecordScreen::searchCommand() {
     stepForward();
     return true;
   }
-  const double n = std::round(decimalTextValue(std::string_view(searchTerm).substr(1)));
+  const double n = std::round(leadingNumber(std::string_view(searchTerm).substr(1), PlusSign::ALLOWED));
   if (n < -32768 || n > 32767) {
     messages_.showMessage(msg::OUT_OF_RANGE);
     return true;

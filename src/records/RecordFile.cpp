@@ -1,10 +1,10 @@
 #include "records/RecordFile.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "base/Configuration.h"
+#include "base/NumberPattern.h"
 
 namespace zpa {
 
@@ -56,35 +56,8 @@ std::string headerText(std::int16_t lastRecord) {
   return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value);
 }
 
-double decimalTextValue(std::string_view text) {
-  std::size_t i = text.find_first_not_of(' ');
-  if (i == std::string_view::npos) return 0;
-  bool negative = false;
-  if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
-  // The digits and the one point as they stand, converted in one go, so that
-  // "19.99" is the double nearest 19.99 and not a sum of rounded place values.
-  std::string number;
-  bool digits = false;
-  bool point = false;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9') {
-      digits = true;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-    number.push_back(c);
-  }
-  if (!digits) return 0;
-  double value = 0;
-  std::from_chars(number.data(), number.data() + number.size(), value);
-  return negative ? -value : value;
-}
-
 std::int16_t headerValue(std::string_view headerView) {
-  const double value = std::round(decimalTextValue(headerView));
+  const double value = std::round(leadingNumber(headerView, PlusSign::ALLOWED));
   if (value > MAX_RECORDS) return MAX_RECORDS;
   if (value < -32768) return -32768;
   return static_cast<std::int16_t>(value);

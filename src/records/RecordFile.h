@@ -96,10 +96,7 @@ std::string_view recordExtension(RecordKind kind);
 // The header text of a record count: " 2", " 12" (a minus sign instead of the
 // blank for a negative value), no trailing blank.
 std::string headerText(std::int16_t lastRecord);
-// The decimal-text conversion: leading blanks skipped, an optional sign, then
-// digits and one decimal point up to the first other character; 0 without digits.
-double decimalTextValue(std::string_view text);
-// A headerView's count: its decimal-text value rounded to the nearest integer
+// A headerView's count: the number it begins with (either sign) rounded to the nearest integer
 // (halves away from zero), held to the 16-bit range.
 std::int16_t headerValue(std::string_view headerView);
 

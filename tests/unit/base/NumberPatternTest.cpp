@@ -69,9 +69,15 @@ TEST(NumberPattern, LeadingNumber) {
   struct Case {
     const char* text;
     double value;
+    PlusSign plus = PlusSign::REFUSED;
   };
   for (const Case& c : {
            Case{"123.45", 123.45},
+           Case{"+5", 0},
+           Case{"  +5.5", 5.5, PlusSign::ALLOWED},
+           Case{"-2.5", -2.5, PlusSign::ALLOWED},
+           Case{"+-2", 0, PlusSign::ALLOWED},
+           Case{"19.99", 19.99, PlusSign::ALLOWED},
            Case{"12.5.3", 12.5},
            Case{"--4", 0},
            Case{"-4", -4},
@@ -87,7 +93,7 @@ TEST(NumberPattern, LeadingNumber) {
            Case{"x1", 0},
            Case{"99999999999999999999999999999999999999999999999999999999999999999999999999999999", 1e80},
        }) {
-    EXPECT_DOUBLE_EQ(leadingNumber(c.text), c.value) << c.text;
+    EXPECT_DOUBLE_EQ(leadingNumber(c.text, c.plus), c.value) << c.text;
   }
 }
 
