@@ -47,10 +47,14 @@ std::string unescape(const std::string& s) {
       continue;
     }
     const char c = s[++i];
-    if (c == 'r') out.push_back('\r');
-    else if (c == 'n') out.push_back('\n');
-    else if (c == 'e') out.push_back('\x1b');
-    else if (c == 't') out.push_back('\t');
+    if (c == 'r')
+      out.push_back('\r');
+    else if (c == 'n')
+      out.push_back('\n');
+    else if (c == 'e')
+      out.push_back('\x1b');
+    else if (c == 't')
+      out.push_back('\t');
     else if (c == 'x' && i + 2 < s.size() + 1) {
       out.push_back(static_cast<char>(std::strtol(s.substr(i + 1, 2).c_str(), nullptr, 16)));
       i += 2;

@@ -1,7 +1,8 @@
 // CONFIG.ZPA: the start-up's reader, then the configuration program's reading
 // of the same file, which puts the values on its form.
-#include "FuzzRig.h"
 #include "base/Configuration.h"
+
+#include "FuzzRig.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto& program = zpa::fuzz::startedProgram();

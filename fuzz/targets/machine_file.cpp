@@ -10,8 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string error;
-  auto machine =
-      zpa::velutil::SimulatedMachine::parse(std::string_view(reinterpret_cast<const char*>(data), size), error);
+  auto machine = zpa::velutil::SimulatedMachine::parse(
+      std::string_view(reinterpret_cast<const char*>(data), size), error);
   if (!machine) return 0;
   std::ostringstream out;
   const std::string_view letters[] = {"ensbm"};

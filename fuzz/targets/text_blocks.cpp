@@ -10,8 +10,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     blocks.tbsFileName() = "FUZZ.TBS";
     blocks.loadBlocks();
     std::size_t total = 0;
-    for (int i = 1; i <= blocks.blockCount(); ++i) total += blocks.blockName(i).size() + blocks.blockText(i).size();
-    if (total > static_cast<std::size_t>(blocks.blockCount()) * 77) std::abort();  // a block beyond its record
+    for (int i = 1; i <= blocks.blockCount(); ++i)
+      total += blocks.blockName(i).size() + blocks.blockText(i).size();
+    if (total > static_cast<std::size_t>(blocks.blockCount()) * 77)
+      std::abort();  // a block beyond its record
   });
   return 0;
 }

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/DosError.h"
 #include "base/Text.h"
+#include "platform/DosError.h"
 
 namespace zpa {
 

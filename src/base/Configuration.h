@@ -45,7 +45,7 @@ class ItemReader {
   void finishLine();
   Disk& disk_;
   int handle_;
-  int pending_ = -1;  // a byte read ahead, or -1
+  int pending_ = -1;       // a byte read ahead, or -1
   std::size_t taken_ = 0;  // bytes read from the file so far
 };
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 
+#include "base/Messages.h"
 #include "base/NumberPattern.h"
 #include "platform/Cp437.h"
 #include "platform/Key.h"
-#include "base/Messages.h"
 
 namespace zpa {
 
@@ -20,7 +20,6 @@ constexpr int POINT_OFFSET = 7;  // from the first cell of the picture to its po
 constexpr int LAST_RESULT_START = 71;
 constexpr int LAST_DATE_COLUMN = 69;  // the date takes 10 cells and the cursor moves on by 11
 constexpr int DATE_STEP = 11;
-
 
 bool isDigitOrPoint(std::uint8_t c) {
   return (c >= '0' && c <= '9') || c == '.';

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/Configuration.h"
 #include "dialog/DialogCore.h"
 #include "dialog/FieldInput.h"
 #include "dialog/MenuBar.h"
@@ -15,7 +16,6 @@
 #include "editor/EditorState.h"
 #include "editor/TextBuffer.h"
 #include "platform/Machine.h"
-#include "base/Configuration.h"
 
 namespace zpa {
 

@@ -1,10 +1,10 @@
 // Alt-R: one of the four operations on the calculator line in rows 23-25,
 // which belong to the editor header the rest of the time.
 
-#include "calculator/Calculator.h"
-#include "base/NumberPattern.h"
-#include "platform/Key.h"
 #include "base/Messages.h"
+#include "base/NumberPattern.h"
+#include "calculator/Calculator.h"
+#include "platform/Key.h"
 
 namespace zpa {
 

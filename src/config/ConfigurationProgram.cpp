@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string_view>
 
+#include "base/Messages.h"
 #include "dialog/MaskDefinitions.h"
 #include "platform/Cp437.h"
 #include "platform/DosError.h"
-#include "base/Messages.h"
 
 namespace zpa {
 

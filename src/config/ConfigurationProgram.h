@@ -5,12 +5,12 @@
 #include <array>
 #include <string>
 
+#include "base/Configuration.h"
+#include "dialog/ErrorHandler.h"
 #include "dialog/FileDialogs.h"
 #include "dialog/Mask.h"
 #include "dialog/MessageLine.h"
 #include "platform/Machine.h"
-#include "base/Configuration.h"
-#include "dialog/ErrorHandler.h"
 
 namespace zpa {
 

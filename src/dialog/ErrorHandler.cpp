@@ -1,7 +1,7 @@
 #include "dialog/ErrorHandler.h"
 
-#include "platform/DosError.h"
 #include "base/Messages.h"
+#include "platform/DosError.h"
 
 namespace zpa {
 

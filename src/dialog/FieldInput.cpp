@@ -4,9 +4,9 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/Key.h"
 #include "base/Messages.h"
 #include "base/Text.h"
+#include "platform/Key.h"
 
 namespace zpa {
 
@@ -18,7 +18,9 @@ constexpr int INVERSE_ATTRIBUTE_NUMBER = 5;
 
 // Message numbers of the field checks.
 
-bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+bool isDigit(std::uint8_t c) {
+  return c >= '0' && c <= '9';
+}
 
 struct NumberResult {
   int message = 0;  // 0 = the text is a number
@@ -40,9 +42,9 @@ NumberResult normaliseNumber(std::string_view raw, int decimals, int length) {
   // KEEP_AS_TYPED and are left alone.
   const auto bodyStart = std::min(s.size(), s.find_first_not_of(' '));
   const std::string_view body = std::string_view(s).substr(bodyStart);
-  if (std::count(body.begin(), body.end(), '.') > 1 ||
-      !std::all_of(body.begin(), body.end(),
-                   [](char c) { return c == '.' || isDigit(static_cast<std::uint8_t>(c)); })) {
+  if (std::count(body.begin(), body.end(), '.') > 1 || !std::all_of(body.begin(), body.end(), [](char c) {
+        return c == '.' || isDigit(static_cast<std::uint8_t>(c));
+      })) {
     return {msg::NUMERIC_FIELD, {}};
   }
 
@@ -411,9 +413,10 @@ LoopState FieldSession::leave(FieldEditor& out, int exitCode) {
         break;
       case NUMBER:
         out.fieldText = number.text;
-        shown = std::string(static_cast<std::size_t>(std::max(0, length - static_cast<int>(number.text.size()))),
-                            ' ') +
-                number.text;
+        shown =
+            std::string(static_cast<std::size_t>(std::max(0, length - static_cast<int>(number.text.size()))),
+                        ' ') +
+            number.text;
         break;
       case DIGITS:
         out.fieldText = std::to_string(*digits);

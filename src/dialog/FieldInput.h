@@ -29,8 +29,12 @@ inline constexpr std::int16_t FULL_FIELD = 32;
 inline constexpr std::int16_t UPPER_CASE = 64;
 inline constexpr std::int16_t MIN_ONE = 128;
 
-constexpr int fieldType(std::int16_t flags) { return (flags & 7) + 1; }
-constexpr int fieldParameter(std::int16_t flags) { return (flags & 0x7F00) / 256; }
+constexpr int fieldType(std::int16_t flags) {
+  return (flags & 7) + 1;
+}
+constexpr int fieldParameter(std::int16_t flags) {
+  return (flags & 0x7F00) / 256;
+}
 // The flags word of a field of the given type, check bits and parameter.
 constexpr std::int16_t fieldFlags(FieldType type, int checks = 0, int parameter = 0) {
   return static_cast<std::int16_t>((type - 1) | checks | parameter * 256);

@@ -4,11 +4,11 @@
 #include <optional>
 #include <vector>
 
+#include "base/Messages.h"
+#include "base/Text.h"
 #include "platform/Cp437.h"
 #include "platform/DosError.h"
 #include "platform/Key.h"
-#include "base/Messages.h"
-#include "base/Text.h"
 
 namespace zpa {
 
@@ -29,7 +29,6 @@ constexpr int NAME_LENGTH = 8;
 constexpr std::int16_t NAME_FLAGS = fieldFlags(FILE_PATTERN, MANDATORY | UPPER_CASE);
 constexpr int DIRECTORY_KEY = 9;
 
-
 int slotColumn(int slot) {
   return SLOT_WIDTH * slot - 12;
 }
@@ -38,7 +37,9 @@ bool hasWildcard(std::string_view text) {
   return text.find_first_of("?*") != std::string_view::npos;
 }
 
-bool isNameCharacter(char c) { return isFileNameCharacter(static_cast<std::uint8_t>(c)); }
+bool isNameCharacter(char c) {
+  return isFileNameCharacter(static_cast<std::uint8_t>(c));
+}
 
 // A stored name as the list shows it: "NAME    .EXT", 12 characters, in capitals
 // as DOS lists them. Names that no 8.3 name field could take are left out.
@@ -227,7 +228,7 @@ FileNameAnswer FileDialogs::askFileName(std::string_view extension, std::string_
     if (pickedNamePadded.empty()) continue;
     if (pickedNamePadded == NO_FILES) {
       messages_.showMessage(errors_.messageNumber == msg::FILE_NOT_FOUND ? msg::NO_SUCH_FILES
-                                                                        : errors_.messageNumber);
+                                                                         : errors_.messageNumber);
       return {"", true};
     }
     console.color(7, 0);

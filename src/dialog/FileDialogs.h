@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "dialog/ErrorHandler.h"
 #include "dialog/FieldInput.h"
 #include "dialog/MessageLine.h"
 #include "platform/Machine.h"
-#include "dialog/ErrorHandler.h"
 #include "platform/ScreenPageStore.h"
 
 namespace zpa {

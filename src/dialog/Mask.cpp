@@ -32,7 +32,9 @@ void Mask::editMask() {
   editingLoop();
 }
 
-void Mask::resumeMask() { editingLoop(); }
+void Mask::resumeMask() {
+  editingLoop();
+}
 
 void Mask::editingLoop() {
   result = MASK_NONE;

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Machine.h"
 #include "base/Configuration.h"
+#include "platform/Machine.h"
 
 namespace zpa {
 

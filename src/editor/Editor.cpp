@@ -5,8 +5,8 @@
 #include <charconv>
 #include <string>
 
-#include "platform/Cp437.h"
 #include "base/Messages.h"
+#include "platform/Cp437.h"
 
 namespace zpa {
 

@@ -95,8 +95,8 @@ int createEmergencyFile(int directoryFd, std::string_view bytes,
     std::array<char, EMERGENCY_NAME_SIZE> name{};
     candidateName(n, name);
     if (takenInOtherLetters(directoryFd, name.data())) continue;
-    const int fd =
-        ::openat(directoryFd, name.data(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    const int fd = ::openat(directoryFd, name.data(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return errno;
     fileName = name;
@@ -129,7 +129,8 @@ int writeEmergencyFile(Disk& disk, std::string_view bytes, std::string& fileName
 }
 
 std::size_t composeEmergencyText(const EmergencyTextSource& source, std::span<char> out) noexcept {
-  if (source.memory == nullptr || out.size() < EMERGENCY_TEXT_SIZE || source.ruler.size() > LINE_CELLS) return 0;
+  if (source.memory == nullptr || out.size() < EMERGENCY_TEXT_SIZE || source.ruler.size() > LINE_CELLS)
+    return 0;
   // Where text line k stands: on the screen while it is in the window, else in the buffer.
   const auto place = [&](int k, std::uint16_t& segment, std::uint16_t& offset) {
     if (k >= source.windowFirstLine && k < source.windowFirstLine + source.windowLines) {

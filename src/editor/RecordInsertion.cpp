@@ -1,8 +1,8 @@
 #include "editor/RecordInsertion.h"
 
-#include "base/Messages.h"
-
 #include <string>
+
+#include "base/Messages.h"
 
 namespace zpa {
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "dialog/DialogCore.h"
+#include "dialog/ErrorHandler.h"
 #include "dialog/FieldInput.h"
 #include "dialog/Mask.h"
 #include "dialog/MenuBar.h"
@@ -15,11 +16,10 @@
 #include "editor/EditorState.h"
 #include "editor/TextBuffer.h"
 #include "platform/Machine.h"
+#include "platform/ScreenPageStore.h"
 #include "records/ArticleSelection.h"
 #include "records/RecordFile.h"
 #include "records/RecordScreen.h"
-#include "dialog/ErrorHandler.h"
-#include "platform/ScreenPageStore.h"
 
 namespace zpa {
 

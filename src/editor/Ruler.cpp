@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "base/Messages.h"
 #include "editor/TextFileFormat.h"
 #include "editor/TextFiles.h"
 #include "platform/DosError.h"
-#include "base/Messages.h"
 
 namespace zpa {
 

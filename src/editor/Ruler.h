@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "dialog/ErrorHandler.h"
 #include "dialog/FileDialogs.h"
 #include "dialog/MessageLine.h"
 #include "editor/EditorState.h"
 #include "platform/Machine.h"
-#include "dialog/ErrorHandler.h"
 
 namespace zpa {
 

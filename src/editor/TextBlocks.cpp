@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/Messages.h"
+#include "base/Text.h"
 #include "dialog/MaskDefinitions.h"
 #include "platform/Cp437.h"
 #include "platform/DosError.h"
-#include "base/Messages.h"
-#include "base/Text.h"
 
 namespace zpa {
 
@@ -15,7 +15,6 @@ namespace {
 constexpr int SAVE_PAGE = 0;
 constexpr std::uint8_t TEXT_ATTRIBUTE = 7;
 constexpr std::uint8_t BLANK = ' ';
-
 
 constexpr int ITEM_LOAD_FILE = 1;
 constexpr int ITEM_LIST = 2;

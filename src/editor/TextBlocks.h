@@ -9,17 +9,17 @@
 #include <functional>
 #include <string>
 
+#include "base/Configuration.h"
 #include "dialog/DialogCore.h"
+#include "dialog/ErrorHandler.h"
 #include "dialog/FileDialogs.h"
 #include "dialog/MenuBar.h"
 #include "dialog/MessageLine.h"
 #include "editor/Editor.h"
 #include "editor/EditorState.h"
 #include "platform/Machine.h"
-#include "records/RecordFile.h"
-#include "base/Configuration.h"
-#include "dialog/ErrorHandler.h"
 #include "platform/ScreenPageStore.h"
+#include "records/RecordFile.h"
 
 namespace zpa {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Memory.h"
 #include "base/Text.h"
+#include "platform/Memory.h"
 
 namespace zpa {
 

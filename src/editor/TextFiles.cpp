@@ -1,7 +1,7 @@
 #include "editor/TextFiles.h"
 
-#include "platform/DosError.h"
 #include "base/Messages.h"
+#include "platform/DosError.h"
 
 namespace zpa {
 

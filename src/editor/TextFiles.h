@@ -5,15 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "dialog/ErrorHandler.h"
 #include "dialog/FileDialogs.h"
 #include "dialog/MessageLine.h"
 #include "editor/EditorState.h"
-#include "editor/TextOutput.h"
 #include "editor/Ruler.h"
-#include "editor/TextFileFormat.h"
 #include "editor/TextBuffer.h"
+#include "editor/TextFileFormat.h"
+#include "editor/TextOutput.h"
 #include "platform/Machine.h"
-#include "dialog/ErrorHandler.h"
 
 namespace zpa {
 

@@ -2,9 +2,9 @@
 
 #include <span>
 
+#include "base/Messages.h"
 #include "dialog/MaskDefinitions.h"
 #include "platform/Cp437.h"
-#include "base/Messages.h"
 
 namespace zpa {
 

@@ -12,9 +12,9 @@
 #include "dialog/MenuBar.h"
 #include "dialog/MessageLine.h"
 #include "editor/Editor.h"
-#include "editor/TextOutput.h"
 #include "editor/Ruler.h"
 #include "editor/TextFiles.h"
+#include "editor/TextOutput.h"
 #include "platform/Machine.h"
 #include "platform/ScreenPageStore.h"
 

@@ -4,11 +4,11 @@
 
 #include <string_view>
 
+#include "dialog/ErrorHandler.h"
 #include "dialog/MessageLine.h"
 #include "editor/TextBuffer.h"
 #include "platform/Machine.h"
 #include "printer/PrinterControl.h"
-#include "dialog/ErrorHandler.h"
 
 namespace zpa {
 
@@ -23,7 +23,7 @@ struct OutputChannel {
 class TextOutput {
  public:
   TextOutput(Machine& pc, MessageLine& messages, ErrorHandler& errors, TextBuffer& buffer,
-           PrinterControl& printer)
+             PrinterControl& printer)
       : pc_(pc), messages_(messages), errors_(errors), buffer_(buffer), printer_(printer) {}
 
   // Item 7 of the text menu. The text buffer must be complete (the editor has

@@ -989,7 +989,8 @@ int Disk::remove(std::string_view name) {
   // leaves parked goes at the next start. A link is moved and goes itself;
   // what it points to stays.
   const std::filesystem::path path = directory_ / *stored;
-  const std::filesystem::path parked = directory_ / (std::string(TEMP_PREFIX) + *stored + std::string(TEMP_SUFFIX));
+  const std::filesystem::path parked =
+      directory_ / (std::string(TEMP_PREFIX) + *stored + std::string(TEMP_SUFFIX));
   int error = step(DiskStep::RENAME);
   if (error == dos::OK && ::rename(path.c_str(), parked.c_str()) != 0) error = mapErrno(errno);
   if (error != dos::OK) return error;

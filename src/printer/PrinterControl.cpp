@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "platform/Cp437.h"
-#include "platform/DosError.h"
 #include "base/Configuration.h"
 #include "base/Messages.h"
+#include "platform/Cp437.h"
+#include "platform/DosError.h"
 
 namespace zpa {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "dialog/ErrorHandler.h"
 #include "dialog/MessageLine.h"
 #include "platform/Machine.h"
-#include "dialog/ErrorHandler.h"
 
 namespace zpa {
 

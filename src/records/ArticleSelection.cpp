@@ -1,9 +1,9 @@
 #include "records/ArticleSelection.h"
 
+#include "base/Messages.h"
+#include "base/NumberPattern.h"
 #include "platform/Cp437.h"
 #include "platform/DosError.h"
-#include "base/NumberPattern.h"
-#include "base/Messages.h"
 
 namespace zpa {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "dialog/ErrorHandler.h"
 #include "dialog/FieldInput.h"
 #include "dialog/Mask.h"
 #include "dialog/MessageLine.h"
 #include "platform/Machine.h"
 #include "records/RecordFile.h"
 #include "records/RecordScreen.h"
-#include "dialog/ErrorHandler.h"
 
 namespace zpa {
 

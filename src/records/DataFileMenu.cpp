@@ -1,11 +1,11 @@
 // F5 on the record screens: change to another data file of the open kind,
 // create one, or delete one.
 
+#include "base/Messages.h"
 #include "dialog/MaskDefinitions.h"
 #include "platform/Cp437.h"
 #include "platform/DosError.h"
 #include "records/RecordScreen.h"
-#include "base/Messages.h"
 
 namespace zpa {
 

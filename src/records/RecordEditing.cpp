@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/Messages.h"
+#include "base/NumberPattern.h"
 #include "platform/Cp437.h"
 #include "platform/DosError.h"
 #include "records/RecordScreen.h"
-#include "base/Messages.h"
-#include "base/NumberPattern.h"
 
 namespace zpa {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <span>
 
+#include "base/Messages.h"
+#include "base/Text.h"
 #include "dialog/MaskDefinitions.h"
 #include "platform/Cp437.h"
 #include "platform/DosError.h"
-#include "base/Messages.h"
-#include "base/Text.h"
 
 namespace zpa {
 

@@ -13,17 +13,17 @@
 #include <string>
 #include <string_view>
 
+#include "base/Configuration.h"
 #include "dialog/DialogCore.h"
+#include "dialog/ErrorHandler.h"
 #include "dialog/FieldInput.h"
 #include "dialog/FileDialogs.h"
 #include "dialog/Mask.h"
 #include "dialog/MenuBar.h"
 #include "dialog/MessageLine.h"
 #include "platform/Machine.h"
-#include "records/RecordFile.h"
-#include "base/Configuration.h"
-#include "dialog/ErrorHandler.h"
 #include "platform/ScreenPageStore.h"
+#include "records/RecordFile.h"
 
 namespace zpa {
 

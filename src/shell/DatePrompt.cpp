@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Cp437.h"
 #include "base/Messages.h"
+#include "platform/Cp437.h"
 
 namespace zpa {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/Messages.h"
 #include "platform/Cp437.h"
 #include "platform/DosError.h"
-#include "base/Messages.h"
 
 namespace zpa {
 

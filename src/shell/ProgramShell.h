@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/Configuration.h"
 #include "dialog/MessageLine.h"
 #include "platform/Machine.h"
-#include "base/Configuration.h"
 #include "platform/ScreenPageStore.h"
 
 namespace zpa {

@@ -16,7 +16,8 @@ std::optional<TraceFile> TraceFile::open(const std::string& path, std::string& e
     return std::nullopt;
   };
   // O_NONBLOCK: a FIFO without a reader fails at once (ENXIO) instead of waiting.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) return fail(std::string("nicht beschreibbar: ") + std::strerror(errno));
   TraceFile file(fd);
   struct stat status {};

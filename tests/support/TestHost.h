@@ -5,8 +5,8 @@
 // gave cannot hang.
 
 #include <deque>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -61,7 +61,9 @@ TEST(Printable, ControlBytesAndBrokenTextBecomeHexAndLongTextIsCut) {
       {"Grüße § ok", "Grüße § ok"},
       {"a\x1b[31mb", "a\\x1B[31mb"},
       {"\r\n\t\x7f", "\\x0D\\x0A\\x09\\x7F"},
-      {"\xC2\x9B" "2J", "\\xC2\\x9B2J"},  // C1 CSI, a control sequence for some terminals
+      {"\xC2\x9B"
+       "2J",
+       "\\xC2\\x9B2J"},  // C1 CSI, a control sequence for some terminals
       {"\xFF\xC3", "\\xFF\\xC3"},
       {std::string(70, 'x'), std::string(60, 'x') + "…"},
   };

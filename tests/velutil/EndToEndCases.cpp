@@ -3,10 +3,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <sys/stat.h>
 
 #include <chrono>
 #include <csignal>
@@ -487,15 +486,17 @@ TEST(VelutilFiles, WhatIsNoFileIsRefusedWithoutWaiting) {
   const std::string fifo = (dir.path() / "fifo").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   // A huge allocation fails quickly instead of taking the machine's memory.
-  const std::vector<std::string> smallHeap = {"ASAN_OPTIONS=max_allocation_size_mb=64:allocator_may_return_null=1"};
+  const std::vector<std::string> smallHeap = {
+      "ASAN_OPTIONS=max_allocation_size_mb=64:allocator_may_return_null=1"};
   struct Bad {
     const char* name;
     std::optional<std::string> machinePath;
     std::optional<std::string> tracePath;
   };
-  for (const Bad& bad : {Bad{"fifo as machine file", fifo, std::nullopt}, Bad{"fifo as trace", std::nullopt, fifo},
-                         Bad{"endless device as machine file", "/dev/zero", std::nullopt},
-                         Bad{"directory as trace", std::nullopt, dir.path().string()}}) {
+  for (const Bad& bad :
+       {Bad{"fifo as machine file", fifo, std::nullopt}, Bad{"fifo as trace", std::nullopt, fifo},
+        Bad{"endless device as machine file", "/dev/zero", std::nullopt},
+        Bad{"directory as trace", std::nullopt, dir.path().string()}}) {
     const std::optional<std::string> machine =
         bad.machinePath ? std::nullopt : std::optional<std::string>(laptop(3, "port 228 0\n"));
     const VelutilRun run = runVelutil(machine, {"e"}, bad.machinePath, bad.tracePath, smallHeap);
@@ -511,7 +512,9 @@ TEST(VelutilFiles, WhatIsNoFileIsRefusedWithoutWaiting) {
 
 TEST(VelutilMachineFile, AMalformedLineIsShownWithoutItsControlBytes) {
   for (const std::string& line : {std::string("lamp\x1b[31m on"), std::string("model \x1b]0;owned\x07"),
-                                  std::string("port 228 \x9b" "2J"), std::string("mem FE00:00\r\x7f 41")}) {
+                                  std::string("port 228 \x9b"
+                                              "2J"),
+                                  std::string("mem FE00:00\r\x7f 41")}) {
     const VelutilRun run = runVelutil("model 3\n" + line + "\n", {"e"});
     EXPECT_EQ(run.exitCode, 1) << line;
     EXPECT_TRUE(run.err.starts_with("velutil: ")) << run.err;

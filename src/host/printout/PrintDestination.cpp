@@ -147,8 +147,8 @@ PrintDestination PrintDestination::fromEnvironment(const std::filesystem::path& 
     return refused;
   }
   const char* value = std::getenv("ZPA_PRINTER");
-  PrintDestination destination =
-      fromSetting(value ? std::optional<std::string_view>(value) : std::nullopt, dataDirectory, *paper, giveUp);
+  PrintDestination destination = fromSetting(value ? std::optional<std::string_view>(value) : std::nullopt,
+                                             dataDirectory, *paper, giveUp);
   destination.setWaitCheck(giveUp);
   return destination;
 }

@@ -68,7 +68,8 @@ std::string usageText() {
          "  --attrs                 snapshots also show the attribute bytes\n"
          "  --out FILE              snapshots and events go to FILE (default: standard output)\n"
          "  --help, --version       show this help or the version and stop\n"
-         "exit status: 0 the program ended by itself; 3 the script ran out first; 2 bad script or option, or the data directory in use by another program\n";
+         "exit status: 0 the program ended by itself; 3 the script ran out first; 2 bad script or option, or "
+         "the data directory in use by another program\n";
 }
 
 OptionsResult parseOptions(std::span<const std::string_view> arguments, CalendarDay today) {

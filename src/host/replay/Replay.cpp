@@ -1,7 +1,7 @@
 #include "host/replay/Replay.h"
 
-#include "host/replay/ReplayHost.h"
 #include "app/Program.h"
+#include "host/replay/ReplayHost.h"
 
 namespace zpa::replay {
 

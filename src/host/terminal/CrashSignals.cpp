@@ -10,9 +10,9 @@
 namespace zpa::terminal {
 
 namespace {
-constexpr std::initializer_list<int> TERMINATION = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1,
-                                                    SIGUSR2,   SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
-                                                    SIGXFSZ,   SIGIO,   SIGPWR,  SIGSTKFLT};
+constexpr std::initializer_list<int> TERMINATION = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM,  SIGUSR1,
+                                                    SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,  SIGXCPU,
+                                                    SIGXFSZ, SIGIO,   SIGPWR,    SIGSTKFLT};
 constexpr std::initializer_list<int> CRASH = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 // Deep enough for the handler (the text itself is prepared in the guard).
 constexpr std::size_t HANDLER_STACK = 64 * 1024;

@@ -23,27 +23,56 @@ std::string repeated(const std::string& s, int times) {
 // A box-drawing character, single or double, as the VT100 line of its shape.
 char lineShape(char32_t cp) {
   switch (cp) {
-    case 0x2500: case 0x2550:
+    case 0x2500:
+    case 0x2550:
       return 'q';
-    case 0x2502: case 0x2551:
+    case 0x2502:
+    case 0x2551:
       return 'x';
-    case 0x250C: case 0x2552: case 0x2553: case 0x2554:
+    case 0x250C:
+    case 0x2552:
+    case 0x2553:
+    case 0x2554:
       return 'l';
-    case 0x2510: case 0x2555: case 0x2556: case 0x2557:
+    case 0x2510:
+    case 0x2555:
+    case 0x2556:
+    case 0x2557:
       return 'k';
-    case 0x2514: case 0x2558: case 0x2559: case 0x255A:
+    case 0x2514:
+    case 0x2558:
+    case 0x2559:
+    case 0x255A:
       return 'm';
-    case 0x2518: case 0x255B: case 0x255C: case 0x255D:
+    case 0x2518:
+    case 0x255B:
+    case 0x255C:
+    case 0x255D:
       return 'j';
-    case 0x251C: case 0x255E: case 0x255F: case 0x2560:
+    case 0x251C:
+    case 0x255E:
+    case 0x255F:
+    case 0x2560:
       return 't';
-    case 0x2524: case 0x2561: case 0x2562: case 0x2563:
+    case 0x2524:
+    case 0x2561:
+    case 0x2562:
+    case 0x2563:
       return 'u';
-    case 0x252C: case 0x2564: case 0x2565: case 0x2566:
+    case 0x252C:
+    case 0x2564:
+    case 0x2565:
+    case 0x2566:
       return 'w';
-    case 0x2534: case 0x2567: case 0x2568: case 0x2569:
+    case 0x2534:
+    case 0x2567:
+    case 0x2568:
+    case 0x2569:
       return 'v';
-    case 0x253C: case 0x256A: case 0x256B: case 0x256C:
+    case 0x253C:
+    case 0x256A:
+    case 0x256B:
+    case 0x256C:
       return 'n';
     default:
       return 0;
@@ -53,9 +82,12 @@ char lineShape(char32_t cp) {
 // The VT100 line-drawing character for a glyph that is not a line.
 char otherShape(char32_t cp) {
   switch (cp) {
-    case 0x2591: case 0x2592: case 0x2593:
+    case 0x2591:
+    case 0x2592:
+    case 0x2593:
       return 'a';  // checkerboard
-    case 0x2219: case 0x00B7:
+    case 0x2219:
+    case 0x00B7:
       return '~';  // bullet
     case 0x00B0:
       return 'f';
@@ -77,26 +109,46 @@ char otherShape(char32_t cp) {
 // What a VT100 shows for its line-drawing characters.
 char32_t vt100Shows(char c) {
   switch (c) {
-    case 'q': return 0x2500;
-    case 'x': return 0x2502;
-    case 'l': return 0x250C;
-    case 'k': return 0x2510;
-    case 'm': return 0x2514;
-    case 'j': return 0x2518;
-    case 't': return 0x251C;
-    case 'u': return 0x2524;
-    case 'w': return 0x252C;
-    case 'v': return 0x2534;
-    case 'n': return 0x253C;
-    case 'a': return 0x2592;
-    case '~': return 0x00B7;
-    case 'f': return 0x00B0;
-    case 'g': return 0x00B1;
-    case 'y': return 0x2264;
-    case 'z': return 0x2265;
-    case '{': return 0x03C0;
-    case '}': return 0x00A3;
-    default: return U'?';
+    case 'q':
+      return 0x2500;
+    case 'x':
+      return 0x2502;
+    case 'l':
+      return 0x250C;
+    case 'k':
+      return 0x2510;
+    case 'm':
+      return 0x2514;
+    case 'j':
+      return 0x2518;
+    case 't':
+      return 0x251C;
+    case 'u':
+      return 0x2524;
+    case 'w':
+      return 0x252C;
+    case 'v':
+      return 0x2534;
+    case 'n':
+      return 0x253C;
+    case 'a':
+      return 0x2592;
+    case '~':
+      return 0x00B7;
+    case 'f':
+      return 0x00B0;
+    case 'g':
+      return 0x00B1;
+    case 'y':
+      return 0x2264;
+    case 'z':
+      return 0x2265;
+    case '{':
+      return 0x03C0;
+    case '}':
+      return 0x00A3;
+    default:
+      return U'?';
   }
 }
 

@@ -45,12 +45,24 @@ std::string noticeLine(const std::string& utf8, Charset set, int width) {
     std::string bytes = encodeCharacter(set, cp);
     if (bytes.empty()) {
       switch (cp) {
-        case U'ä': bytes = "ae"; break;
-        case U'ö': bytes = "oe"; break;
-        case U'ü': bytes = "ue"; break;
-        case U'ß': bytes = "ss"; break;
-        case U'×': bytes = "x"; break;
-        default: bytes = "?"; break;
+        case U'ä':
+          bytes = "ae";
+          break;
+        case U'ö':
+          bytes = "oe";
+          break;
+        case U'ü':
+          bytes = "ue";
+          break;
+        case U'ß':
+          bytes = "ss";
+          break;
+        case U'×':
+          bytes = "x";
+          break;
+        default:
+          bytes = "?";
+          break;
       }
     }
     out += bytes;

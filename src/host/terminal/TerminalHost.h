@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/printout/PrintDestination.h"
 #include "host/terminal/Charset.h"
 #include "host/terminal/FrameWriter.h"
 #include "host/terminal/KeyParser.h"
@@ -16,7 +17,6 @@
 #include "host/terminal/Tty.h"
 #include "platform/Console.h"
 #include "platform/Host.h"
-#include "host/printout/PrintDestination.h"
 
 namespace zpa::terminal {
 

@@ -161,7 +161,8 @@ TtySignals Tty::takeSignals() {
         break;
       default:
         // Every other signal that would end the process ends the run as SIGTERM does.
-        if (const int signal = static_cast<int>(info.ssi_signo); isTerminationSignal(signal)) s.terminate = signal;
+        if (const int signal = static_cast<int>(info.ssi_signo); isTerminationSignal(signal))
+          s.terminate = signal;
         break;
     }
   }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Program.h"
 #include "app/ProgramOwners.h"
 #include "host/terminal/CommandLine.h"
 #include "host/terminal/CrashSignals.h"
@@ -19,7 +20,6 @@
 #include "platform/Cp437.h"
 #include "platform/DirectoryLock.h"
 #include "platform/Machine.h"
-#include "app/Program.h"
 
 namespace {
 
@@ -113,7 +113,8 @@ int runProgram(TerminalHost& host, CrashGuard& crashGuard, const zpa::MachineOpt
   if (status == EXIT_SUCCESS && !host.everWaited()) {
     std::fputs(screenText(pc.console).c_str(), stdout);
     std::fflush(stdout);
-    std::fputs((startFailureLine(program.owners().shell.startFailure, options.directory) + "\n").c_str(), stderr);
+    std::fputs((startFailureLine(program.owners().shell.startFailure, options.directory) + "\n").c_str(),
+               stderr);
     status = EXIT_START_FAILURE;
   }
   return status;

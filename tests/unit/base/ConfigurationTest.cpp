@@ -2,13 +2,12 @@
 #include <sys/resource.h>
 
 #include <filesystem>
-
 #include <limits>
 #include <vector>
 
 #include "ShellFixture.h"
-#include "platform/DosError.h"
 #include "base/Configuration.h"
+#include "platform/DosError.h"
 
 namespace zpa::test {
 namespace {
@@ -75,7 +74,8 @@ TEST(NumberValue, BeyondADoubleIsInfiniteAndLongTextKeepsItsValue) {
       {"1.7976931348623157e308", 1.7976931348623157e308},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(numberValue(c.text), c.value) << c.text.substr(0, 40) << " (" << c.text.size() << " characters)";
+    EXPECT_EQ(numberValue(c.text), c.value)
+        << c.text.substr(0, 40) << " (" << c.text.size() << " characters)";
 }
 
 TEST_F(ConfigurationTest, ReadsTheSixItems) {
@@ -134,9 +134,9 @@ TEST_F(ConfigurationTest, FewerThanSixItemsFailAndChangeNothing) {
 // the configuration stays as it was and the caller learns of it.
 TEST_F(ConfigurationTest, NumberBeyondADoubleIsRefusedAndChangesNothing) {
   const std::string names = "A.ADR\r\nB.ART\r\nC.TBS\r\n";
-  for (const std::string& numbers : {std::string("1e999\r\n 1 \r\n 1 \r\n"), std::string("-1E999\r\n 1 \r\n 1 \r\n"),
-                                     " .14 \r\n" + std::string(400, '9') + "\r\n 1 \r\n",
-                                     std::string(" .14 \r\n 1 \r\n 1e400\r\n")}) {
+  for (const std::string& numbers :
+       {std::string("1e999\r\n 1 \r\n 1 \r\n"), std::string("-1E999\r\n 1 \r\n 1 \r\n"),
+        " .14 \r\n" + std::string(400, '9') + "\r\n 1 \r\n", std::string(" .14 \r\n 1 \r\n 1e400\r\n")}) {
     dir.write("CONFIG.ZPA", names + numbers + "\x1A");
     Configuration c;
     c.standardAddressFile = "ALT.ADR";

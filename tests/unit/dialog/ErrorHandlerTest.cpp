@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "ShellFixture.h"
-#include "platform/DosError.h"
 #include "dialog/ErrorHandler.h"
+#include "platform/DosError.h"
 
 namespace zpa::test {
 namespace {

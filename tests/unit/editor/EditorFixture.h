@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "TestHost.h"
 #include "ProgramRig.h"
+#include "TestHost.h"
 
 namespace zpa::test {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "TestHost.h"
 #include "DialogFixture.h"
+#include "TestHost.h"
 #include "editor/EditorState.h"
 #include "editor/Ruler.h"
 #include "editor/TextBuffer.h"

@@ -205,9 +205,9 @@ TEST_F(TextMenuTest, RulerFilesGoThroughTheSameSubMenu) {
 
 TEST_F(TextMenuTest, ItemsOfAreasNotBuiltComeBack) {
   rig().owners.textMenu.hooks = TextMenuHooks{};  // the text menu without the other areas
-  choose(3);  // "Adressen"
-  choose(4);  // "Artikel"
-  choose(5);  // "Textbausteine"
+  choose(3);                                      // "Adressen"
+  choose(4);                                      // "Artikel"
+  choose(5);                                      // "Textbausteine"
   ASSERT_FALSE(runTextMenu());
   EXPECT_EQ(console().attrAt(23, 12), MENU_HIGHLIGHT);
   EXPECT_EQ(row(23), "Textmenü : Text  Textdatei Rand/Tab Adressen Artikel Textbausteine Drucken      ");

@@ -1,10 +1,9 @@
-#include "platform/DirectoryLock.h"
-
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "TestHost.h"
+#include "platform/DirectoryLock.h"
 
 namespace zpa {
 namespace {

@@ -2,11 +2,11 @@
 
 #include "DialogFixture.h"
 #include "TestHost.h"
+#include "base/Configuration.h"
+#include "dialog/ErrorHandler.h"
 #include "dialog/MessageLine.h"
 #include "platform/Machine.h"
 #include "printer/PrinterControl.h"
-#include "base/Configuration.h"
-#include "dialog/ErrorHandler.h"
 
 namespace zpa {
 namespace {
@@ -105,13 +105,18 @@ INSTANTIATE_TEST_SUITE_P(
         SetupCase{"portTooLarge", "40000,152\r\n" + EIGHT_EMPTY, 0, 0, {}}, SetupCase{"empty", "", 0, 0, {}},
         // Numbers beyond a double are outside every range: the reading ends there.
         SetupCase{"maskBeyondADouble", "889,1e999\r\n27,\r\n" + EIGHT_EMPTY, 889, 0, {}},
-        SetupCase{"maskOfFiveThousandNines", "889," + std::string(5000, '9') + "\r\n27,\r\n" + EIGHT_EMPTY, 889, 0, {}},
-        SetupCase{"portOfFourHundredDigits", "1" + std::string(399, '0') + ",152\r\n27,\r\n" + EIGHT_EMPTY, 0, 0, {}},
-        SetupCase{"codeBeyondADouble",
-                  "889,152\r\n1,\r\n2,1e999,3,\r\n4,\r\n",
+        SetupCase{"maskOfFiveThousandNines",
+                  "889," + std::string(5000, '9') + "\r\n27,\r\n" + EIGHT_EMPTY,
                   889,
-                  152,
-                  {bytes({1}), bytes({2})}},
+                  0,
+                  {}},
+        SetupCase{"portOfFourHundredDigits",
+                  "1" + std::string(399, '0') + ",152\r\n27,\r\n" + EIGHT_EMPTY,
+                  0,
+                  0,
+                  {}},
+        SetupCase{
+            "codeBeyondADouble", "889,152\r\n1,\r\n2,1e999,3,\r\n4,\r\n", 889, 152, {bytes({1}), bytes({2})}},
         SetupCase{"codeOfFourHundredDigits",
                   "889,152\r\n1," + std::string(400, '7') + ",3,\r\n4,\r\n",
                   889,

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
-
-#include <map>
 #include <sys/resource.h>
 
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -190,7 +189,10 @@ TEST(PdfSpooler, EachPrintoutIsOnePdfJobWithATitle) {
     ASSERT_EQ(destination.kind(), Kind::PDF_SPOOLER);
     EXPECT_EQ(printout(destination, "\x1b@"), dos::OK);  // no job
     EXPECT_EQ(printout(destination, "Brief an Hans\r\n\x0c"), dos::OK);
-    EXPECT_EQ(printout(destination, "\x1b" "E"), dos::OK);  // a control string keeps the name
+    EXPECT_EQ(printout(destination,
+                       "\x1b"
+                       "E"),
+              dos::OK);  // a control string keeps the name
     EXPECT_EQ(printout(destination, "Brief an Grete\r\n\x0c", "GR\x9aSSE.TXT"), dos::OK);
     EXPECT_EQ(printout(destination, "Brief an Otto\r\n\x0c", ""), dos::OK);
     jobs = spooler.received();

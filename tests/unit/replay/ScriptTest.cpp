@@ -96,9 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
             {SetStep{SetStep::What::DISK_FULL_AFTER, 100}, SetStep{SetStep::What::DISK_FULL_AFTER, {}}}},
         ParseCase{"<set printer-status 0><set printer-status 255>",
                   {SetStep{SetStep::What::PRINTER_STATUS, 0}, SetStep{SetStep::What::PRINTER_STATUS, 255}}},
-        ParseCase{"<set printer-fail-after 0><set printer-fail-after OFF>",
-                  {SetStep{SetStep::What::PRINTER_FAIL_AFTER, 0},
-                   SetStep{SetStep::What::PRINTER_FAIL_AFTER, {}}}}),
+        ParseCase{
+            "<set printer-fail-after 0><set printer-fail-after OFF>",
+            {SetStep{SetStep::What::PRINTER_FAIL_AFTER, 0}, SetStep{SetStep::What::PRINTER_FAIL_AFTER, {}}}}),
     [](const auto& info) { return scriptName(info.param.script); });
 
 struct ErrorCase {

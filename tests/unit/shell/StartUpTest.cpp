@@ -191,8 +191,10 @@ TEST_F(StartUpTest, TheWriteTestTouchesNoFileThatIsThere) {
   };
   const std::vector<Case> cases = {
       {"own file", [](StartUpRig& t) { t.dir.write("test", "Meine Notizen"); }},
-      {"link to a file", [&](StartUpRig& t) { std::filesystem::create_symlink(outside, t.dir.path / "TEST"); }},
-      {"dangling link", [&](StartUpRig& t) { std::filesystem::create_symlink(missing, t.dir.path / "TEST"); }},
+      {"link to a file",
+       [&](StartUpRig& t) { std::filesystem::create_symlink(outside, t.dir.path / "TEST"); }},
+      {"dangling link",
+       [&](StartUpRig& t) { std::filesystem::create_symlink(missing, t.dir.path / "TEST"); }},
   };
   for (const Case& c : cases) {
     std::ofstream(outside) << "fremd";

@@ -15,9 +15,9 @@
 
 #include <chrono>
 #include <cstdint>
-#include <exception>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -171,16 +171,16 @@ TEST_P(ZpaprgSignal, RestoresTheTerminalAndRescuesTheText) {
   EXPECT_NE(text.find("Nicht verlieren"), std::string::npos) << "no text in NOTFALL.TXT";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ZpaprgSignal,
-                         ::testing::Values(SignalCase{"INT", SIGINT, false}, SignalCase{"USR1", SIGUSR1, false},
-                                           SignalCase{"USR2", SIGUSR2, false}, SignalCase{"ALRM", SIGALRM, false},
-                                           SignalCase{"VTALRM", SIGVTALRM, false},
-                                           SignalCase{"PROF", SIGPROF, false}, SignalCase{"XCPU", SIGXCPU, false},
-                                           SignalCase{"PWR", SIGPWR, false}, SignalCase{"RTMIN", SIGRTMIN, false},
-                                           SignalCase{"SEGV", SIGSEGV, true}, SignalCase{"BUS", SIGBUS, true},
-                                           SignalCase{"FPE", SIGFPE, true}, SignalCase{"ILL", SIGILL, true},
-                                           SignalCase{"ABRT", SIGABRT, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, ZpaprgSignal,
+    ::testing::Values(SignalCase{"INT", SIGINT, false}, SignalCase{"USR1", SIGUSR1, false},
+                      SignalCase{"USR2", SIGUSR2, false}, SignalCase{"ALRM", SIGALRM, false},
+                      SignalCase{"VTALRM", SIGVTALRM, false}, SignalCase{"PROF", SIGPROF, false},
+                      SignalCase{"XCPU", SIGXCPU, false}, SignalCase{"PWR", SIGPWR, false},
+                      SignalCase{"RTMIN", SIGRTMIN, false}, SignalCase{"SEGV", SIGSEGV, true},
+                      SignalCase{"BUS", SIGBUS, true}, SignalCase{"FPE", SIGFPE, true},
+                      SignalCase{"ILL", SIGILL, true}, SignalCase{"ABRT", SIGABRT, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Real faults, in a child process with a guard whose terminal is a pipe: the
 // reset codes come out, then the process ends by the fault's own signal.
@@ -198,7 +198,8 @@ TEST(CrashGuard, AFaultGivesTheTerminalBackAndEndsByItsSignal) {
     int signal;
   };
   const Fault faults[] = {
-      {"write to an unmapped address", [] { *reinterpret_cast<volatile int*>(std::uintptr_t{16}) = 1; }, SIGSEGV},
+      {"write to an unmapped address", [] { *reinterpret_cast<volatile int*>(std::uintptr_t{16}) = 1; },
+       SIGSEGV},
       {"stack overflow", [] { (void)runaway(0); }, SIGSEGV},
       {"abort", [] { std::abort(); }, SIGABRT},
       {"uncaught exception", [] { std::terminate(); }, SIGABRT},
@@ -222,17 +223,17 @@ TEST(CrashGuard, AFaultGivesTheTerminalBackAndEndsByItsSignal) {
     ::close(pipeFds[1]);
     std::string said;
     char buffer[256];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+      said.append(buffer, static_cast<std::size_t>(n));
     ::close(pipeFds[0]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == fault.signal) << "wait status " << status;
     EXPECT_TRUE(said.starts_with("<reset>")) << said;
-    EXPECT_NE(said.find("Programmfehler (Signal " + std::to_string(fault.signal) + ")"), std::string::npos) << said;
+    EXPECT_NE(said.find("Programmfehler (Signal " + std::to_string(fault.signal) + ")"), std::string::npos)
+        << said;
   }
 }
-
-
 
 // A print queue whose lp never finishes: the wait for it is said on the screen,
 // and Esc or a signal ends it at once instead of after the spooler's patience.

@@ -443,8 +443,8 @@ TEST(FrameWriter, GlyphsInEachCharacterSet) {
       {Charset::LATIN1, &xterm, 0xC9, "l", true},            // ╔
       {Charset::LATIN9, &xterm, 0x84, "\xe4", false},
       {Charset::ASCII, &xterm, 0x84, "?", false},
-      {Charset::ASCII, &xterm, 0xFA, "~", true},             // the VT100's bullet
-      {Charset::ASCII, &xterm, 0xB1, "a", true},             // ▒
+      {Charset::ASCII, &xterm, 0xFA, "~", true},  // the VT100's bullet
+      {Charset::ASCII, &xterm, 0xB1, "a", true},  // ▒
       {Charset::ASCII, &noLineDrawing, 0xCD, "-", false},
       {Charset::ASCII, &noLineDrawing, 0xBA, "|", false},
       {Charset::ASCII, &noLineDrawing, 0xC9, "+", false},

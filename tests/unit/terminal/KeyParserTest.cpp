@@ -158,12 +158,15 @@ TEST(KeyParser, HighBytesFollowTheCharacterSet) {
   };
   const Key altD = ext(32);
   const std::vector<SetCase> cases = {
-      {Charset::LATIN1, true, "\xe4\xf6\xfc\xc4\xd6\xdc\xdf\xa7", {ch(132), ch(148), ch(129), ch(142), ch(153), ch(154), ch(225), ch(21)}},
-      {Charset::LATIN1, true, "\xa4", {}},          // the currency sign: no CP437 code
+      {Charset::LATIN1,
+       true,
+       "\xe4\xf6\xfc\xc4\xd6\xdc\xdf\xa7",
+       {ch(132), ch(148), ch(129), ch(142), ch(153), ch(154), ch(225), ch(21)}},
+      {Charset::LATIN1, true, "\xa4", {}},             // the currency sign: no CP437 code
       {Charset::LATIN9, true, "\xe4\xa4", {ch(132)}},  // the euro sign at A4: no CP437 code either
-      {Charset::LATIN9, true, "\xbd", {}},            // œ
+      {Charset::LATIN9, true, "\xbd", {}},             // œ
       {Charset::UTF8, true, "\xc3\xa4", {ch(132)}},
-      {Charset::UTF8, true, "\xe4", {altD}},          // no UTF-8: Meta+d
+      {Charset::UTF8, true, "\xe4", {altD}},  // no UTF-8: Meta+d
       {Charset::UTF8, false, "\xe4", {}},
       {Charset::ASCII, true, "\xe4", {altD}},
       {Charset::ASCII, false, "\xe4", {}},

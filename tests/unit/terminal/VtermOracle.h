@@ -4,10 +4,9 @@
 // are compared with the program's video memory; its key encoder produces the
 // bytes a terminal sends for a key.
 
-#include <vterm.h>
-
 #include <fcntl.h>
 #include <unistd.h>
+#include <vterm.h>
 
 #include <optional>
 #include <ostream>
@@ -193,8 +192,8 @@ inline Vterm::Seen expectedCell(Cell cell, const TerminalCodes& codes, bool mono
 
 // Every difference between what the terminal shows and the frame (at most a
 // few, described), or "" when it shows the frame exactly.
-inline std::string differences(const Vterm& vt, const Frame& frame, const TerminalCodes& codes, bool monochrome,
-                               Charset charset) {
+inline std::string differences(const Vterm& vt, const Frame& frame, const TerminalCodes& codes,
+                               bool monochrome, Charset charset) {
   std::string out;
   int count = 0;
   for (int r = 1; r <= SCREEN_ROWS; ++r) {
@@ -205,13 +204,13 @@ inline std::string differences(const Vterm& vt, const Frame& frame, const Termin
       if (want == got) continue;
       if (++count > 3) continue;
       out += "cell " + std::to_string(r) + "," + std::to_string(c) + " (byte " +
-             std::to_string(frame.at(r, c).ch) + " attr " + std::to_string(frame.at(r, c).attr) + "): shows U+" +
-             std::to_string(got.ch) + " fg " + std::to_string(got.fg) + " bg " + std::to_string(got.bg) +
-             (got.bold ? " bold" : "") + (got.underline ? " underline" : "") + (got.blink ? " blink" : "") +
-             (got.reverse ? " reverse" : "") + ", wanted U+" + std::to_string(want.ch) + " fg " +
-             std::to_string(want.fg) + " bg " + std::to_string(want.bg) + (want.bold ? " bold" : "") +
-             (want.underline ? " underline" : "") + (want.blink ? " blink" : "") +
-             (want.reverse ? " reverse" : "") + "\n";
+             std::to_string(frame.at(r, c).ch) + " attr " + std::to_string(frame.at(r, c).attr) +
+             "): shows U+" + std::to_string(got.ch) + " fg " + std::to_string(got.fg) + " bg " +
+             std::to_string(got.bg) + (got.bold ? " bold" : "") + (got.underline ? " underline" : "") +
+             (got.blink ? " blink" : "") + (got.reverse ? " reverse" : "") + ", wanted U+" +
+             std::to_string(want.ch) + " fg " + std::to_string(want.fg) + " bg " + std::to_string(want.bg) +
+             (want.bold ? " bold" : "") + (want.underline ? " underline" : "") +
+             (want.blink ? " blink" : "") + (want.reverse ? " reverse" : "") + "\n";
     }
   }
   if (count > 3) out += std::to_string(count - 3) + " more cells differ\n";
@@ -227,8 +226,9 @@ inline std::string differences(const Vterm& vt, const Frame& frame, const Termin
     const int shape =
         frame.shape == CursorShape::INSERT ? VTERM_PROP_CURSORSHAPE_BLOCK : VTERM_PROP_CURSORSHAPE_UNDERLINE;
     if (!codes.cursorStyle.empty() && (vt.cursorShape() != shape || !vt.cursorBlinks()))
-      out += "cursor shape " + std::to_string(vt.cursorShape()) + (vt.cursorBlinks() ? " blinking" : " steady") +
-             ", wanted " + std::to_string(shape) + " blinking\n";
+      out += "cursor shape " + std::to_string(vt.cursorShape()) +
+             (vt.cursorBlinks() ? " blinking" : " steady") + ", wanted " + std::to_string(shape) +
+             " blinking\n";
   }
   return out;
 }

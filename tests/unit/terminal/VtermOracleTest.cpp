@@ -16,11 +16,11 @@
 
 #include "TestHost.h"
 #include "VtermOracle.h"
+#include "app/Program.h"
 #include "host/replay/Options.h"
 #include "host/replay/ReplayHost.h"
 #include "host/terminal/KeyParser.h"
 #include "platform/Machine.h"
-#include "app/Program.h"
 
 namespace zpa::terminal::test {
 namespace {
@@ -28,9 +28,15 @@ namespace {
 namespace fs = std::filesystem;
 
 const TerminalCase TERMINALS[] = {
-    {"xterm-256color", Charset::UTF8}, {"xterm", Charset::UTF8},          {"screen", Charset::UTF8},
-    {"linux", Charset::UTF8},          {"vt100", Charset::UTF8},          {"xterm-mono", Charset::UTF8},
-    {"xterm-256color", Charset::LATIN1}, {"screen", Charset::LATIN9},     {"vt100", Charset::ASCII},
+    {"xterm-256color", Charset::UTF8},
+    {"xterm", Charset::UTF8},
+    {"screen", Charset::UTF8},
+    {"linux", Charset::UTF8},
+    {"vt100", Charset::UTF8},
+    {"xterm-mono", Charset::UTF8},
+    {"xterm-256color", Charset::LATIN1},
+    {"screen", Charset::LATIN9},
+    {"vt100", Charset::ASCII},
 };
 
 std::string caseName(const TerminalCase& c) {
@@ -116,7 +122,8 @@ class CheckingHost : public replay::ReplayHost {
   CheckingHost(std::span<const replay::Step> steps, std::ostream& out, bool monochromeAdapter)
       : ReplayHost(steps, out, replay::HostSettings{}) {
     for (const auto& t : TERMINALS) {
-      if (const auto codes = terminfoCodes(t.term)) screens_.push_back(std::make_unique<Screen>(t, *codes, monochromeAdapter));
+      if (const auto codes = terminfoCodes(t.term))
+        screens_.push_back(std::make_unique<Screen>(t, *codes, monochromeAdapter));
     }
   }
   void watch(const Machine& pc) { pc_ = &pc; }
@@ -220,7 +227,8 @@ TEST_P(ProgramScreensInVterm, ShowAsVideoMemoryHasThem) {
 INSTANTIATE_TEST_SUITE_P(Scenarios, ProgramScreensInVterm, ::testing::ValuesIn(scenarioNames()),
                          [](const auto& info) {
                            std::string name;
-                           for (char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           for (char c : info.param)
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
 
@@ -253,7 +261,8 @@ std::vector<KeyCase> keyCases() {
   std::vector<KeyCase> cases = {
       {"Enter", Key::character(ENTER), [](Vterm& v) { return v.key(VTERM_KEY_ENTER); }},
       {"Tab", Key::character(TAB), [](Vterm& v) { return v.key(VTERM_KEY_TAB); }},
-      {"ShiftTab", Key::extended(SCAN_SHIFT_TAB), [](Vterm& v) { return v.key(VTERM_KEY_TAB, VTERM_MOD_SHIFT); }},
+      {"ShiftTab", Key::extended(SCAN_SHIFT_TAB),
+       [](Vterm& v) { return v.key(VTERM_KEY_TAB, VTERM_MOD_SHIFT); }},
       {"Backspace", Key::character(BACKSPACE), [](Vterm& v) { return v.key(VTERM_KEY_BACKSPACE); }},
       {"Esc", Key::character(ESC), [](Vterm& v) { return v.key(VTERM_KEY_ESCAPE); }},
       {"Up", Key::extended(SCAN_UP), [](Vterm& v) { return v.key(VTERM_KEY_UP); }},
@@ -266,11 +275,16 @@ std::vector<KeyCase> keyCases() {
       {"PageDown", Key::extended(SCAN_PGDN), [](Vterm& v) { return v.key(VTERM_KEY_PAGEDOWN); }},
       {"Insert", Key::extended(SCAN_INS), [](Vterm& v) { return v.key(VTERM_KEY_INS); }},
       {"Delete", Key::extended(SCAN_DEL), [](Vterm& v) { return v.key(VTERM_KEY_DEL); }},
-      {"CtrlLeft", Key::extended(SCAN_CTRL_LEFT), [](Vterm& v) { return v.key(VTERM_KEY_LEFT, VTERM_MOD_CTRL); }},
-      {"CtrlRight", Key::extended(SCAN_CTRL_RIGHT), [](Vterm& v) { return v.key(VTERM_KEY_RIGHT, VTERM_MOD_CTRL); }},
-      {"CtrlHome", Key::extended(SCAN_CTRL_HOME), [](Vterm& v) { return v.key(VTERM_KEY_HOME, VTERM_MOD_CTRL); }},
-      {"CtrlEnd", Key::extended(SCAN_CTRL_END), [](Vterm& v) { return v.key(VTERM_KEY_END, VTERM_MOD_CTRL); }},
-      {"CtrlPageUp", Key::extended(SCAN_CTRL_PGUP), [](Vterm& v) { return v.key(VTERM_KEY_PAGEUP, VTERM_MOD_CTRL); }},
+      {"CtrlLeft", Key::extended(SCAN_CTRL_LEFT),
+       [](Vterm& v) { return v.key(VTERM_KEY_LEFT, VTERM_MOD_CTRL); }},
+      {"CtrlRight", Key::extended(SCAN_CTRL_RIGHT),
+       [](Vterm& v) { return v.key(VTERM_KEY_RIGHT, VTERM_MOD_CTRL); }},
+      {"CtrlHome", Key::extended(SCAN_CTRL_HOME),
+       [](Vterm& v) { return v.key(VTERM_KEY_HOME, VTERM_MOD_CTRL); }},
+      {"CtrlEnd", Key::extended(SCAN_CTRL_END),
+       [](Vterm& v) { return v.key(VTERM_KEY_END, VTERM_MOD_CTRL); }},
+      {"CtrlPageUp", Key::extended(SCAN_CTRL_PGUP),
+       [](Vterm& v) { return v.key(VTERM_KEY_PAGEUP, VTERM_MOD_CTRL); }},
       {"CtrlPageDown", Key::extended(SCAN_CTRL_PGDN),
        [](Vterm& v) { return v.key(VTERM_KEY_PAGEDOWN, VTERM_MOD_CTRL); }},
       {"Keypad5", Key::extended(SCAN_CENTER), [](Vterm& v) { return v.key(VTERM_KEY_KP_5); }},

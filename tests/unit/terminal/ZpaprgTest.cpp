@@ -3,10 +3,10 @@
 // arrive and that every way out gives the terminal back.
 
 #include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -90,8 +90,9 @@ TEST(ZpaprgCommandLine, ADataDirectoryInUseIsSaidBeforeTheTerminalIsTaken) {
   const Result r = shell(quoted(ZPAPRG_BINARY) + " --dir " + quoted(dir.path.string()) + " </dev/null 2>&1");
   ::close(held);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, "zpaprg: Das Datenverzeichnis " + dir.path.string() +
-                          " wird schon von einem anderen zPA-Programm benutzt. Bitte beenden Sie es zuerst.\n");
+  EXPECT_EQ(r.output,
+            "zpaprg: Das Datenverzeichnis " + dir.path.string() +
+                " wird schon von einem anderen zPA-Programm benutzt. Bitte beenden Sie es zuerst.\n");
 }
 
 // One tmux server of its own, on a socket in a folder of its own, with one
@@ -106,8 +107,8 @@ class Tmux {
     std::ofstream(script) << "cd " << quoted(dir.string()) << " || exit 1\n"
                           << "export LC_ALL=C.UTF-8\n"
                           << (term.empty() ? "" : "export TERM=" + quoted(term) + "\n") << env
-                          << "sh -c 'echo $$ > zpaprg.pid; exec \"$0\" \"$@\"' " << quoted(ZPAPRG_BINARY) << " "
-                          << arguments << "\n"
+                          << "sh -c 'echo $$ > zpaprg.pid; exec \"$0\" \"$@\"' " << quoted(ZPAPRG_BINARY)
+                          << " " << arguments << "\n"
                           << "echo \"ZPA-EXIT=$?\"\nexec sleep 600\n";
     // The pane starts only once the output copy runs, so no byte escapes it.
     tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
@@ -126,7 +127,8 @@ class Tmux {
   Tmux& operator=(const Tmux&) = delete;
 
   std::string tmux(const std::string& args) const {
-    return shell("env -u TMUX LC_ALL=C.UTF-8 tmux -S " + quoted(socket_.string()) + " " + args + " 2>/dev/null")
+    return shell("env -u TMUX LC_ALL=C.UTF-8 tmux -S " + quoted(socket_.string()) + " " + args +
+                 " 2>/dev/null")
         .output;
   }
   void keys(const std::string& args) const { tmux("send-keys -t t " + args); }
@@ -414,8 +416,8 @@ class ZpaprgLocaleInTmux : public ZpaprgInTmux {
   bool makeLatin1Locale() const {
     if (!fs::exists("/usr/share/i18n/locales/de_DE")) return false;
     fs::create_directories(dir.path / "locale");
-    return shell("localedef -i de_DE -f ISO-8859-1 " + quoted((dir.path / "locale/de_DE.ISO-8859-1").string()) +
-                 " >/dev/null 2>&1")
+    return shell("localedef -i de_DE -f ISO-8859-1 " +
+                 quoted((dir.path / "locale/de_DE.ISO-8859-1").string()) + " >/dev/null 2>&1")
                .status <= 1;  // 1: made, with warnings
   }
 };
@@ -437,7 +439,8 @@ TEST_F(ZpaprgLocaleInTmux, LatinOneTerminal) {
   t.tmux("send-keys -t t -H e4 f6 fc c4 d6 dc df a7");  // äöüÄÖÜß§ in Latin-1
   EXPECT_TRUE(t.waitUntil([&] { return column() == home + 8; })) << t.screen();
   const std::string out = t.output();
-  EXPECT_NE(out.find("\xe4\xf6\xfc\xc4\xd6\xdc\xdf\xa7", before), std::string::npos) << "the letters, in Latin-1";
+  EXPECT_NE(out.find("\xe4\xf6\xfc\xc4\xd6\xdc\xdf\xa7", before), std::string::npos)
+      << "the letters, in Latin-1";
   // Alt+D would have inserted the date.
   EXPECT_EQ(row(t.screen(), 2).find_first_of("0123456789"), std::string::npos) << t.screen();
   // No UTF-8 at all; frames in screen's line-drawing set (shift out, "q" lines).
@@ -452,7 +455,8 @@ TEST_F(ZpaprgLocaleInTmux, PlainAsciiTerminal) {
   t.text("ä");  // a terminal set to UTF-8 under a plain locale still types letters
   EXPECT_TRUE(t.waitForCursorColumn(std::to_string(std::stoi(home) + 1))) << t.screen();
   const std::string out = t.output();
-  EXPECT_EQ(std::count_if(out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }), 0)
+  EXPECT_EQ(
+      std::count_if(out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }), 0)
       << "nothing but ASCII goes out";
   EXPECT_NE(row(t.screen(), 2).find('?'), std::string::npos) << t.screen();
 }
