@@ -159,6 +159,18 @@ class Tmux {
   bool waitFor(const std::string& text, bool attributes = false) const {
     return waitUntil([&] { return screen(attributes).find(text) != std::string::npos; });
   }
+  // Waits until the screen and the cursor stay the same for 100 ms: a frame
+  // may reach tmux in pieces, and its last piece puts the cursor in place.
+  bool waitForQuiet() const {
+    std::string last;
+    int same = 0;
+    return waitUntil([&] {
+      const std::string now = screen() + format("#{cursor_x},#{cursor_y}");
+      same = now == last ? same + 1 : 0;
+      last = now;
+      return same >= 5;
+    });
+  }
   bool waitForCursorColumn(const std::string& column) const {
     return waitUntil([&] { return format("#{cursor_x}") == column; });
   }
@@ -192,6 +204,7 @@ class ZpaprgInTmux : public ::testing::Test {
     ASSERT_TRUE(t.waitFor("Textmen")) << t.screen();
     t.keys("Enter");
     ASSERT_TRUE(t.waitFor("Textzeile")) << t.screen();
+    ASSERT_TRUE(t.waitForQuiet()) << t.screen();
   }
   static std::string row(const std::string& screen, int n) {
     std::size_t at = 0;
@@ -434,13 +447,17 @@ TEST_F(ZpaprgLocaleInTmux, LatinOneTerminal) {
     const std::size_t at = s.find("Spalte:");
     return at == std::string::npos ? -1 : std::atoi(s.c_str() + at + 7);
   };
+  // The frame may reach tmux in pieces: the status line can follow "Textzeile".
+  ASSERT_TRUE(t.waitUntil([&] { return column() > 0; })) << t.screen();
   const int home = column();
   const std::size_t before = t.output().size();
   t.tmux("send-keys -t t -H e4 f6 fc c4 d6 dc df a7");  // äöüÄÖÜß§ in Latin-1
   EXPECT_TRUE(t.waitUntil([&] { return column() == home + 8; })) << t.screen();
-  const std::string out = t.output();
-  EXPECT_NE(out.find("\xe4\xf6\xfc\xc4\xd6\xdc\xdf\xa7", before), std::string::npos)
+  // The copy of the pane's output may lag behind its screen.
+  const std::string letters = "\xe4\xf6\xfc\xc4\xd6\xdc\xdf\xa7";
+  EXPECT_TRUE(t.waitUntil([&] { return t.output().find(letters, before) != std::string::npos; }))
       << "the letters, in Latin-1";
+  const std::string out = t.output();
   // Alt+D would have inserted the date.
   EXPECT_EQ(row(t.screen(), 2).find_first_of("0123456789"), std::string::npos) << t.screen();
   // No UTF-8 at all; frames in screen's line-drawing set (shift out, "q" lines).
