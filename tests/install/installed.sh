@@ -90,29 +90,33 @@ cmp "$scratch/K.ADR" "$scratch/demo/KUNDEN.ADR" || fail "zpa-daten round trip"
 
 # The real cause of a start failure follows the failure screen on standard error.
 if command -v tmux >/dev/null 2>&1; then
-  server="zpa-install-$$"
-  env -u TMUX tmux -L "$server" new-session -d -x 80 -y 25 \
+  # A socket folder of the test's own (short enough for a socket path), removed
+  # at the end, so that no run leaves a socket behind.
+  sockdir=$(mktemp -d /tmp/zpa-install-XXXXXX)
+  trap 'mv "$build/share.hidden" "$build/share"; rm -rf "$sockdir"' EXIT
+  sock="$sockdir/s"
+  env -u TMUX tmux -S "$sock" new-session -d -x 80 -y 25 \
     "ZPA_DIR='$scratch/leer' '$bin/zpaprg' 2>'$scratch/err.txt'; echo \$? > '$scratch/status.txt'"
   i=0
   while [ ! -s "$scratch/status.txt" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
-  env -u TMUX tmux -L "$server" kill-server 2>/dev/null || true
+  env -u TMUX tmux -S "$sock" kill-server 2>/dev/null || true
   [ "$(cat "$scratch/status.txt")" = 1 ] || fail "start failure status $(cat "$scratch/status.txt")"
   grep -q "das Datenverzeichnis „$scratch/leer“ gibt es nicht" "$scratch/err.txt" ||
     fail "start failure line: $(cat "$scratch/err.txt")"
   # ZPA_DIR names the directory the program starts in.
   rm -f "$scratch/status.txt" "$scratch/briefe/TEST"
-  env -u TMUX tmux -L "$server" new-session -d -x 80 -y 25 \
+  env -u TMUX tmux -S "$sock" new-session -d -x 80 -y 25 \
     "cd /; ZPA_DIR='$scratch/briefe' '$bin/zpaprg'; echo \$? > '$scratch/status.txt'"
   i=0
-  until env -u TMUX tmux -L "$server" capture-pane -p -t 0 2>/dev/null | grep -q "Ich bin nun bereit"; do
+  until env -u TMUX tmux -S "$sock" capture-pane -p -t 0 2>/dev/null | grep -q "Ich bin nun bereit"; do
     sleep 0.1
     i=$((i + 1))
-    [ $i -lt 100 ] || { env -u TMUX tmux -L "$server" kill-server; fail "zpaprg did not start in ZPA_DIR"; }
+    [ $i -lt 100 ] || { env -u TMUX tmux -S "$sock" kill-server; fail "zpaprg did not start in ZPA_DIR"; }
   done
-  env -u TMUX tmux -L "$server" send-keys -t 0 0 Enter
+  env -u TMUX tmux -S "$sock" send-keys -t 0 0 Enter
   i=0
   while [ ! -s "$scratch/status.txt" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
-  env -u TMUX tmux -L "$server" kill-server 2>/dev/null || true
+  env -u TMUX tmux -S "$sock" kill-server 2>/dev/null || true
   [ "$(cat "$scratch/status.txt")" = 0 ] || fail "zpaprg in ZPA_DIR ended with $(cat "$scratch/status.txt")"
   [ -f "$scratch/briefe/TEST" ] || fail "zpaprg did not work in ZPA_DIR"
 fi
