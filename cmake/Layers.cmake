@@ -27,6 +27,7 @@ endfunction()
 # Stops the configure step when a file includes from a folder outside ALLOWED.
 function(zpa_check_includes folder allowed)
   foreach(file ${ARGN})
+    get_filename_component(file ${file} ABSOLUTE)
     file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
     set(number 0)
     foreach(line ${lines})
@@ -75,8 +76,17 @@ function(zpa_layer folder)
 endfunction()
 
 # The include check for a file outside the layers (a program's main, a test):
-# it may include from FOLDER and what FOLDER may.
+# zpa_check_user(FOLDER [ALSO folder] file...). The files may include from
+# FOLDER and what FOLDER may; ALSO names one more folder a test uses as a tool
+# (the terminal's oracle test runs the screens through the replay front end),
+# which its target must then link as well.
 function(zpa_check_user folder)
+  cmake_parse_arguments(USER "" "ALSO" "" ${ARGN})
   get_property(allowed GLOBAL PROPERTY ZPA_ALLOWED_${folder})
-  zpa_check_includes(${folder} "${allowed}" ${ARGN})
+  foreach(also ${USER_ALSO})
+    get_property(more GLOBAL PROPERTY ZPA_ALLOWED_${also})
+    list(APPEND allowed ${more})
+  endforeach()
+  list(REMOVE_DUPLICATES allowed)
+  zpa_check_includes(${folder} "${allowed}" ${USER_UNPARSED_ARGUMENTS})
 endfunction()

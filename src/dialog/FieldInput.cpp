@@ -16,8 +16,6 @@ constexpr std::uint8_t INVERSE = 0x70;
 constexpr std::uint8_t NORMAL = 0x07;
 constexpr int INVERSE_ATTRIBUTE_NUMBER = 5;
 
-// Message numbers of the field checks.
-
 bool isDigit(std::uint8_t c) {
   return c >= '0' && c <= '9';
 }
@@ -115,7 +113,7 @@ class FieldSession {
     row_ = std::clamp<int>(field.row, 1, SCREEN_ROWS);
     first_ = std::clamp<int>(field.column, 1, SCREEN_COLUMNS);
     last_ = first_ + std::clamp<int>(field.length, 1, SCREEN_COLUMNS - first_ + 1) - 1;
-    p_ = first_;
+    column_ = first_;
   }
 
   void start();
@@ -130,7 +128,7 @@ class FieldSession {
     for (int c = first_; c <= last_; ++c) text.push_back(static_cast<char>(at(c)));
     return text;
   }
-  void place() { console_.locate(row_, p_); }
+  void place() { console_.locate(row_, column_); }
   void show(int message) {
     messages_.showMessage(message);
     place();
@@ -158,7 +156,7 @@ class FieldSession {
   int row_ = 1;
   int first_ = 1;
   int last_ = 1;
-  int p_ = 1;
+  int column_ = 1;  // the cursor's column in the field
   bool insertMode_ = false;
 };
 
@@ -188,7 +186,7 @@ bool FieldSession::acceptedByNumber(std::uint8_t& k) {
     if (decimals == 0) return true;
     for (int q = first_; q <= last_; ++q) {
       if (at(q) == '.') {
-        if (p_ > q + decimals) {
+        if (column_ > q + decimals) {
           show(msg::TOO_MANY_DECIMALS);
           return false;
         }
@@ -198,7 +196,7 @@ bool FieldSession::acceptedByNumber(std::uint8_t& k) {
     return true;
   }
   if (k == '-') {
-    if (p_ != first_) {
+    if (column_ != first_) {
       show(msg::MINUS_ONLY_AT_START);
       return false;
     }
@@ -240,7 +238,7 @@ void FieldSession::typeCharacter(std::uint8_t k) {
   switch (type_) {
     case NUMBER:
       if (k == 'c') {
-        p_ = first_;
+        column_ = first_;
         insertOff();
         for (int c = first_; c <= last_; ++c) put(c, ' ');
         place();
@@ -277,18 +275,18 @@ void FieldSession::typeCharacter(std::uint8_t k) {
       break;
   }
   if (insertMode_) {
-    for (int c = last_; c > p_; --c) put(c, at(c - 1));
+    for (int c = last_; c > column_; --c) put(c, at(c - 1));
   }
-  put(p_, k);
+  put(column_, k);
   // Typing in the last column overwrites it again and again; the cursor never
   // leaves the field (nor wraps when the field ends at column 80).
-  if (p_ < last_) ++p_;
+  if (column_ < last_) ++column_;
   place();
 }
 
 void FieldSession::deleteAtCursor() {
   console_.showCursor(false);
-  for (int c = p_; c < last_; ++c) put(c, at(c + 1));
+  for (int c = column_; c < last_; ++c) put(c, at(c + 1));
   put(last_, ' ');
   place();
   console_.showCursor(true);
@@ -299,33 +297,33 @@ void FieldSession::handleExtended(std::uint8_t scan, int& exitCode) {
   switch (scan) {
     case SCAN_LEFT:
       insertOff();
-      if (p_ > first_) --p_;
+      if (column_ > first_) --column_;
       break;
     case SCAN_RIGHT:
       insertOff();
-      if (p_ == last_) break;
-      if (at(p_) == ' ' && type_ != FREE_TEXT && type_ != FREE_TEXT_B) break;
-      ++p_;
+      if (column_ == last_) break;
+      if (at(column_) == ' ' && type_ != FREE_TEXT && type_ != FREE_TEXT_B) break;
+      ++column_;
       break;
     case SCAN_DEL:
       deleteAtCursor();
       break;
     case SCAN_CTRL_END:
       insertOff();
-      for (int c = p_; c <= last_; ++c) put(c, ' ');
+      for (int c = column_; c <= last_; ++c) put(c, ' ');
       break;
     case SCAN_INS:
       if (insertMode_) {
         insertOff();
         break;
       }
-      if (type_ == NUMBER && at(p_) == '-' && p_ < last_) ++p_;
+      if (type_ == NUMBER && at(column_) == '-' && column_ < last_) ++column_;
       insertMode_ = true;
       console_.setCursorShape(display_.insertCursor.start, display_.insertCursor.end);
       break;
     case SCAN_CTRL_LEFT:
       insertOff();
-      p_ = first_;
+      column_ = first_;
       break;
     case SCAN_CTRL_RIGHT: {
       insertOff();
@@ -333,7 +331,7 @@ void FieldSession::handleExtended(std::uint8_t scan, int& exitCode) {
       for (int c = first_; c <= last_; ++c) {
         if (at(c) != ' ') lastText = c;
       }
-      p_ = lastText == 0 ? first_ : std::min(lastText + 1, last_);
+      column_ = lastText == 0 ? first_ : std::min(lastText + 1, last_);
       break;
     }
     case SCAN_SHIFT_TAB:
@@ -365,7 +363,7 @@ void FieldSession::handleExtended(std::uint8_t scan, int& exitCode) {
 LoopState FieldSession::leave(FieldEditor& out, int exitCode) {
   out.fieldExit = exitCode;
   insertOff();
-  p_ = first_;
+  column_ = first_;
   place();
   console_.showCursor(false);
 
@@ -392,7 +390,7 @@ LoopState FieldSession::leave(FieldEditor& out, int exitCode) {
   LoopState state = LoopState::LEAVE_COMPLETE;
   if (failure != 0) {
     if (exitCode == EXIT_END || exitCode == EXIT_NEXT) {
-      p_ = failureColumn;
+      column_ = failureColumn;
       show(failure);
       console_.showCursor(true);
       return LoopState::CONTINUE;
@@ -455,8 +453,8 @@ void FieldSession::run(FieldEditor& out) {
       exitCode = EXIT_ESCAPE;
     } else if (key.code == keys::ENTER || key.code == keys::TAB) {
       exitCode = EXIT_NEXT;
-    } else if (key.code == keys::BACKSPACE && p_ > first_) {
-      --p_;
+    } else if (key.code == keys::BACKSPACE && column_ > first_) {
+      --column_;
       deleteAtCursor();
     }
     if (exitCode != EXIT_NONE) state = leave(out, exitCode);

@@ -92,7 +92,8 @@ class Editor {
   // the buffer first, so the text is whole even if the run ends inside it.
   void covering(const std::function<void()>& action);
 
-  // Later areas, through hooks.
+  // Keys served by other areas (address screen, article selection, text
+  // blocks, calculator), called through the hooks ProgramOwners sets.
   void addressScreen();
   void insertAddressLine();
   void articleSelection();

@@ -42,19 +42,19 @@ void blankRow(Console& console, int row) {
 // ---------------------------------------------------------------- loading
 
 void TextBlocks::loadStandardTextBlocks() {
-  tbsFileName() = p_.configuration.standardTextBlockFile;
+  tbsFileName() = context_.configuration.standardTextBlockFile;
   loadBlocks();
 }
 
 void TextBlocks::loadBlocks() {
-  RecordFile file(p_.pc.disk);
+  RecordFile file(context_.pc.disk);
   // Opening makes a missing file empty; it then has no header and counts as
   // a file without blocks.
   int error = file.open(RecordKind::TEXT_BLOCK, tbsFileName());
   if (error == dos::OK) error = file.readHeader();
   if (error != dos::OK) {
     file.closeReadOnly();
-    p_.errors.errorHandler(error, Region::LOAD_TEXT_BLOCKS);
+    context_.errors.errorHandler(error, Region::LOAD_TEXT_BLOCKS);
     return;
   }
   // A damaged header may count more records than the file holds; what lies
@@ -62,12 +62,12 @@ void TextBlocks::loadBlocks() {
   const long held = (file.fileLength() + TextBlockRecord::LENGTH - 1) / TextBlockRecord::LENGTH;
   const long lastRecord = std::min<long>(file.lastRecord, held);
   if (lastRecord <= STANDARD_RECORD) {
-    p_.messages.showMessage(msg::FILE_EMPTY);
+    context_.messages.showMessage(msg::FILE_EMPTY);
     file.closeReadOnly();
     return;
   }
 
-  p_.messages.showMessage(msg::LOADING_BLOCK_FILE);
+  context_.messages.showMessage(msg::LOADING_BLOCK_FILE);
   const int count = static_cast<int>(std::min<long>(lastRecord - STANDARD_RECORD, MAX_BLOCKS));
   // Read into a new table: a failure halfway keeps the blocks loaded before.
   std::array<std::string, MAX_BLOCKS> names{};
@@ -76,7 +76,7 @@ void TextBlocks::loadBlocks() {
     error = file.readRecord(static_cast<std::int16_t>(FIRST_DATA_RECORD + i));
     if (error != dos::OK) {
       file.closeReadOnly();
-      p_.errors.errorHandler(error, Region::LOAD_TEXT_BLOCKS);
+      context_.errors.errorHandler(error, Region::LOAD_TEXT_BLOCKS);
       return;
     }
     names[static_cast<std::size_t>(i)] = withoutTrailingBlanks(file.fields[TextBlockRecord::NAME]);
@@ -86,8 +86,8 @@ void TextBlocks::loadBlocks() {
   texts_ = std::move(texts);
   blockCount_ = count;
 
-  p_.messages.showMessage(lastRecord > STANDARD_RECORD + MAX_BLOCKS ? msg::TOO_MANY_BLOCKS
-                                                                    : msg::FILE_LOADED);
+  context_.messages.showMessage(lastRecord > STANDARD_RECORD + MAX_BLOCKS ? msg::TOO_MANY_BLOCKS
+                                                                          : msg::FILE_LOADED);
   // Only read: the header is not written back.
   file.closeReadOnly();
 }
@@ -96,11 +96,11 @@ void TextBlocks::loadBlocks() {
 
 void TextBlocks::showBlockList() {
   if (blockCount_ == 0) {
-    p_.messages.showMessage(msg::NO_BLOCK_FILE_LOADED);
+    context_.messages.showMessage(msg::NO_BLOCK_FILE_LOADED);
     return;
   }
-  Console& console = p_.pc.console;
-  p_.pages.savePage(SAVE_PAGE);
+  Console& console = context_.pc.console;
+  context_.pages.savePage(SAVE_PAGE);
   console.showCursor(false);
 
   const std::string rule(17, static_cast<char>(205));
@@ -116,16 +116,16 @@ void TextBlocks::showBlockList() {
   for (;;) {
     const int last = std::min(first + BLOCKS_PER_PAGE - 1, blockCount_);
     showListPage(first, last);
-    p_.messages.showMessage(blockCount_ > last ? msg::LIST_GOES_ON : msg::LIST_DONE);
+    context_.messages.showMessage(blockCount_ > last ? msg::LIST_GOES_ON : msg::LIST_DONE);
     // The message gives the cursor back; the list has none.
     console.showCursor(false);
-    const Key key = p_.pc.keyboard.wait();
+    const Key key = context_.pc.keyboard.wait();
     if (key == Key::character(keys::ESC)) break;
     if (key == Key::character('z')) {
       first -= BLOCKS_PER_PAGE;
       if (first < 1) {
         first = 1;
-        if (p_.configuration.beepOnMessage == 1) p_.pc.speaker.beep();
+        if (context_.configuration.beepOnMessage == 1) context_.pc.speaker.beep();
       }
       continue;
     }
@@ -133,12 +133,12 @@ void TextBlocks::showBlockList() {
     first = last + 1;
   }
 
-  p_.pages.restorePage(SAVE_PAGE);
-  p_.files.operationCompleted = 1;
+  context_.pages.restorePage(SAVE_PAGE);
+  context_.files.operationCompleted = 1;
 }
 
 void TextBlocks::showListPage(int first, int last) {
-  Console& console = p_.pc.console;
+  Console& console = context_.pc.console;
   console.color(7, 0);
   for (int row = LIST_FIRST_ROW; row <= LIST_LAST_ROW; ++row) blankRow(console, row);
   for (int i = first; i <= last; ++i) {
@@ -159,16 +159,16 @@ int TextBlocks::findBlock(const std::string& name) const {
 }
 
 void TextBlocks::insertBlock() {
-  Console& console = p_.pc.console;
-  EditorState& state = p_.state;
+  Console& console = context_.pc.console;
+  EditorState& state = context_.state;
   if (blockCount_ == 0) {
-    p_.messages.showMessage(msg::NO_BLOCK_FILE_LOADED);
+    context_.messages.showMessage(msg::NO_BLOCK_FILE_LOADED);
     return;
   }
   const int row = state.cursorRow;
   const int column = state.cursorColumn;
   if (column <= 1) {
-    p_.messages.showMessage(msg::UNKNOWN_BLOCK_NAME);
+    context_.messages.showMessage(msg::UNKNOWN_BLOCK_NAME);
     return;
   }
   if (console.charAt(row, column - 1) == '#') {
@@ -192,13 +192,13 @@ void TextBlocks::insertBlock() {
 
   const int block = findBlock(name);
   if (block == 0) {
-    p_.messages.showMessage(msg::UNKNOWN_BLOCK_NAME);
+    context_.messages.showMessage(msg::UNKNOWN_BLOCK_NAME);
     return;
   }
   const std::string& text = blockText(block);
   const int length = static_cast<int>(text.size());
   if (start + length > SCREEN_COLUMNS + 1) {
-    p_.messages.showMessage(msg::BLOCK_DOES_NOT_FIT);
+    context_.messages.showMessage(msg::BLOCK_DOES_NOT_FIT);
     return;
   }
   for (int i = 0; i < length; ++i)
@@ -209,21 +209,21 @@ void TextBlocks::insertBlock() {
   state.cursorColumn = start + length + 1;
   if (state.cursorColumn >= state.rightMargin || state.cursorColumn > SCREEN_COLUMNS) {
     state.cursorColumn = state.leftMargin;
-    p_.editor.lineDown();
+    context_.editor.lineDown();
   }
 }
 
 // ---------------------------------------------------------------- the text-block menu
 
 void TextBlocks::textBlockMenu() {
-  Console& console = p_.pc.console;
+  Console& console = context_.pc.console;
   for (;;) {
     console.color(7, 0);
     // Written again each time: it also takes the highlight off an item chosen before.
     writeAt(console, 24, 1, "T B S    : Datei laden   Liste   TBS-Verwaltung");
-    const int item = p_.menuBar.selectMenuItem(masks::TEXT_BLOCK_MENU);
+    const int item = context_.menuBar.selectMenuItem(masks::TEXT_BLOCK_MENU);
     if (item == 0) return;
-    p_.files.operationCompleted = 0;
+    context_.files.operationCompleted = 0;
     switch (item) {
       case ITEM_LOAD_FILE:
         loadAnotherFile();
@@ -237,16 +237,16 @@ void TextBlocks::textBlockMenu() {
       default:
         break;
     }
-    if (p_.files.operationCompleted != 0) return;
+    if (context_.files.operationCompleted != 0) return;
   }
 }
 
 void TextBlocks::loadAnotherFile() {
   std::string tried = tbsFileName();
   for (;;) {
-    const FileNameAnswer answer = p_.files.askFileName(".TBS", tried);
+    const FileNameAnswer answer = context_.files.askFileName(".TBS", tried);
     if (answer.cancelled) {
-      Console& console = p_.pc.console;
+      Console& console = context_.pc.console;
       console.color(7, 0);
       writeAt(console, FILE_NAME_ROW, 1, std::string(FILE_NAME_LAST_COLUMN, ' '));
       return;
@@ -254,25 +254,25 @@ void TextBlocks::loadAnotherFile() {
     tried = answer.baseName + ".TBS";
     // A name that is not there is offered again; it becomes the current file
     // only when it exists, so a cancelled dialog keeps the file loaded before.
-    if (!p_.files.fileExists(tried)) continue;
+    if (!context_.files.fileExists(tried)) continue;
     tbsFileName() = tried;
     loadBlocks();
-    p_.files.operationCompleted = 1;
+    context_.files.operationCompleted = 1;
     return;
   }
 }
 
 void TextBlocks::maintainBlocks() {
   if (!maintainTextBlocks) return;
-  Console& console = p_.pc.console;
-  p_.pages.savePage(SAVE_PAGE);
+  Console& console = context_.pc.console;
+  context_.pages.savePage(SAVE_PAGE);
   console.color(7, 0);
   console.clearScreen();
   maintainTextBlocks();
-  p_.pages.restorePage(SAVE_PAGE);
+  context_.pages.restorePage(SAVE_PAGE);
   // The memory follows the file as the maintenance left it.
   loadBlocks();
-  p_.files.operationCompleted = 1;
+  context_.files.operationCompleted = 1;
 }
 
 }  // namespace zpa

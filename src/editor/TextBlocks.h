@@ -33,7 +33,7 @@ struct TextBlocksContext : DialogContext {
 
 class TextBlocks {
  public:
-  explicit TextBlocks(TextBlocksContext context) : p_(context) {}
+  explicit TextBlocks(TextBlocksContext context) : context_(context) {}
 
   // maintainRecords for TEXT_BLOCK without pickMode, on tbsFileName; the
   // records area installs it. Unset, "TBS-Verwaltung" does nothing.
@@ -53,7 +53,7 @@ class TextBlocks {
   void textBlockMenu();
 
   // The current block file, with its extension.
-  std::string& tbsFileName() { return p_.recordFiles.fileName(RecordKind::TEXT_BLOCK); }
+  std::string& tbsFileName() { return context_.recordFiles.fileName(RecordKind::TEXT_BLOCK); }
 
   int blockCount() const { return blockCount_; }
   // Block i, 1 .. blockCount, without trailing blanks.
@@ -67,7 +67,7 @@ class TextBlocks {
   // The number (1 .. blockCount) of the first block with this name, or 0.
   int findBlock(const std::string& name) const;
 
-  TextBlocksContext p_;
+  TextBlocksContext context_;
   std::array<std::string, MAX_BLOCKS> names_{};
   std::array<std::string, MAX_BLOCKS> texts_{};
   int blockCount_ = 0;

@@ -27,18 +27,18 @@ void writeAt(Console& console, int row, int column, std::string_view utf8) {
 }  // namespace
 
 void TextMenu::textMenu() {
-  Console& console = p_.pc.console;
+  Console& console = context_.pc.console;
   active_ = true;
   console.color(7, 0);
   console.clearScreen();
-  p_.state.textChanged = 0;
-  p_.editor.cursorHome();
+  context_.state.textChanged = 0;
+  context_.editor.cursorHome();
   drawScreen();
-  p_.editor.clearText();
-  p_.ruler.applyRuler();
+  context_.editor.clearText();
+  context_.ruler.applyRuler();
   for (;;) {
     drawMenuRows();
-    const int item = p_.menuBar.selectMenuItem(masks::TEXT_MENU);
+    const int item = context_.menuBar.selectMenuItem(masks::TEXT_MENU);
     if (item == 0) {
       if (leaveMenu()) break;
       continue;
@@ -49,8 +49,8 @@ void TextMenu::textMenu() {
 }
 
 void TextMenu::drawScreen() {
-  Console& console = p_.pc.console;
-  p_.ruler.showRuler();
+  Console& console = context_.pc.console;
+  context_.ruler.showRuler();
   console.color(7, 0);
   const std::string rule(78, static_cast<char>(205));
   console.locate(20, 1);
@@ -62,9 +62,9 @@ void TextMenu::drawScreen() {
 }
 
 void TextMenu::drawMenuRows() {
-  Console& console = p_.pc.console;
+  Console& console = context_.pc.console;
   console.color(7, 0);
-  p_.menuBar.clearBottomRows();
+  context_.menuBar.clearBottomRows();
   writeAt(console, 23, 1, "Textmenü :");
   writeAt(console, 23, 12, "Text  Textdatei Rand/Tab Adressen Artikel Textbausteine Drucken");
   console.color(0, 7);
@@ -75,9 +75,9 @@ void TextMenu::drawMenuRows() {
 
 // Esc in the bar: true when the menu may be left. The question only asks; it never saves.
 bool TextMenu::leaveMenu() {
-  if (p_.state.textChanged == 0) return true;
-  p_.messages.showMessage(msg::ASK_TEXT_SAVED);
-  return p_.messages.answerYes != 0;
+  if (context_.state.textChanged == 0) return true;
+  context_.messages.showMessage(msg::ASK_TEXT_SAVED);
+  return context_.messages.answerYes != 0;
 }
 
 void TextMenu::runItem(int item) {
@@ -86,17 +86,17 @@ void TextMenu::runItem(int item) {
       editTheText();
       break;
     case ITEM_TEXT_FILE:
-      fileItem(".TXT", p_.textFiles.textFileName, [this](int operation, std::string_view baseName) {
-        if (operation == FILE_LOAD) p_.textFiles.loadText(baseName);
-        if (operation == FILE_SAVE) p_.textFiles.saveText(baseName);
-        if (operation == FILE_DELETE) p_.textFiles.deleteText(baseName);
+      fileItem(".TXT", context_.textFiles.textFileName, [this](int operation, std::string_view baseName) {
+        if (operation == FILE_LOAD) context_.textFiles.loadText(baseName);
+        if (operation == FILE_SAVE) context_.textFiles.saveText(baseName);
+        if (operation == FILE_DELETE) context_.textFiles.deleteText(baseName);
       });
       break;
     case ITEM_RULER_FILE:
-      fileItem(".TAB", p_.ruler.tabFileName, [this](int operation, std::string_view baseName) {
-        if (operation == FILE_LOAD) p_.ruler.loadRuler(baseName);
-        if (operation == FILE_SAVE) p_.ruler.saveRuler(baseName);
-        if (operation == FILE_DELETE) p_.ruler.deleteRuler(baseName);
+      fileItem(".TAB", context_.ruler.tabFileName, [this](int operation, std::string_view baseName) {
+        if (operation == FILE_LOAD) context_.ruler.loadRuler(baseName);
+        if (operation == FILE_SAVE) context_.ruler.saveRuler(baseName);
+        if (operation == FILE_DELETE) context_.ruler.deleteRuler(baseName);
       });
       break;
     case ITEM_ADDRESSES:
@@ -109,7 +109,7 @@ void TextMenu::runItem(int item) {
       if (hooks.textBlocks) hooks.textBlocks();
       break;
     case ITEM_PRINT:
-      p_.printing.printText(p_.textFiles.textFileName);
+      context_.printing.printText(context_.textFiles.textFileName);
       break;
     default:
       break;
@@ -117,28 +117,28 @@ void TextMenu::runItem(int item) {
 }
 
 void TextMenu::editTheText() {
-  p_.pc.console.color(7, 0);
-  p_.menuBar.clearBottomRows();
-  p_.editor.drawEditorHeader();
-  textAtEditStart_ = textFileBytes(p_.buffer, p_.ruler.text());
-  p_.editor.editText();
-  p_.state.textChanged = 1;  // set by every visit, typed or not
+  context_.pc.console.color(7, 0);
+  context_.menuBar.clearBottomRows();
+  context_.editor.drawEditorHeader();
+  textAtEditStart_ = textFileBytes(context_.buffer, context_.ruler.text());
+  context_.editor.editText();
+  context_.state.textChanged = 1;  // set by every visit, typed or not
 }
 
 void TextMenu::recordArea(const std::function<void()>& area) {
   if (!area) return;
-  p_.pages.savePage(SAVE_PAGE);
+  context_.pages.savePage(SAVE_PAGE);
   area();
-  p_.pages.restorePage(SAVE_PAGE);
+  context_.pages.restorePage(SAVE_PAGE);
 }
 
 void TextMenu::fileItem(std::string_view extension, const std::string& defaultName,
                         const Operation& operation) {
   FileChoice choice = fileMenu(extension, defaultName);
   while (choice.operation != FILE_NONE) {
-    p_.files.operationCompleted = 0;
+    context_.files.operationCompleted = 0;
     operation(choice.operation, choice.baseName);
-    if (p_.files.operationCompleted != 0) return;
+    if (context_.files.operationCompleted != 0) return;
     // Not completed: the same operation again, the name tried last as the default.
     const std::string tried = choice.baseName + std::string(extension);
     if (!askName(extension, tried, choice.baseName)) choice = fileMenu(extension, tried);
@@ -146,25 +146,25 @@ void TextMenu::fileItem(std::string_view extension, const std::string& defaultNa
 }
 
 FileChoice TextMenu::fileMenu(std::string_view extension, std::string_view defaultName) {
-  Console& console = p_.pc.console;
+  Console& console = context_.pc.console;
   for (;;) {
     console.color(7, 0);
     // Written again each time: it also takes the highlight off an item chosen before.
     writeAt(console, 24, 1, "Datei    : Laden Speichern Löschen ");
     FileChoice choice;
-    choice.operation = p_.menuBar.selectMenuItem(masks::TEXT_FILE_MENU);
+    choice.operation = context_.menuBar.selectMenuItem(masks::TEXT_FILE_MENU);
     if (choice.operation == FILE_NONE) return choice;
     if (askName(extension, defaultName, choice.baseName)) return choice;
   }
 }
 
 bool TextMenu::askName(std::string_view extension, std::string_view defaultName, std::string& baseName) {
-  FileNameAnswer answer = p_.files.askFileName(extension, defaultName);
+  FileNameAnswer answer = context_.files.askFileName(extension, defaultName);
   if (!answer.cancelled) {
     baseName = answer.baseName;
     return true;
   }
-  Console& console = p_.pc.console;
+  Console& console = context_.pc.console;
   console.color(7, 0);
   console.locate(FILE_NAME_ROW, 1);
   console.print(std::string(FILE_NAME_LAST_COLUMN, ' '));

@@ -45,7 +45,7 @@ struct TextMenuContext : DialogContext {
 
 class TextMenu {
  public:
-  explicit TextMenu(TextMenuContext context) : p_(context) {}
+  explicit TextMenu(TextMenuContext context) : context_(context) {}
 
   TextMenuHooks hooks;
 
@@ -76,7 +76,7 @@ class TextMenu {
   bool askName(std::string_view extension, std::string_view defaultName, std::string& baseName);
   void recordArea(const std::function<void()>& area);
 
-  TextMenuContext p_;
+  TextMenuContext context_;
   bool active_ = false;
   std::string textAtEditStart_;
 };

@@ -14,7 +14,8 @@ void Memory::setWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t 
 
 void Memory::farMove(std::uint16_t sourceSegment, std::uint16_t sourceOffset, std::uint16_t targetSegment,
                      std::uint16_t targetOffset, std::uint16_t count) {
-  // Byte by byte on purpose: overlapping moves behave as the original's loop did.
+  // Byte by byte from the first on purpose, as the machine's own block move
+  // goes: where the target overlaps above the source, moved bytes are read again.
   for (std::uint16_t i = 0; i < count; ++i) {
     setByte(targetSegment, static_cast<std::uint16_t>(targetOffset + i),
             byte(sourceSegment, static_cast<std::uint16_t>(sourceOffset + i)));

@@ -81,7 +81,7 @@ void RecordScreen::report(int code) {
   }
   pc_.keyboard.flush();
   messages_.setFreeText(text);
-  messages_.showMessage(0);
+  messages_.showMessage(msg::FREE_TEXT);
 }
 
 void RecordScreen::maintainRecords(RecordKind newKind) {

@@ -74,7 +74,6 @@ class DotMatrixPrinter {
   void startCommand(std::uint8_t command);
   void execute(PageSink& sink);
   void print(std::uint8_t byte, PageSink& sink);
-  void putGlyph(char32_t character, PageSink& sink);
   void lineFeed(int distance, PageSink& sink);
   void formFeed(PageSink& sink);
   void verticalTab(PageSink& sink);

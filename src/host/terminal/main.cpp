@@ -13,6 +13,7 @@
 
 #include "app/Program.h"
 #include "app/ProgramOwners.h"
+#include "base/Text.h"
 #include "host/terminal/CommandLine.h"
 #include "host/terminal/CrashSignals.h"
 #include "host/terminal/DataDirectory.h"
@@ -67,9 +68,7 @@ std::string screenText(const zpa::Console& console) {
   for (int r = 1; r <= zpa::SCREEN_ROWS; ++r) {
     std::string cells;
     for (int c = 1; c <= zpa::SCREEN_COLUMNS; ++c) cells.push_back(static_cast<char>(console.charAt(r, c)));
-    std::string line = zpa::toUtf8(cells);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    rows.push_back(line);
+    rows.push_back(zpa::withoutTrailingBlanks(zpa::toUtf8(cells)));
   }
   while (!rows.empty() && rows.back().empty()) rows.pop_back();
   std::string out;

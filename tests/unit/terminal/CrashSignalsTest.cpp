@@ -198,7 +198,11 @@ TEST(CrashGuard, AFaultGivesTheTerminalBackAndEndsByItsSignal) {
     int signal;
   };
   const Fault faults[] = {
-      {"write to an unmapped address", [] { *reinterpret_cast<volatile int*>(std::uintptr_t{16}) = 1; },
+      {"write to an unmapped address",
+       [] {
+         volatile std::uintptr_t unmapped = 16;  // not a constant, so the compiler lets the write be
+         *reinterpret_cast<volatile int*>(unmapped) = 1;
+       },
        SIGSEGV},
       {"stack overflow", [] { (void)runaway(0); }, SIGSEGV},
       {"abort", [] { std::abort(); }, SIGABRT},

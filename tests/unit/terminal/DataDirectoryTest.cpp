@@ -29,28 +29,26 @@ TEST(DataDirectory, DirBeforeZpaDirBeforeTheCurrentDirectory) {
 TEST(DataDirectory, TheStartFailureLineNamesFileAndDirectory) {
   TempDir dir;
   const std::string where = "„" + fs::absolute(dir.path).lexically_normal().string() + "“";
-  const struct {
-    StartFailure failure;
-    std::string line;
-  } cases[] = {
-      {{"CONFIG.ZPA", dos::FILE_NOT_FOUND}, "zpaprg: CONFIG.ZPA fehlt im Datenverzeichnis " + where},
-      {{"START.ZPA", dos::BAD_FILE_MODE},
-       "zpaprg: START.ZPA im Datenverzeichnis " + where + " ist beschädigt"},
-      {{"MEM.ZPA", dos::INPUT_PAST_END}, "zpaprg: MEM.ZPA im Datenverzeichnis " + where + " ist beschädigt"},
-      {{"CONFIG.ZPA", dos::INPUT_PAST_END},
-       "zpaprg: CONFIG.ZPA im Datenverzeichnis " + where + " hat weniger als sechs"},
-      {{"CONFIG.ZPA", dos::PATH_ACCESS_ERROR},
-       "zpaprg: CONFIG.ZPA im Datenverzeichnis " + where + " darf nicht gelesen"},
-      {{"TEST", dos::WRITE_PROTECTED},
-       "zpaprg: in das Datenverzeichnis " + where + " kann nicht geschrieben werden"},
-      {{"", dos::OK}, "zpaprg: der Speicher für die Bildschirmseiten ist nicht vorbereitet"},
-      {{}, "zpaprg: das Programm kann im Datenverzeichnis " + where + " nicht starten"},
-  };
-  for (const auto& c : cases) {
-    const std::string line = startFailureLine(c.failure, dir.path);
-    EXPECT_EQ(line.rfind(c.line, 0), 0u) << line;
+  // One call per case (GCC 12 misreads an array of these at -O2): the line
+  // begins with the expected text and is one line.
+  const auto expectLine = [&dir](const StartFailure& failure, const std::string& expected) {
+    const std::string line = startFailureLine(failure, dir.path);
+    EXPECT_EQ(line.rfind(expected, 0), 0u) << line;
     EXPECT_EQ(line.find('\n'), std::string::npos) << line;
-  }
+  };
+  expectLine({"CONFIG.ZPA", dos::FILE_NOT_FOUND}, "zpaprg: CONFIG.ZPA fehlt im Datenverzeichnis " + where);
+  expectLine({"START.ZPA", dos::BAD_FILE_MODE},
+             "zpaprg: START.ZPA im Datenverzeichnis " + where + " ist beschädigt");
+  expectLine({"MEM.ZPA", dos::INPUT_PAST_END},
+             "zpaprg: MEM.ZPA im Datenverzeichnis " + where + " ist beschädigt");
+  expectLine({"CONFIG.ZPA", dos::INPUT_PAST_END},
+             "zpaprg: CONFIG.ZPA im Datenverzeichnis " + where + " hat weniger als sechs");
+  expectLine({"CONFIG.ZPA", dos::PATH_ACCESS_ERROR},
+             "zpaprg: CONFIG.ZPA im Datenverzeichnis " + where + " darf nicht gelesen");
+  expectLine({"TEST", dos::WRITE_PROTECTED},
+             "zpaprg: in das Datenverzeichnis " + where + " kann nicht geschrieben werden");
+  expectLine({"", dos::OK}, "zpaprg: der Speicher für die Bildschirmseiten ist nicht vorbereitet");
+  expectLine(StartFailure{}, "zpaprg: das Programm kann im Datenverzeichnis " + where + " nicht starten");
   EXPECT_EQ(startFailureLine({"START.ZPA", dos::FILE_NOT_FOUND}, dir.path / "fehlt"),
             "zpaprg: das Datenverzeichnis „" + fs::absolute(dir.path / "fehlt").string() +
                 "“ gibt es nicht; „zpaprg --init " + (dir.path / "fehlt").string() + "“ legt es an");
