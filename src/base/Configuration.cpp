@@ -8,14 +8,13 @@
 
 #include "base/Text.h"
 #include "platform/DosError.h"
+#include "platform/DosText.h"
 
 namespace zpa {
 
 namespace {
 
 constexpr std::string_view CONFIG_FILE = "CONFIG.ZPA";
-constexpr std::string_view LINE_END = "\r\n";
-constexpr char END_BYTE = 0x1A;
 // The longest text item or line kept: BASIC's longest string.
 constexpr std::size_t MAX_ITEM = 32767;
 constexpr std::size_t MAX_ITEM_FILE = 1 << 20;
@@ -318,9 +317,9 @@ int saveConfiguration(Disk& disk, const Configuration& configuration) {
         configuration.standardTextBlockFile, numberText(configuration.vatRate),
         numberText(configuration.beepOnMessage), numberText(configuration.messageAttribute)}) {
     text += line;
-    text += LINE_END;
+    text += DOS_LINE_END;
   }
-  text.push_back(END_BYTE);
+  text.push_back(DOS_END_BYTE);
 
   int handle = 0;
   if (int error = disk.open(CONFIG_FILE, OpenMode::REPLACE, handle); error != dos::OK) return error;

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/DosError.h"
+#include "platform/DosText.h"
 
 namespace zpa {
 
@@ -142,9 +143,13 @@ std::size_t composeEmergencyText(const EmergencyTextSource& source, std::span<ch
     }
   };
   std::size_t at = 0;
+  // The bytes of a text file (TextFileFormat.h), composed here without
+  // allocating, as a crash handler may: ruler, lines to the last non-blank one, end byte.
+  const auto lineEnd = [&] {
+    for (char c : DOS_LINE_END) out[at++] = c;
+  };
   for (char c : source.ruler) out[at++] = c;
-  out[at++] = '\r';
-  out[at++] = '\n';
+  lineEnd();
   int last = -1;
   for (int k = LINES - 1; k >= 0 && last < 0; --k) {
     std::uint16_t segment = 0;
@@ -162,10 +167,9 @@ std::size_t composeEmergencyText(const EmergencyTextSource& source, std::span<ch
     std::uint16_t offset = 0;
     place(k, segment, offset);
     at = appendLine(*source.memory, segment, offset, out, at);
-    out[at++] = '\r';
-    out[at++] = '\n';
+    lineEnd();
   }
-  out[at++] = '\x1A';
+  out[at++] = DOS_END_BYTE;
   return at;
 }
 

@@ -2,20 +2,18 @@
 
 namespace zpa {
 
-namespace {
-constexpr std::string_view LINE_END = "\r\n";
-}  // namespace
+namespace {}  // namespace
 
 std::string rulerLine(std::string_view ruler) {
   std::string line(ruler);
-  line += LINE_END;
+  line += DOS_LINE_END;
   return line;
 }
 
 void forEachTextLine(const TextBuffer& buffer, const std::function<bool(std::string_view)>& put) {
   for (int line = 0, last = buffer.lastUsedLine(); line <= last; ++line) {
     std::string text = buffer.lineText(line);
-    text += LINE_END;
+    text += DOS_LINE_END;
     if (!put(text)) return;
   }
 }

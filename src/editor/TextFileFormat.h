@@ -9,11 +9,12 @@
 #include <string_view>
 
 #include "editor/TextBuffer.h"
+#include "platform/DosText.h"
 
 namespace zpa {
 
 // The byte after the last line of a text or ruler file.
-inline constexpr std::string_view TEXT_END_BYTE = "\x1a";
+inline constexpr std::string_view TEXT_END_BYTE{&DOS_END_BYTE, 1};
 
 // The ruler as a file's first line, CR LF included.
 std::string rulerLine(std::string_view ruler);

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/DosError.h"
+#include "platform/DosText.h"
 
 namespace zpa {
 
@@ -21,7 +22,7 @@ namespace {
 // The hidden name a REPLACE file is written under until close() commits it.
 constexpr std::string_view TEMP_PREFIX = ".zpa-";
 constexpr std::string_view TEMP_SUFFIX = ".tmp";
-constexpr std::uint8_t END_BYTE = 0x1A;
+constexpr auto END_BYTE = static_cast<std::uint8_t>(DOS_END_BYTE);
 // BASIC's default record length, and its highest record number.
 constexpr int DEFAULT_RECORD_LENGTH = 128;
 constexpr long MAX_RECORD_NUMBER = 16777215;
