@@ -16,6 +16,10 @@ constexpr int DEFAULT_TAB_EVERY = 8;  // characters
 // The twelve bytes the international character sets replace, and their
 // characters in USA (0), France, Germany, UK, Denmark I, Sweden, Italy,
 // Spain I, Japan, Norway, Denmark II, Spain II and Latin America (12).
+// The byte zPA stores "§" in (its own character table shows byte 21 as "§").
+// To a dot-matrix printer it is a control code without a meaning, which would
+// make the sign vanish from every printed letter; the virtual printer prints it.
+constexpr std::uint8_t SECTION_SIGN = 0x15;
 constexpr std::array<std::uint8_t, 12> NATIONAL_BYTES = {0x23, 0x24, 0x40, 0x5B, 0x5C, 0x5D,
                                                          0x5E, 0x60, 0x7B, 0x7C, 0x7D, 0x7E};
 constexpr std::array<std::array<char32_t, 12>, 13> NATIONAL_SETS = {{
@@ -173,7 +177,7 @@ std::uint8_t DotMatrixPrinter::styleBits() const {
 }
 
 char32_t DotMatrixPrinter::characterOf(std::uint8_t byte) const {
-  if (byte >= 0x80) return cp437ToUnicode(byte);
+  if (byte >= 0x80 || byte == SECTION_SIGN) return cp437ToUnicode(byte);
   const auto* at = std::find(NATIONAL_BYTES.begin(), NATIONAL_BYTES.end(), byte);
   if (at != NATIONAL_BYTES.end())
     return NATIONAL_SETS[static_cast<std::size_t>(characterSet_)]
@@ -312,6 +316,9 @@ void DotMatrixPrinter::control(std::uint8_t byte, PageSink& sink) {
       break;
     case 20:  // DC4
       lineDoubleWidth_ = false;
+      break;
+    case 21:  // NAK has no meaning to the printer; zPA's texts hold "§" in it
+      print(byte, sink);
       break;
     case 24:  // CAN: the line printed so far is cancelled
       page_.glyphs.resize(std::min(page_.glyphs.size(), lineStart_));
@@ -551,7 +558,7 @@ void DotMatrixPrinter::execute(PageSink& sink) {
 void DotMatrixPrinter::print(std::uint8_t byte, PageSink& sink) {
   if (highBit_ == 0) byte &= 0x7F;
   if (highBit_ == 1) byte |= 0x80;
-  if (byte < 0x20 || byte == 0x7F) return;
+  if ((byte < 0x20 && byte != SECTION_SIGN) || byte == 0x7F) return;
   bool italic = italic_;
   if (italicTable_ && byte >= 0x80) {
     // The italic table: the upper half repeats the lower one in italics; its

@@ -28,6 +28,8 @@ namespace {
 constexpr std::size_t WRITE_CHUNK = 64 * 1024;
 constexpr auto SPOOLER_PATIENCE = std::chrono::seconds(60);
 constexpr int MAX_NAME_TRIES = 10000;
+// The highest number in a printout's file name: three digits.
+constexpr int MAX_NUMBER = 999;
 constexpr std::size_t MAX_NOTES = 20;
 
 std::string errorText(int error) {
@@ -272,14 +274,20 @@ class PdfPrintouts::Document final : public PageSink, public ByteOutput {
     const std::filesystem::path directory(owner_.place_);
     const bool numbered = owner_.where_ == Where::DATA_DIRECTORY;
     const std::tm t = localNow();
-    const int first = numbered ? highestPrintoutNumber(directory) + 1 : 1;
-    for (int n = first; n < first + MAX_NAME_TRIES; ++n) {
+    // DRUCKnnn.PDF: the next number after the highest, so that the names sort
+    // by age; once 999 is taken, the lowest free number (the name stays eight
+    // characters). zpa-DATE-HHMMSS-nnn.pdf: a number per second, which sorts
+    // by time as long as fewer than a thousand printouts come in one second.
+    const int highest = numbered ? highestPrintoutNumber(directory) : 0;
+    const int first = highest < MAX_NUMBER ? highest + 1 : 1;
+    for (int tried = 0; tried < MAX_NUMBER; ++tried) {
+      const int n = (first - 1 + tried) % MAX_NUMBER + 1;
       char name[64];
       if (numbered)
         std::snprintf(name, sizeof name, "DRUCK%03d.PDF", n);
       else
-        std::snprintf(name, sizeof name, "zpa-%04d-%02d-%02d-%02d%02d-%02d.pdf", t.tm_year + 1900,
-                      t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, n);
+        std::snprintf(name, sizeof name, "zpa-%04d-%02d-%02d-%02d%02d%02d-%03d.pdf", t.tm_year + 1900,
+                      t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, n);
       const int error = placeWithoutReplacing(temporary_, directory / name);
       if (error == 0) {
         temporary_.clear();

@@ -27,7 +27,7 @@ class PdfPrintouts {
  public:
   enum class Where {
     SPOOLER,         // place: the queue, "" for the default destination
-    DIRECTORY,       // place: the directory; files zpa-YYYY-MM-DD-HHMM-NN.pdf
+    DIRECTORY,       // place: the directory; files zpa-YYYY-MM-DD-HHMMSS-NNN.pdf
     DATA_DIRECTORY,  // place: the directory; files DRUCK001.PDF, DRUCK002.PDF, …
   };
   // Sheets in one document; a printout that ejects more is cut off there, with

@@ -109,12 +109,20 @@ PrintDestination PrintDestination::fromSetting(std::optional<std::string_view> s
     return PrintDestination(Kind::PDF_DATA_DIRECTORY, absoluteText(dataDirectory), paper);
   }
   std::string_view value = *setting;
+  // The forms' words are taken in any case ("PDF:/tmp" is pdf:/tmp); what
+  // follows them stays as it is written.
+  const auto startsWith = [value](std::string_view prefix) {
+    if (value.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(value[i])) != prefix[i]) return false;
+    return true;
+  };
   for (auto [prefix, kind] :
        {std::pair{RAW_SPOOLER, Kind::RAW_SPOOLER}, std::pair{PDF_SPOOLER, Kind::PDF_SPOOLER}}) {
-    if (value == prefix ||
-        (value.size() == prefix.size() + 1 && value.starts_with(prefix) && value.back() == ':'))
+    if (!startsWith(prefix)) continue;
+    if (value.size() == prefix.size() || (value.size() == prefix.size() + 1 && value.back() == ':'))
       return PrintDestination(kind, "", paper);
-    if (value.size() > prefix.size() + 1 && value.starts_with(prefix) && value[prefix.size()] == ':') {
+    if (value.size() > prefix.size() + 1 && value[prefix.size()] == ':') {
       std::string_view queue = value.substr(prefix.size() + 1);
       if (validQueueName(queue)) return PrintDestination(kind, std::string(queue), paper);
       PrintDestination refused(Kind::INVALID, std::string(queue));
@@ -123,7 +131,7 @@ PrintDestination PrintDestination::fromSetting(std::optional<std::string_view> s
       return refused;
     }
   }
-  if (value.starts_with(PDF_PREFIX)) {
+  if (startsWith(PDF_PREFIX)) {
     std::string_view directory = value.substr(PDF_PREFIX.size());
     if (!directory.empty()) return PrintDestination(Kind::PDF_DIRECTORY, absoluteText(directory), paper);
     PrintDestination refused(Kind::INVALID, "");

@@ -4,7 +4,7 @@
 // closePrinter of its Host forward to one PrintDestination.
 //
 //   pdf:DIR                          the virtual dot-matrix printer; each printout a
-//                                    new PDF file in DIR (zpa-2026-12-24-1405-01.pdf)
+//                                    new PDF file in DIR (zpa-2026-12-24-140512-001.pdf)
 //   lp, lp:QUEUE                     the virtual printer; each printout one PDF job of
 //                                    the print spooler (lp [-d QUEUE] -t TITLE)
 //   lp-raw, lp-raw:QUEUE             every printout and every control string is one

@@ -54,7 +54,7 @@ TEST(PdfDirectory, EachPrintoutIsANewFileNamedByTime) {
 
   const auto names = filesIn(out.path);
   ASSERT_EQ(names.size(), 2u);
-  const std::regex pattern(R"(zpa-\d{4}-\d\d-\d\d-\d{4}-\d\d\.pdf)");
+  const std::regex pattern(R"(zpa-\d{4}-\d\d-\d\d-\d{6}-\d{3}\.pdf)");
   EXPECT_TRUE(std::regex_match(names[0], pattern)) << names[0];
   EXPECT_TRUE(std::regex_match(names[1], pattern)) << names[1];
   EXPECT_NE(pdftotext(readFile(out.path / names[0])).find("Erster Brief"), std::string::npos);
@@ -70,9 +70,18 @@ TEST(PdfDirectory, AnExistingFileIsNeverReplaced) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(printout(destination, "Brief\r\n\x0c"), dos::OK);
   const auto names = filesIn(out.path);
   ASSERT_EQ(names.size(), 3u);
-  // Within one minute the numbers count up.
+  // The names sort as the printouts came.
   EXPECT_LT(names[0], names[1]);
   EXPECT_LT(names[1], names[2]);
+}
+
+TEST(PdfDirectory, TheSectionSignZpaStoresInByte21IsPrinted) {
+  TempDir out;
+  PrintDestination destination(Kind::PDF_DIRECTORY, out.path.string());
+  EXPECT_EQ(printout(destination, "Nach \x15 12 BGB\r\n\x0c"), dos::OK);
+  const auto names = filesIn(out.path);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_NE(pdftotext(readFile(out.path / names[0])).find("Nach § 12 BGB"), std::string::npos);
 }
 
 TEST(PdfDataDirectory, NumberedAfterTheHighestPrintoutThere) {
@@ -90,6 +99,16 @@ TEST(PdfDataDirectory, NumberedAfterTheHighestPrintoutThere) {
   EXPECT_EQ(filesIn(data.path), (std::vector<std::string>{"DRUCK008.PDF", "DRUCK009.PDF", "druck007.pdf"}));
   EXPECT_EQ(data.read("druck007.pdf"), "schon da");
   EXPECT_NE(pdftotext(data.read("DRUCK009.PDF")).find("zwei"), std::string::npos);
+}
+
+TEST(PdfDataDirectory, AfterDruck999TheLowestFreeNumberAndNeverALongerName) {
+  TempDir data;
+  data.write("DRUCK999.PDF", "neu");
+  data.write("DRUCK001.PDF", "alt");
+  PrintDestination destination(Kind::PDF_DATA_DIRECTORY, data.path.string());
+  EXPECT_EQ(printout(destination, "eins\x0c"), dos::OK);
+  EXPECT_EQ(filesIn(data.path), (std::vector<std::string>{"DRUCK001.PDF", "DRUCK002.PDF", "DRUCK999.PDF"}));
+  EXPECT_EQ(data.read("DRUCK001.PDF"), "alt");
 }
 
 TEST(PdfDirectory, AMissingDirectoryFailsAndTheNextPrintoutWorks) {

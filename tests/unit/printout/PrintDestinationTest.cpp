@@ -64,6 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
         SettingCase{"queueWithBlank", "lp:a b", Kind::INVALID, ""},
         SettingCase{"pdfDirectory", "pdf:/tmp/ausdrucke", Kind::PDF_DIRECTORY, "/tmp/ausdrucke"},
         SettingCase{"pdfWithoutDirectory", "pdf:", Kind::INVALID, ""},
+        // The forms' words in any case; what follows stays as written.
+        SettingCase{"pdfInCapitals", "PDF:/tmp/Ausdrucke", Kind::PDF_DIRECTORY, "/tmp/Ausdrucke"},
+        SettingCase{"spoolerInCapitals", "LP:Buero", Kind::PDF_SPOOLER, "Buero"},
+        SettingCase{"rawSpoolerMixedCase", "Lp-Raw", Kind::RAW_SPOOLER, ""},
         SettingCase{"device", "/dev/null", Kind::DEVICE, "/dev/null"},
         SettingCase{"missingDevice", "/dev/zpa-no-such-lp", Kind::DEVICE, "/dev/zpa-no-such-lp"},
         // A name that only starts like a spooler setting is a file.
