@@ -293,7 +293,9 @@ int PrintDestination::open(std::string_view jobName) {
       break;
     case Kind::FILE:
       // Not blocking either: a named pipe without a reader fails instead of waiting for one.
-      fd_ = ::open(where_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+      // Never through a symbolic link: a link planted under the file's name
+      // (LPT1.PRN in a data directory) would send the printout anywhere.
+      fd_ = ::open(where_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW, 0644);
       break;
   }
   if ((kind_ == Kind::DEVICE || kind_ == Kind::FILE) && fd_ < 0) return dosCode(errno);

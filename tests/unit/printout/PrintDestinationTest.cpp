@@ -120,6 +120,23 @@ TEST(FileTarget, AFileThatCannotBeWrittenIsADeviceError) {
   EXPECT_EQ(target.close(), dos::OK);
 }
 
+TEST(FileTarget, ALinkUnderTheFileNameIsNeverFollowed) {
+  TempDir data;
+  TempDir elsewhere;
+  const auto victim = elsewhere.path / "fremd";
+  for (const bool dangling : {false, true}) {
+    if (!dangling) elsewhere.write("fremd", "bleibt");
+    std::filesystem::remove(data.path / "LPT1.PRN");
+    std::filesystem::create_symlink(dangling ? elsewhere.path / "neu" : victim, data.path / "LPT1.PRN");
+    PrintDestination target(Kind::FILE, (data.path / "LPT1.PRN").string());
+    EXPECT_NE(target.open(), dos::OK) << dangling;
+    EXPECT_NE(target.write(bytesOf("Brief\f")), dos::OK) << dangling;
+    EXPECT_EQ(target.close(), dos::OK);
+  }
+  EXPECT_EQ(elsewhere.read("fremd"), "bleibt");
+  EXPECT_FALSE(std::filesystem::exists(elsewhere.path / "neu"));
+}
+
 TEST(FileTarget, ANamedPipeWithoutAReaderFailsAtOnce) {
   TempDir data;
   const auto fifo = data.path / "drucker.fifo";
