@@ -1,6 +1,7 @@
 #include "dialog/ErrorHandler.h"
 
 #include "base/Messages.h"
+#include "platform/Cp437.h"
 #include "platform/DosError.h"
 
 namespace zpa {
@@ -32,6 +33,13 @@ void ErrorHandler::errorHandler(int code, Region region) {
   // Keys typed before the failure must not answer the message that follows.
   pc_.keyboard.flush();
   messageNumber = mapCode(code);
+  // Two refusals the code table has no message for are said in words.
+  if (code == dos::NOT_A_FILE || code == dos::PATH_ACCESS_ERROR) {
+    messages_.setFreeText(cp437(code == dos::NOT_A_FILE
+                                    ? "Das ist keine gewöhnliche Datei; ich öffne sie nicht."
+                                    : "Diese Datei darf ich nicht lesen."));
+    messageNumber = msg::FREE_TEXT;
+  }
 
   switch (region) {
     case Region::PRINTER_SETUP_AT_START:

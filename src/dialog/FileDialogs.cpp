@@ -250,6 +250,11 @@ bool FileDialogs::prepareOutputFile(std::string_view fileName) {
     // (write protection, a file held open, a directory we may not write).
     code = pc_.disk.open(fileName, OpenMode::REPLACE, handle);
     if (code == dos::OK) pc_.disk.abandon(handle);
+  } else if (lookup != dos::FILE_NOT_FOUND && lookup != dos::BAD_FILE_NAME) {
+    // A directory that cannot be read says nothing of the file: taking the
+    // name for a free one would replace a file without the question.
+    errors_.errorHandler(lookup, Region::CREATE_OUTPUT_FILE);
+    return false;
   } else {
     errors_.errorHandler(lookup, Region::OUTPUT_EXISTENCE_TEST);
     // A missing file is created empty, as the callers expect.

@@ -370,18 +370,28 @@ bool Disk::validName(std::string_view name) {
 }
 
 std::optional<std::string> Disk::storedName(std::string_view name) const {
-  if (!validName(name)) return std::nullopt;
+  std::optional<std::string> stored;
+  if (lookUp(name, stored) != dos::OK) return std::nullopt;
+  return stored;
+}
+
+int Disk::lookUp(std::string_view name, std::optional<std::string>& stored) const {
+  stored.reset();
+  if (!validName(name)) return dos::OK;
+  if (directoryReadFault_) return *directoryReadFault_;
   std::optional<std::string> best;
-  eachVisibleFile(directory_, false, [&](const std::string& stored) {
-    if (stored == name) {
-      best = stored;
+  const int error = eachVisibleFile(directory_, false, [&](const std::string& found) {
+    if (found == name) {
+      best = found;
       return false;
     }
     // Two stored names may differ only in case; take the same one every time.
-    if (equalNoCase(stored, name) && (!best || stored < *best)) best = stored;
+    if (equalNoCase(found, name) && (!best || found < *best)) best = found;
     return true;
   });
-  return best;
+  if (error != dos::OK) return error;
+  stored = best;
+  return dos::OK;
 }
 
 Disk::OpenFile* Disk::find(int handle) const {
@@ -551,7 +561,10 @@ int Disk::recoverJournal(int fd, const std::filesystem::path& journalFile) {
 int Disk::open(std::string_view name, OpenMode mode, int& handle, int recordLength) {
   handle = 0;
   if (!validName(name)) return dos::BAD_FILE_NAME;
-  const auto stored = storedName(name);
+  // A directory that cannot be read hides whether the file is there under
+  // another case: nothing is opened then, least of all a replacement.
+  std::optional<std::string> stored;
+  if (const int error = lookUp(name, stored); error != dos::OK) return error;
   const std::string actual = stored ? *stored : std::string(name);
 
   auto file = std::make_unique<OpenFile>();
@@ -975,12 +988,15 @@ long Disk::length(int handle) const {
 
 int Disk::exists(std::string_view name) const {
   if (!validName(name)) return dos::BAD_FILE_NAME;
-  return storedName(name) ? dos::OK : dos::FILE_NOT_FOUND;
+  std::optional<std::string> stored;
+  if (const int error = lookUp(name, stored); error != dos::OK) return error;
+  return stored ? dos::OK : dos::FILE_NOT_FOUND;
 }
 
 int Disk::remove(std::string_view name) {
   if (!validName(name)) return dos::BAD_FILE_NAME;
-  const auto stored = storedName(name);
+  std::optional<std::string> stored;
+  if (const int error = lookUp(name, stored); error != dos::OK) return error;
   if (!stored) return dos::FILE_NOT_FOUND;
   if (isOpen(*stored)) return dos::FILE_ALREADY_OPEN;
   if (writeProtected_) return dos::WRITE_PROTECTED;
@@ -1014,6 +1030,7 @@ int Disk::list(std::string_view pattern, std::vector<std::string>& names) const 
   if (pattern.empty() || pattern.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) {
     return dos::BAD_FILE_NAME;
   }
+  if (directoryReadFault_) return *directoryReadFault_;
   const int result = eachVisibleFile(directory_, true, [&](const std::string& name) {
     // Only what the program may open: no link that ends outside the directory.
     Target target;
@@ -1063,10 +1080,13 @@ void Disk::cleanUp() {
 
 int Disk::testWritable() {
   if (writeProtected_) return dos::WRITE_PROTECTED;
-  if (storedName("TEST")) {
-    // The user's own file (names match without case) or a link: never touched.
-    const std::filesystem::path probe =
-        directory_ / (std::string(TEMP_PREFIX) + "TEST" + std::string(TEMP_SUFFIX));
+  struct stat there {};
+  if (storedName("TEST") || ::lstat((directory_ / "TEST").c_str(), &there) == 0) {
+    // The user's own file (names match without case), a link or a directory
+    // of that name: never touched. The probe is named after this process, so
+    // that nothing planted under a fixed name can stand in its way.
+    const std::filesystem::path probe = directory_ / (std::string(TEMP_PREFIX) + "TEST-" +
+                                                      std::to_string(::getpid()) + std::string(TEMP_SUFFIX));
     if (struct stat old{}; ::lstat(probe.c_str(), &old) == 0) {
       if (const int error = removePath(probe); error != dos::OK) return error;
     }

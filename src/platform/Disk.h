@@ -140,9 +140,15 @@ class Disk {
   void killAtStep(std::optional<long> step) { killAt_ = step; }
   // While set, every step taken is added to trace, in order.
   void traceSteps(std::vector<DiskStep>* trace) { trace_ = trace; }
+  // While set, every read of the directory (a look-up of a name, a listing)
+  // fails with code, as a failing disk's would.
+  void failDirectoryReads(std::optional<int> code) { directoryReadFault_ = code; }
 
   // The stored name matching name without regard to case, if there is one.
   std::optional<std::string> storedName(std::string_view name) const;
+  // The same, with the error of a directory that cannot be read: then stored
+  // says nothing, and the caller must not take the name for a free one.
+  int lookUp(std::string_view name, std::optional<std::string>& stored) const;
   // True when name is usable: not empty, no path separator, no leading "."
   // (so neither "." nor ".." nor a hidden file).
   static bool validName(std::string_view name);
@@ -159,6 +165,7 @@ class Disk {
   std::optional<long> failAt_;
   int failCode_ = 0;
   std::optional<long> killAt_;
+  std::optional<int> directoryReadFault_;
   std::vector<DiskStep>* trace_ = nullptr;
   // Counts one step; the injected failure's code when this step is to fail.
   int step(DiskStep kind);

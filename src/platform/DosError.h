@@ -20,7 +20,8 @@ inline constexpr int WRITE_PROTECTED = 70;
 inline constexpr int DRIVE_NOT_READY = 71;
 inline constexpr int PATH_ACCESS_ERROR = 75;
 // Not a regular file (FIFO, device, socket, directory) or a link that may not be
-// followed: refused before anything is opened.
-inline constexpr int NOT_A_FILE = PATH_ACCESS_ERROR;
+// followed: refused before anything is opened. The DOS table has no code for
+// it; this one lies beyond the table, and the error handler says it in words.
+inline constexpr int NOT_A_FILE = 100;
 inline constexpr int PATH_NOT_FOUND = 76;
 }  // namespace zpa::dos

@@ -82,7 +82,13 @@ void RecordScreen::createDataFile(const std::string& target) {
   // Over a file that is there, the question whether to overwrite it. A new
   // file is not made empty first: it appears whole, header and standard
   // record, or not at all, whatever happens on the way.
-  if (pc_.disk.exists(target) == dos::OK && !files_.prepareOutputFile(target)) return;
+  // A directory that cannot be read says nothing of the file: nothing is made then.
+  const int lookup = pc_.disk.exists(target);
+  if (lookup != dos::OK && lookup != dos::FILE_NOT_FOUND) {
+    errors_.errorHandler(lookup, Region::CREATE_OUTPUT_FILE);
+    return;
+  }
+  if (lookup == dos::OK && !files_.prepareOutputFile(target)) return;
   // The new file, header and blank standard record, takes the old one's place
   // whole or not at all: a failure (a full disk, a crash) leaves the file that
   // was there as it was. The open file is given up only after that.

@@ -67,11 +67,9 @@ void RecordScreen::printAt(int row, int column, std::string_view cp437Text) {
 }
 
 void RecordScreen::report(int code) {
-  // Two refusals the code table has no message for get one of their own.
+  // A refusal of the record files the code table has no message for gets one of its own.
   std::string text;
-  if (code == dos::NOT_A_FILE) {
-    text = cp437("Das ist keine gewöhnliche Datei; ich öffne sie nicht.");
-  } else if (code == RecordFile::NOT_A_RECORD_FILE) {
+  if (code == RecordFile::NOT_A_RECORD_FILE) {
     text = cp437("Der Dateiname endet nicht auf ") + std::string(recordExtension(kind)) +
            cp437("; ich öffne die Datei nicht.");
   }

@@ -187,6 +187,9 @@ std::string startFailureLine(const StartFailure& failure, const std::filesystem:
              "; „zpaprg --init VERZEICHNIS“ legt ein neues an";
     case dos::PATH_ACCESS_ERROR:
       return "zpaprg: " + name + " im Datenverzeichnis " + where + " darf nicht gelesen werden";
+    case dos::NOT_A_FILE:
+      return "zpaprg: " + name + " im Datenverzeichnis " + where +
+             " ist keine gewöhnliche Datei (ein Verzeichnis, Gerät, eine Pipe oder ein Verweis nach außen)";
     case dos::BAD_FILE_MODE:
     case dos::INPUT_PAST_END:
       if (name == "CONFIG.ZPA") {

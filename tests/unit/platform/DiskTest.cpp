@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -232,7 +233,7 @@ TEST_F(DiskTest, ReplaceAbandonedOrFailedKeepsTheOldFile) {
 TEST_F(DiskTest, ReplaceRefusesAPlaceThatIsNoWritableFile) {
   std::filesystem::create_directory(dir.path / "ORDNER.TXT");
   int h = 0;
-  EXPECT_EQ(disk.open("ORDNER.TXT", OpenMode::REPLACE, h), dos::PATH_ACCESS_ERROR);
+  EXPECT_EQ(disk.open("ORDNER.TXT", OpenMode::REPLACE, h), dos::NOT_A_FILE);
   EXPECT_TRUE(std::filesystem::is_directory(dir.path / "ORDNER.TXT"));
   EXPECT_EQ(stored(), std::vector<std::string>{"ORDNER.TXT"}) << "no replacement left behind";
   if (::geteuid() != 0) {  // root may write any file
@@ -340,6 +341,35 @@ TEST_F(DiskTest, HandlesAndUnknownHandles) {
   EXPECT_TRUE(disk.endOfFile(99));
   std::string rec;
   EXPECT_EQ(disk.getRecord(b, 1, rec), dos::BAD_FILE_MODE);
+}
+
+TEST_F(DiskTest, ADirectoryThatCannotBeReadIsNoMissingFile) {
+  dir.write("kunden.adr", "alt");
+  disk.failDirectoryReads(dos::DEVICE_IO_ERROR);
+  int h = 0;
+  std::vector<std::string> names;
+  EXPECT_EQ(disk.exists("KUNDEN.ADR"), dos::DEVICE_IO_ERROR);
+  EXPECT_EQ(disk.open("KUNDEN.ADR", OpenMode::REPLACE, h), dos::DEVICE_IO_ERROR);
+  EXPECT_EQ(disk.open("KUNDEN.ADR", OpenMode::OUTPUT, h), dos::DEVICE_IO_ERROR);
+  EXPECT_EQ(disk.remove("KUNDEN.ADR"), dos::DEVICE_IO_ERROR);
+  EXPECT_EQ(disk.list("*.ADR", names), dos::DEVICE_IO_ERROR);
+  disk.failDirectoryReads(std::nullopt);
+  EXPECT_EQ(dir.read("kunden.adr"), "alt");
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "KUNDEN.ADR"));
+  EXPECT_EQ(disk.exists("KUNDEN.ADR"), dos::OK);
+}
+
+TEST_F(DiskTest, TheWriteTestLeavesWhatStandsUnderItsNamesAlone) {
+  // A directory TEST, and directories planted under the probe's old fixed name.
+  std::filesystem::create_directory(dir.path / "TEST");
+  std::filesystem::create_directory(dir.path / ".zpa-TEST.tmp");
+  EXPECT_EQ(disk.testWritable(), dos::OK);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path / "TEST"));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".zpa-TEST.tmp", "TEST"}));
 }
 
 TEST(DiskErrors, MissingDirectoryAndUnreadableFiles) {

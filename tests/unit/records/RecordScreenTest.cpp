@@ -695,6 +695,17 @@ TEST_F(DataFileMenuTest, CreateEmptiesAnExistingFileAfterTheQuestion) {
   EXPECT_EQ(dir.read("NEU.TBS"), header(2, 78) + std::string(78, ' '));
 }
 
+TEST_F(DataFileMenuTest, ADirectoryThatCannotBeReadNeverLetsCreateReplaceAFile) {
+  // Whether ALT.TBS is there cannot be told: nothing is made, nothing asked.
+  writeBlocks("ALT.TBS", 6);
+  const std::string before = dir.read("ALT.TBS");
+  rig.pc.disk.failDirectoryReads(dos::DEVICE_IO_ERROR);
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F5><Right><Enter>ALT<Enter>j<Enter>"));
+  rig.pc.disk.failDirectoryReads(std::nullopt);
+  EXPECT_EQ(dir.read("ALT.TBS"), before);
+  EXPECT_EQ(current.fileName(RecordKind::TEXT_BLOCK), "BAUSTEIN.TBS");
+}
+
 TEST_F(DataFileMenuTest, ACreateThatFailsKeepsTheOpenFile) {
   // The disk takes the header but not the standard record. A new file goes
   // again, an overwritten one keeps every byte; the open file stays the current one.

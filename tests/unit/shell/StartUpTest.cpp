@@ -262,7 +262,10 @@ TEST_F(StartUpTest, EveryFailedStartConditionShowsTheFailureScreen) {
        },
        {"editor"}},
       {"TEST cannot be created",
-       [](StartUpRig& t) { std::filesystem::create_directory(t.dir.path / "TEST"); },
+       [](StartUpRig& t) {
+         t.build();
+         t.pc->disk.failStep(0, dos::WRITE_PROTECTED);  // the creation, the first step of the start
+       },
        {"editor"}},
       {"CONFIG.ZPA missing",
        [](StartUpRig& t) { std::filesystem::remove(t.dir.path / "CONFIG.ZPA"); },

@@ -45,6 +45,8 @@ TEST(DataDirectory, TheStartFailureLineNamesFileAndDirectory) {
              "zpaprg: CONFIG.ZPA im Datenverzeichnis " + where + " hat weniger als sechs");
   expectLine({"CONFIG.ZPA", dos::PATH_ACCESS_ERROR},
              "zpaprg: CONFIG.ZPA im Datenverzeichnis " + where + " darf nicht gelesen");
+  expectLine({"MEM.ZPA", dos::NOT_A_FILE},
+             "zpaprg: MEM.ZPA im Datenverzeichnis " + where + " ist keine gewöhnliche Datei");
   expectLine({"TEST", dos::WRITE_PROTECTED},
              "zpaprg: in das Datenverzeichnis " + where + " kann nicht geschrieben werden");
   expectLine({"", dos::OK}, "zpaprg: der Speicher für die Bildschirmseiten ist nicht vorbereitet");
