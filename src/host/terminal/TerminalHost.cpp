@@ -20,6 +20,11 @@ constexpr auto BEEP_LENGTH = std::chrono::milliseconds(250);
 constexpr int RESIZE_WAIT_MS = 500;
 
 // Cuts a UTF-8 line to at most width characters.
+// Over row 25 while the program waits for the printer or a spooler's tool;
+// padded to the row's width (but its last cell) so that nothing of the row shows through.
+constexpr std::string_view WAIT_NOTICE =
+    "Warte auf den Drucker bzw. die Druckerwarteschlange ...  Abbruch mit Esc";
+
 std::string clipped(const std::string& utf8, int width) {
   std::string out;
   int count = 0;
@@ -318,13 +323,14 @@ PrintDestination& TerminalHost::printer() {
 }
 
 bool TerminalHost::printerWaitGivenUp() {
+  if (printerWaitGivenUp_) return true;
   const auto now = Clock::now();
   if (!printerWaitSince_) printerWaitSince_ = now;
   if (!printerWaitShown_ && now - *printerWaitSince_ >= PRINTER_WAIT_NOTICE_AFTER && !small_) {
     // Drawn on the terminal only, over row 25; the screen is drawn again after the wait.
     printerWaitShown_ = true;
     send(codes_.sgr0 + codes_.exitAcs + TerminalCodes::expand(codes_.cup, SCREEN_ROWS - 1, 0) +
-         noticeLine("Warte auf den Drucker bzw. die Druckerwarteschlange ...  Abbruch mit Esc",
+         noticeLine(std::string(WAIT_NOTICE) + std::string(SCREEN_COLUMNS - 1 - WAIT_NOTICE.size(), ' '),
                     settings_.charset, SCREEN_COLUMNS));
   }
   const TtySignals s = tty_.takeSignals();
@@ -333,18 +339,19 @@ bool TerminalHost::printerWaitGivenUp() {
   pendingSignals_.resize = pendingSignals_.resize || s.resize;
   pendingSignals_.stop = pendingSignals_.stop || s.stop;
   pendingSignals_.resumed = pendingSignals_.resumed || s.resumed;
-  if (pendingSignals_.hangup || pendingSignals_.terminate) return true;
+  if (pendingSignals_.hangup || pendingSignals_.terminate) return printerWaitGivenUp_ = true;
   // Keys typed during the wait are not kept; an Esc among them ends it.
   std::string bytes;
   if (!tty_.read(bytes)) {
     gone_ = true;
-    return true;
+    return printerWaitGivenUp_ = true;
   }
-  return bytes.find('\x1b') != std::string::npos;
+  return printerWaitGivenUp_ = bytes.find('\x1b') != std::string::npos;
 }
 
 void TerminalHost::endPrinterWait() {
   printerWaitSince_.reset();
+  printerWaitGivenUp_ = false;
   if (std::exchange(printerWaitShown_, false)) redrawAll();
   if (gone_) {
     endSignal_ = SIGHUP;

@@ -124,6 +124,9 @@ class TerminalHost : public Host {
   int endSignal_ = 0;
   std::optional<Clock::time_point> printerWaitSince_;
   bool printerWaitShown_ = false;
+  // An Esc (or a hang-up) has given the wait up: every later ask of the same
+  // wait is told so too, until the wait ends.
+  bool printerWaitGivenUp_ = false;
   TtySignals pendingSignals_{};
   Clock::time_point lastByte_{};
   Clock::time_point lastDraw_{};

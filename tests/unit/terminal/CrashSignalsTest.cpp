@@ -291,6 +291,26 @@ TEST_F(ZpaprgPrinterWait, EscGivesUpTheWaitWithTheDeviceError) {
   EXPECT_NE(run.end(), -1);
 }
 
+TEST_F(ZpaprgPrinterWait, EscGivesUpAHangingSpoolerQuestionAndThePrintoutIsKept) {
+  // Without ZPA_PRINTER the spooler is asked for its default printer at the
+  // first printout; an lpstat that never answers is given up with Esc, and
+  // the printout goes to a PDF file in the data directory.
+  ::unsetenv("ZPA_PRINTER");
+  std::ofstream(tools.path / "lpstat") << "#!/bin/sh\nexec sleep 600\n";
+  fs::permissions(tools.path / "lpstat", fs::perms::owner_all);
+  PtyRun run(dir.path);
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(printUntilTheWaitShows(run)) << run.output();
+  const auto pressed = Clock::now();
+  run.type("\x1b");
+  const auto printed = [&] { return fs::exists(dir.path / "DRUCK001.PDF"); };
+  for (int i = 0; i < 500 && !printed(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(printed()) << run.output();
+  EXPECT_LT(Clock::now() - pressed, std::chrono::seconds(2));
+  ASSERT_EQ(::kill(run.pid(), SIGTERM), 0);
+  EXPECT_NE(run.end(), -1);
+}
+
 TEST_F(ZpaprgPrinterWait, AHangUpDuringTheWaitEndsTheProgramAtOnce) {
   PtyRun run(dir.path);
   ASSERT_TRUE(run.started());
