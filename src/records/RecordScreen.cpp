@@ -361,7 +361,8 @@ void RecordScreen::clearAddressLines() {
 
 void RecordScreen::stepForward() {
   if (file.lastRecord == STANDARD_RECORD) {
-    messages_.showMessage(msg::FILE_EMPTY);
+    // A file that could not be opened is not called empty: its failure stays on the line.
+    if (file.isOpen()) messages_.showMessage(msg::FILE_EMPTY);
     return;
   }
   if (file.lastRecord > file.currentRecord) ++file.currentRecord;
@@ -374,7 +375,8 @@ void RecordScreen::stepForward() {
 
 void RecordScreen::stepBackward() {
   if (file.lastRecord == STANDARD_RECORD) {
-    messages_.showMessage(msg::FILE_EMPTY);
+    // A file that could not be opened is not called empty: its failure stays on the line.
+    if (file.isOpen()) messages_.showMessage(msg::FILE_EMPTY);
     return;
   }
   if (file.currentRecord > FIRST_DATA_RECORD) --file.currentRecord;

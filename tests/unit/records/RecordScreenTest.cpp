@@ -284,6 +284,18 @@ TEST_F(RecordScreenTest, AddressLinesFollowTheAddressShown) {
   EXPECT_EQ(screen.addressLinesValid, 0);
 }
 
+TEST_F(RecordScreenTest, AFileThatCannotBeOpenedIsNotCalledEmpty) {
+  // A directory under the text-block file's name: refused in words, and the
+  // keys that step through records leave that message where it is.
+  std::filesystem::create_directory(dir.path / "BAUSTEIN.TBS");
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, ""));
+  const std::string refused = messageLine();
+  EXPECT_NE(refused.find("keine gew"), std::string::npos) << refused;
+  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F9><F10>"));
+  EXPECT_NE(messageLine(), messageText(msg::FILE_EMPTY));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path / "BAUSTEIN.TBS"));
+}
+
 TEST_F(RecordScreenTest, TheScreenReopensAtTheRecordLeft) {
   writeBlocks("BAUSTEIN.TBS", 9);
   EXPECT_TRUE(run(RecordKind::TEXT_BLOCK, "<F9><F9><Esc>"));
