@@ -79,6 +79,70 @@ std::string quote(std::string_view utf8Text) {
   return "„" + std::string(utf8Text) + "“";
 }
 
+// The one character that a letter and the combining mark after it make, or the one character.
+char32_t letterOf(std::u32string_view source) {
+  return source.size() == 2 ? composedLetter(source[0], source[1]) : source.front();
+}
+
+// What a report says of a character that code page 437 lacks.
+std::string missingCharacter(std::u32string_view source, const Cp437Char& written) {
+  return describeCharacters(source) + " gibt es in Codepage 437 nicht; " +
+         (written.bytes.empty() ? std::string("weggelassen")
+                                : "ersetzt durch " + quote(toUtf8(written.bytes)));
+}
+
+// Characters of a text with a letter and a combining mark after it taken
+// together, as they are one letter: "u" U+0308 is "ü". Each comes with the
+// place of its first character.
+class LetterInput {
+ public:
+  explicit LetterInput(Utf8Input& input) : input_(input) {}
+  bool next(std::u32string& source) {
+    source.clear();
+    char32_t c = 0;
+    if (ahead_) {
+      c = *ahead_;
+      line_ = aheadLine_;
+      column_ = aheadColumn_;
+      ahead_.reset();
+    } else {
+      if (!input_.next(c)) return false;
+      line_ = input_.line();
+      column_ = input_.column();
+    }
+    source.push_back(c);
+    // Only a plain letter takes a mark; after anything else (a line end) nothing is read ahead.
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return true;
+    char32_t after = 0;
+    if (!input_.next(after)) return true;
+    if (composedLetter(c, after) != 0) {
+      source.push_back(after);
+    } else {
+      ahead_ = after;
+      aheadLine_ = input_.line();
+      aheadColumn_ = input_.column();
+    }
+    return true;
+  }
+  // Takes the next character when it is c (for the LF of a CR LF).
+  bool skipIf(char32_t c) {
+    if (!ahead_) return input_.skipIf(c);
+    if (*ahead_ != c) return false;
+    ahead_.reset();
+    return true;
+  }
+  long line() const { return line_; }
+  long column() const { return column_; }
+
+ private:
+  Utf8Input& input_;
+  std::optional<char32_t> ahead_;
+  long aheadLine_ = 0;
+  long aheadColumn_ = 0;
+  long line_ = 1;
+  long column_ = 0;
+};
+
 bool write(std::FILE* out, std::string_view bytes) {
   return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
 }
@@ -217,12 +281,13 @@ std::string fieldValue(const FieldInfo& field, const CsvField* cell, long line, 
   const std::string where = place(line, static_cast<long>(column)) + " (" + std::string(field.name) + "): ";
   std::string value;
   if (cell != nullptr) {
-    for (std::size_t k = 0; k < cell->text.size(); ++k) {
-      const Cp437Char c = toCp437Char(cell->text[k]);
-      if (!c.exact) {
-        report(where + describeCharacter(cell->text[k]) + " gibt es in Codepage 437 nicht; " +
-               (c.bytes.empty() ? std::string("weggelassen") : "ersetzt durch " + quote(toUtf8(c.bytes))));
-      }
+    const std::u32string_view text = cell->text;
+    for (std::size_t k = 0; k < text.size();) {
+      const std::size_t taken = k + 1 < text.size() && composedLetter(text[k], text[k + 1]) != 0 ? 2 : 1;
+      const std::u32string_view source = text.substr(k, taken);
+      k += taken;
+      const Cp437Char c = toCp437Char(letterOf(source));
+      if (!c.exact) report(where + missingCharacter(source, c));
       value += c.bytes;
     }
   }
@@ -497,6 +562,7 @@ int importText(const Job& job, std::ostream& err) {
   const InputFile in = openInput(job.input, report, false);
   if (!in) return EXIT_NOTHING_WRITTEN;
   Utf8Input text(in.get());
+  LetterInput letters(text);
   OutputFile out(job.output, job.replace, true);
   std::string problem;
   if (!out.open(problem, job.input == "-" ? std::nullopt : std::optional(job.input))) {
@@ -518,16 +584,17 @@ int importText(const Job& job, std::ostream& err) {
     // Past the 68th text line only whether a line holds anything counts.
     const bool beyond = textLine >= TEXT_LINES;
     bool visible = false;
-    char32_t c = 0;
+    std::u32string source;
     for (;;) {
-      if (!text.next(c)) {
+      if (!letters.next(source)) {
         ended = true;
         break;
       }
+      const char32_t c = letterOf(source);
       any = true;
       if (c == '\n') break;
       if (c == '\r') {
-        text.skipIf('\n');
+        letters.skipIf('\n');
         break;
       }
       if (beyond) {
@@ -541,12 +608,8 @@ int importText(const Job& job, std::ostream& err) {
         continue;
       }
       const Cp437Char converted = toCp437Char(c);
-      if (!converted.exact) {
-        report(place(text.line(), text.column()) + ": " + describeCharacter(c) +
-               " gibt es in Codepage 437 nicht; " +
-               (converted.bytes.empty() ? std::string("weggelassen")
-                                        : "ersetzt durch " + quote(toUtf8(converted.bytes))));
-      }
+      if (!converted.exact)
+        report(place(letters.line(), letters.column()) + ": " + missingCharacter(source, converted));
       line += converted.bytes;
     }
     if (text.error()) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "DatenFixture.h"
@@ -137,6 +138,43 @@ TEST_F(RecordExchange, TheRecordEngineReadsWhatImportWrites) {
                 "Zeile 3, Spalte 2 (Vorname): „ş“ (U+015F) gibt es in Codepage 437 nicht; ersetzt durch „s“"),
             std::string::npos)
       << err.str();
+}
+
+TEST_F(RecordExchange, DecomposedLettersAreImportedAsTheLetterTheyMake) {
+  // As macOS writes them: "u" U+0308 for "ü". Field widths count the letter once.
+  write("in.csv",
+        "Anrede,Vorname,Name,Straße,PLZ,Ort\r\n"
+        "Herrn,Ju\xCC\x88rgen,Mu\xCC\x88ller-Lu\xCC\x88"
+        "denscheid-Ba\xCC\x88r,"
+        "Rue de l'E\xCC\x81glise,1234,Sa\xCC\x83o Jose\xCC\x81\r\n"
+        "Frau,Ays\xCC\xA7"
+        "e,O\xCC\x88ztu\xCC\x88rk,Weg 1,1234,x\xCC\x88\r\n");
+  ASSERT_EQ(run({"import", file("in.csv"), file("NFD.ADR")}), 0) << err.str();
+  const std::string bytes = read("NFD.ADR");
+  const auto field = [&bytes](long record, int i) {
+    const FieldLayout& f = AddressRecord::FIELDS[static_cast<std::size_t>(i)];
+    return bytes.substr(static_cast<std::size_t>((record - 1) * 256 + f.offset),
+                        static_cast<std::size_t>(f.width));
+  };
+  EXPECT_EQ(field(3, 1), cp437("Jürgen") + std::string(14, ' '));
+  EXPECT_EQ(field(3, 2), cp437("Müller-Lüdenscheid-B"));
+  EXPECT_EQ(field(3, 4).substr(0, 18), cp437("Rue de l'Église   "));
+  EXPECT_EQ(field(3, 7).substr(0, 9), "Sao Jos\x82 ");
+  EXPECT_EQ(field(4, 1).substr(0, 5), "Ayse ");
+  EXPECT_EQ(field(4, 2).substr(0, 7), cp437("Öztürk "));
+  EXPECT_EQ(field(4, 7).substr(0, 3), "x? ");
+  const std::string e = err.str();
+  for (const char* report : {
+           "Zeile 2, Spalte 3 (Name): auf 20 Zeichen gekürzt, es fehlt „är“",
+           "Zeile 2, Spalte 6 (Ort): „ã“ (U+0061 U+0303) gibt es in Codepage 437 nicht; ersetzt durch „a“",
+           "Zeile 3, Spalte 2 (Vorname): „ş“ (U+0073 U+0327) gibt es in Codepage 437 nicht; ersetzt durch "
+           "„s“",
+           "Zeile 3, Spalte 6 (Ort): „\xCC\x88“ (U+0308) gibt es in Codepage 437 nicht; ersetzt durch „?“",
+       }) {
+    EXPECT_NE(e.find(report), std::string::npos) << "missing: " << report << "\nin:\n" << e;
+  }
+  // Nothing else: the letters that code page 437 has are no fault.
+  EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 5) << e;
 }
 
 TEST_F(RecordExchange, EveryValueThatDoesNotFitIsReportedWithItsPlace) {
