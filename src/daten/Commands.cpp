@@ -275,6 +275,15 @@ int exportRecords(const Job& job, std::ostream& err) {
 
 namespace {
 
+// A value as the CSV file has it, for a report; a long one is shortened.
+std::string typedValue(const CsvField& cell) {
+  constexpr std::size_t SHOWN = 40;
+  const std::string text = withoutTrailingBlanks(utf8(cell.text));
+  if (cell.length <= SHOWN) return quote(text);
+  return quote(utf8(std::u32string_view(cell.text).substr(0, SHOWN)) + "…") + " (" +
+         std::to_string(cell.length) + " Zeichen)";
+}
+
 // One row's value for one field, as CP437 bytes, with every report about it.
 std::string fieldValue(const FieldInfo& field, const CsvField* cell, long line, std::size_t column,
                        bool standardRow, Reports& report) {
@@ -293,12 +302,15 @@ std::string fieldValue(const FieldInfo& field, const CsvField* cell, long line, 
   }
   value = withoutTrailingBlanks(value);
   if (field.decimals >= 0 && !value.empty()) {
-    if (const auto normal = normalNumber(value, field.decimals)) {
-      value = *normal;
+    const std::string typed = cell != nullptr ? typedValue(*cell) : std::string();
+    if (const auto number = normalNumber(value, field.decimals)) {
+      if (number->rounded) {
+        report(where + typed + " hat mehr als " + std::to_string(field.decimals) + " Dezimalstellen; auf " +
+               quote(number->text) + " gerundet");
+      }
+      value = number->text;
     } else {
-      report(where + quote(toUtf8(value)) + " ist keine Zahl mit höchstens " +
-             std::to_string(field.decimals) +
-             " Dezimalstellen; als Text übernommen, zPA rechnet damit nicht richtig");
+      report(where + typed + " ist keine Zahl; als Text übernommen, zPA rechnet damit nicht richtig");
     }
   }
   if (field.postcode && !value.empty() &&

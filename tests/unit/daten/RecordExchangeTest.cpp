@@ -44,19 +44,30 @@ TEST(RecordLayout, KindFromTheExtensionWithoutRegardToCase) {
 TEST(RecordLayout, NumbersTakeTheFormsNormalForm) {
   const struct {
     const char* text;
-    const char* normal;  // nullptr: no number for a field with two decimals
-  } cases[] = {{"12.50", "12.50"}, {"12.5", "12.50"},  {"12", "12.00"},       {"12,5", "12.50"},
-               {".5", "0.50"},     {"-3", "-3.00"},    {"-0", "0.00"},        {"007.10", "7.10"},
-               {"1.500", "1.50"},  {"1.505", nullptr}, {"1.234,50", nullptr}, {"abc", nullptr},
-               {"1 2", nullptr},   {"-", nullptr},     {".", nullptr}};
+    const char* normal;  // nullptr: no number
+    bool rounded;
+  } cases[] = {{"12.50", "12.50", false}, {"12.5", "12.50", false},     {"12", "12.00", false},
+               {"12,5", "12.50", false},  {".5", "0.50", false},        {"-3", "-3.00", false},
+               {"-0", "0.00", false},     {"007.10", "7.10", false},    {"1.500", "1.50", false},
+               {"+7", "7.00", false},     {"+,5", "0.50", false},       {"5.", "5.00", false},
+               {"1.505", "1.51", true},   {"0.005", "0.01", true},      {"0.0049", "0.00", true},
+               {"-2.345", "-2.35", true}, {"-0.004", "0.00", true},     {"99.995", "100.00", true},
+               {"9.9999", "10.00", true}, {"1.234,50", nullptr, false}, {"abc", nullptr, false},
+               {"1 2", nullptr, false},   {"-", nullptr, false},        {"+", nullptr, false},
+               {".", nullptr, false},     {"+-1", nullptr, false},      {"1e5", nullptr, false}};
   for (const auto& c : cases) {
     const auto normal = normalNumber(c.text, 2);
     if (c.normal == nullptr) {
       EXPECT_FALSE(normal) << c.text;
     } else {
-      EXPECT_EQ(normal.value_or("(none)"), c.normal) << c.text;
+      ASSERT_TRUE(normal) << c.text;
+      EXPECT_EQ(normal->text, c.normal) << c.text;
+      EXPECT_EQ(normal->rounded, c.rounded) << c.text;
     }
   }
+  // Whole numbers, as a field with no decimals has them.
+  EXPECT_EQ(normalNumber("0.5", 0).value().text, "1");
+  EXPECT_EQ(normalNumber("-007", 0).value().text, "-7");
 }
 
 class RecordExchange : public DatenTest {
@@ -218,8 +229,8 @@ TEST_F(RecordExchange, ArticleNumbersAreNumbersOutAndNormalisedIn) {
   EXPECT_EQ(bytes.substr(2 * 256 + 59, 16), "12.50   8.00    ");
   EXPECT_EQ(bytes.substr(2 * 256 + 136, 8), "        ");  // empty stays empty
   EXPECT_EQ(bytes.substr(3 * 256 + 136, 8), "3.00    ");
-  EXPECT_NE(err.str().find(
-                "Zeile 3, Spalte 3 (Verkaufspreis): „1.505“ ist keine Zahl mit höchstens 2 Dezimalstellen"),
+  EXPECT_NE(err.str().find("Zeile 3, Spalte 3 (Verkaufspreis): „1.505“ hat mehr als 2 Dezimalstellen; auf "
+                           "„1.51“ gerundet"),
             std::string::npos)
       << err.str();
 
@@ -232,6 +243,57 @@ TEST_F(RecordExchange, ArticleNumbersAreNumbersOutAndNormalisedIn) {
   EXPECT_NE(err.str().find("Datensatz 2, Feld Einkaufspreis: „abc“ ist keine Zahl; als Text ausgegeben"),
             std::string::npos)
       << err.str();
+}
+
+TEST_F(RecordExchange, ImportAndExportTakeTheSameTextsForNumbers) {
+  // What export writes as a number, import takes as one, and the other way
+  // round; import also takes the decimal comma of a German spreadsheet.
+  const struct {
+    const char* stored;
+    const char* written;  // the CSV field
+    const char* imported;
+    bool number;  // to export
+    bool importsAsNumber;
+  } cases[] = {
+      {"12.50", "12.50", "12.50   ", true, true},
+      {"0.005", "0.005", "0.01    ", true, true},
+      {"+7", "+7", "7.00    ", true, true},
+      {"-3", "-3", "-3.00   ", true, true},
+      {"12,50", "\"12,50\"", "12.50   ", false, true},  // zPA reads 12 of it
+      {"abc", "\"abc\"", "abc     ", false, false},
+  };
+  std::string records =
+      headerRecord(256, static_cast<std::int16_t>(2 + std::size(cases))) + std::string(256, ' ');
+  for (const auto& c : cases) {
+    std::string record(256, ' ');
+    record.replace(0, 1, "1");
+    record.replace(8, 1, "A");
+    record.replace(128, std::string_view(c.stored).size(), c.stored);
+    records += record;
+  }
+  write("A.ART", records);
+  ASSERT_EQ(run({"export", file("A.ART"), "-o", file("a.csv")}), 0) << err.str();
+  const std::string exportReports = err.str();
+  const std::string csv = read("a.csv");
+  ASSERT_EQ(run({"import", file("a.csv"), file("B.ART")}), 0) << err.str();
+  const std::string importReports = err.str();
+  const std::string bytes = read("B.ART");
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    EXPECT_NE(csv.find(std::string(",\"\",\"\",\"\",\"\",\"\",\"\",") + c.written + ",\"\",\"\""),
+              std::string::npos)
+        << c.stored << "\n"
+        << csv;
+    const std::string record = "Datensatz " + std::to_string(i + 1) + ", Feld Mindestbestand: ";
+    EXPECT_EQ(exportReports.find(record + "„" + c.stored + "“ ist keine Zahl") == std::string::npos, c.number)
+        << c.stored << "\n"
+        << exportReports;
+    const std::string row = "Zeile " + std::to_string(i + 2) + ", Spalte 9 (Mindestbestand): „";
+    EXPECT_EQ(importReports.find(row + c.stored + "“ ist keine Zahl") == std::string::npos, c.importsAsNumber)
+        << c.stored << "\n"
+        << importReports;
+    EXPECT_EQ(bytes.substr((i + 2) * 256 + 128, 8), c.imported) << c.stored;
+  }
 }
 
 TEST_F(RecordExchange, AnUnreadableFirstRowLeavesTheStandardRecordEmpty) {
