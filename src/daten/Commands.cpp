@@ -301,14 +301,27 @@ std::string fieldValue(const FieldInfo& field, const CsvField* cell, long line, 
     }
   }
   value = withoutTrailingBlanks(value);
+  const auto width = static_cast<std::size_t>(field.width);
   if (field.decimals >= 0 && !value.empty()) {
+    // A value too wide for a number field is left out, not cut: cut, it would be another number.
     const std::string typed = cell != nullptr ? typedValue(*cell) : std::string();
     if (const auto number = normalNumber(value, field.decimals)) {
-      if (number->rounded) {
-        report(where + typed + " hat mehr als " + std::to_string(field.decimals) + " Dezimalstellen; auf " +
-               quote(number->text) + " gerundet");
+      if (number->text.size() > width) {
+        report(where + typed + " ist für das Feld zu groß: " + quote(number->text) + " hat " +
+               std::to_string(number->text.size()) + " Zeichen, das Feld " + std::to_string(width) +
+               "; nicht übernommen, das Feld bleibt leer");
+        value.clear();
+      } else {
+        if (number->rounded) {
+          report(where + typed + " hat mehr als " + std::to_string(field.decimals) + " Dezimalstellen; auf " +
+                 quote(number->text) + " gerundet");
+        }
+        value = number->text;
       }
-      value = number->text;
+    } else if (value.size() > width || (cell != nullptr && cell->length > cell->text.size())) {
+      report(where + typed + " ist keine Zahl und für das Feld (" + std::to_string(width) +
+             " Zeichen) zu lang; nicht übernommen, das Feld bleibt leer");
+      value.clear();
     } else {
       report(where + typed + " ist keine Zahl; als Text übernommen, zPA rechnet damit nicht richtig");
     }
@@ -317,7 +330,6 @@ std::string fieldValue(const FieldInfo& field, const CsvField* cell, long line, 
       (value.size() != 4 || value.find_first_not_of("0123456789") != std::string::npos)) {
     report(where + quote(toUtf8(value)) + " ist keine vierstellige Postleitzahl");
   }
-  const auto width = static_cast<std::size_t>(field.width);
   if (value.size() > width) {
     const std::string lost = cell != nullptr && cell->length > cell->text.size()
                                  ? std::to_string(cell->length - width) + " Zeichen"

@@ -245,6 +245,52 @@ TEST_F(RecordExchange, ArticleNumbersAreNumbersOutAndNormalisedIn) {
       << err.str();
 }
 
+TEST_F(RecordExchange, ANumberTooWideForItsFieldIsLeftOutNotCut) {
+  // Mindestbestand: 8 characters at byte 128 of an article.
+  const struct {
+    const char* typed;
+    const char* stored;
+    const char* report;  // nullptr: none
+  } cases[] = {
+      {"123456789", "        ",
+       "„123456789“ ist für das Feld zu groß: „123456789.00“ hat 12 Zeichen, das Feld 8; nicht übernommen, "
+       "das "
+       "Feld bleibt leer"},
+      {"123456.5", "        ", "„123456.5“ ist für das Feld zu groß: „123456.50“ hat 9 Zeichen, das Feld 8"},
+      {"-1234567", "        ", "„-1234567“ ist für das Feld zu groß: „-1234567.00“ hat 11 Zeichen"},
+      {"99999.995", "        ", "„99999.995“ ist für das Feld zu groß: „100000.00“ hat 9 Zeichen"},
+      {"12345.67", "12345.67", nullptr},
+      {"-1234.5", "-1234.50", nullptr},
+      {"+00012345.6", "12345.60", nullptr},
+      {"0.005", "0.01    ", "„0.005“ hat mehr als 2 Dezimalstellen; auf „0.01“ gerundet"},
+      {"-2.344", "-2.34   ", "„-2.344“ hat mehr als 2 Dezimalstellen; auf „-2.34“ gerundet"},
+      {"1.500", "1.50    ", nullptr},
+      {"+7", "7.00    ", nullptr},
+      {"\"+0,5\"", "0.50    ", nullptr},
+      {"+-1", "+-1     ", "„+-1“ ist keine Zahl; als Text übernommen, zPA rechnet damit nicht richtig"},
+      {"123456789 Stück", "        ",
+       "„123456789 Stück“ ist keine Zahl und für das Feld (8 Zeichen) zu lang; nicht übernommen, das Feld "
+       "bleibt leer"},
+  };
+  std::string csv = "Artikelnummer,Bezeichnung,Mindestbestand\r\n";
+  for (const auto& c : cases) csv += std::string("1,A,") + c.typed + "\r\n";
+  write("in.csv", csv);
+  ASSERT_EQ(run({"import", file("in.csv"), file("N.ART")}), 0) << err.str();
+  const std::string bytes = read("N.ART");
+  const std::string e = err.str();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    EXPECT_EQ(bytes.substr((i + 2) * 256 + 128, 8), c.stored) << c.typed;
+    const std::string where = "Zeile " + std::to_string(i + 2) + ", Spalte 3 (Mindestbestand): ";
+    if (c.report == nullptr) {
+      EXPECT_EQ(e.find(where), std::string::npos) << c.typed << "\n" << e;
+    } else {
+      EXPECT_NE(e.find(where + c.report), std::string::npos) << c.typed << "\n" << e;
+    }
+  }
+  EXPECT_EQ(e.find("gekürzt"), std::string::npos) << e;
+}
+
 TEST_F(RecordExchange, ImportAndExportTakeTheSameTextsForNumbers) {
   // What export writes as a number, import takes as one, and the other way
   // round; import also takes the decimal comma of a German spreadsheet.
