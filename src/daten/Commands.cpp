@@ -52,14 +52,18 @@ struct FileCloser {
 };
 using InputFile = std::unique_ptr<std::FILE, FileCloser>;
 
-// A zPA file is found without regard to case, as the program finds it.
-InputFile openInput(const std::filesystem::path& path, Reports& report, bool zpaFile) {
+// A zPA file is found without regard to case, as the program finds it; opened
+// tells the name it was found under.
+InputFile openInput(const std::filesystem::path& path, Reports& report, bool zpaFile,
+                    std::filesystem::path* opened = nullptr) {
+  if (opened != nullptr) *opened = path;
   if (path == "-") return InputFile(stdin);
   InputFile file(std::fopen(path.c_str(), "rb"));
   if (!file && errno == ENOENT && zpaFile) {
     const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
     if (const auto stored = Disk(folder).storedName(path.filename().string())) {
       file.reset(std::fopen((path.parent_path() / *stored).c_str(), "rb"));
+      if (file && opened != nullptr) *opened = path.parent_path() / *stored;
     }
     if (!file) errno = ENOENT;
   }
@@ -183,7 +187,8 @@ bool looksLikeUtf8(std::string_view line) {
 int exportRecords(const Job& job, std::ostream& err) {
   Reports report(err, job.input.string());
   const RecordFormat& format = recordFormat(kindOfFile(job.input.string()).value_or(RecordKind::ADDRESS));
-  const InputFile in = openInput(job.input, report, true);
+  std::filesystem::path opened;
+  const InputFile in = openInput(job.input, report, true, &opened);
   if (!in) return EXIT_NOTHING_WRITTEN;
   struct stat info {};
   if (::fstat(::fileno(in.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -223,7 +228,7 @@ int exportRecords(const Job& job, std::ostream& err) {
 
   OutputFile out(job.output, job.replace);
   std::string problem;
-  if (!out.open(problem, job.input)) {
+  if (!out.open(problem, opened)) {
     report(problem);
     return EXIT_NOTHING_WRITTEN;
   }
@@ -489,7 +494,8 @@ int importRecords(const Job& job, std::ostream& err) {
 
 int exportText(const Job& job, std::ostream& err) {
   Reports report(err, job.input.string());
-  const InputFile in = openInput(job.input, report, true);
+  std::filesystem::path opened;
+  const InputFile in = openInput(job.input, report, true, &opened);
   if (!in) return EXIT_NOTHING_WRITTEN;
   int first = std::fgetc(in.get());
   if (first == EOF) {
@@ -500,7 +506,7 @@ int exportText(const Job& job, std::ostream& err) {
   std::ungetc(first, in.get());
   OutputFile out(job.output, job.replace);
   std::string problem;
-  if (!out.open(problem, job.input)) {
+  if (!out.open(problem, opened)) {
     report(problem);
     return EXIT_NOTHING_WRITTEN;
   }

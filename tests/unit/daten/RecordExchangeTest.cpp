@@ -460,6 +460,57 @@ TEST_F(RecordExchange, NamesAreFoundWithoutRegardToCaseAsZpaFindsThem) {
   EXPECT_EQ(names(), (std::vector<std::string>{"k.csv", "kunden.adr"}));
 }
 
+TEST_F(RecordExchange, TheOutputIsNeverTheInputUnderAnySpelling) {
+  // To zPA, kunden.adr beside KUNDEN.ADR is the same file; so it is to zpa-daten.
+  const std::string bytes = tools::demoFiles()[1].bytes;
+  const std::string text = "Text\r\n\x1a";
+  const struct {
+    const char* stored;  // the input as it is stored
+    std::vector<std::string> arguments;
+    const char* report;
+  } cases[] = {
+      {"KUNDEN.ADR",
+       {"export", "KUNDEN.ADR", "-o", "kunden.adr"},
+       "„kunden.adr“ ist für zPA dieselbe Datei wie die Eingabedatei „KUNDEN.ADR“"},
+      {"KUNDEN.ADR", {"export", "KUNDEN.ADR", "-o", "Kunden.Adr", "--force"}, "ist für zPA dieselbe Datei"},
+      {"kunden.adr", {"export", "KUNDEN.ADR", "-o", "kunden.adr", "--force"}, "ist die Eingabedatei selbst"},
+      {"BRIEF.TXT",
+       {"text", "export", "BRIEF.TXT", "-o", "brief.txt"},
+       "„brief.txt“ ist für zPA dieselbe Datei wie die Eingabedatei „BRIEF.TXT“"},
+      {"brief.txt",
+       {"text", "export", "BRIEF.TXT", "-o", "brief.txt", "--force"},
+       "ist die Eingabedatei selbst"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(path(""));
+    std::filesystem::create_directories(path(""));
+    const bool isText =
+        std::string_view(c.stored).ends_with(".TXT") || std::string_view(c.stored).ends_with(".txt");
+    write(c.stored, isText ? text : bytes);
+    std::vector<std::string> arguments;
+    for (const std::string& a : c.arguments) {
+      arguments.push_back(a.starts_with("-") || a == "export" || a == "text" ? a : file(a));
+    }
+    std::vector<std::string_view> views(arguments.begin(), arguments.end());
+    err.str("");
+    EXPECT_EQ(runDataTool(views, out, err), 1) << c.report;
+    std::string report = c.report;
+    for (const char* name : {"kunden.adr", "Kunden.Adr", "KUNDEN.ADR", "brief.txt", "BRIEF.TXT"}) {
+      const std::string quoted = std::string("„") + name + "“";
+      if (const auto at = report.find(quoted); at != std::string::npos) {
+        report.replace(at, quoted.size(), "„" + file(name) + "“");
+      }
+    }
+    EXPECT_NE(err.str().find(report), std::string::npos) << report << "\n" << err.str();
+    EXPECT_EQ(names(), std::vector<std::string>{c.stored}) << c.report;
+    EXPECT_EQ(read(c.stored), isText ? text : bytes) << c.report;
+  }
+  // Another folder holds other files.
+  write("KUNDEN.ADR", bytes);
+  std::filesystem::create_directories(path("aus"));
+  EXPECT_EQ(run({"export", file("KUNDEN.ADR"), "-o", file("aus/kunden.adr")}), 0) << err.str();
+}
+
 TEST_F(RecordExchange, VcardKeepsTheLetterSalutation) {
   write("K.ADR", tools::demoFiles()[1].bytes);
   ASSERT_EQ(run({"export", file("K.ADR"), "--format", "vcard", "-o", file("k.vcf")}), 0) << err.str();

@@ -35,21 +35,21 @@ TEST_F(TextExchange, AProgramTextComesBackByteForByteAndParagraphSignsStay) {
       programText({"Sehr geehrter Herr Müller,", "", "gemäß § 5 schulden Sie uns 12,50 DM.", "Grüße ☺ ♥ ∙∙∙",
                    std::string(80, 'x')});
   write("BRIEF.TXT", text);
-  ASSERT_EQ(run({"text", "export", file("BRIEF.TXT"), "-o", file("brief.txt")}), 0) << err.str();
-  const std::string utf8 = read("brief.txt");
+  ASSERT_EQ(run({"text", "export", file("BRIEF.TXT"), "-o", file("brief-utf8.txt")}), 0) << err.str();
+  const std::string utf8 = read("brief-utf8.txt");
   EXPECT_EQ(utf8.substr(0, 3), "∙");
   EXPECT_NE(utf8.find("\nSehr geehrter Herr Müller,\n\ngemäß § 5 schulden"), std::string::npos) << utf8;
   EXPECT_EQ(utf8.find('\r'), std::string::npos);
   EXPECT_EQ(utf8.find('\x1a'), std::string::npos);
-  ASSERT_EQ(run({"text", "import", file("brief.txt"), file("NEU.TXT")}), 0) << err.str();
+  ASSERT_EQ(run({"text", "import", file("brief-utf8.txt"), file("NEU.TXT")}), 0) << err.str();
   EXPECT_EQ(read("NEU.TXT"), text);
   EXPECT_EQ(err.str(), "");
 }
 
 TEST_F(TextExchange, TheRulerLineIsKeptOrDropped) {
   write("B.TXT", programText({"Zeile"}));
-  ASSERT_EQ(run({"text", "export", file("B.TXT"), "--no-ruler", "-o", file("b.txt")}), 0);
-  EXPECT_EQ(read("b.txt"), "Zeile\n");
+  ASSERT_EQ(run({"text", "export", file("B.TXT"), "--no-ruler", "-o", file("b-utf8.txt")}), 0);
+  EXPECT_EQ(read("b-utf8.txt"), "Zeile\n");
   write("r.txt", toUtf8(ruler()) + "\nText\n");
   ASSERT_EQ(run({"text", "import", file("r.txt"), file("OHNE.TXT"), "--no-ruler"}), 0);
   EXPECT_EQ(read("OHNE.TXT"), "Text\r\n\x1a");
@@ -138,19 +138,19 @@ TEST_F(TextExchange, DecomposedLettersCountAsOneColumnInReports) {
 
 TEST_F(TextExchange, ExportTellsAUtf8FileFromACodePage437One) {
   write("U.TXT", "Grüße\r\n");
-  ASSERT_EQ(run({"text", "export", file("U.TXT"), "-o", file("u.txt")}), 0);
+  ASSERT_EQ(run({"text", "export", file("U.TXT"), "-o", file("u-utf8.txt")}), 0);
   EXPECT_NE(err.str().find("die Datei sieht nach UTF-8 aus, nicht nach Codepage 437"), std::string::npos)
       << err.str();
-  EXPECT_EQ(read("u.txt"), "Gr├╝├ƒe\n");
+  EXPECT_EQ(read("u-utf8.txt"), "Gr├╝├ƒe\n");
   write("C.TXT", programText({"Grüße"}));
-  ASSERT_EQ(run({"text", "export", file("C.TXT"), "-o", file("c.txt")}), 0);
+  ASSERT_EQ(run({"text", "export", file("C.TXT"), "-o", file("c-utf8.txt")}), 0);
   EXPECT_EQ(err.str(), "");
 }
 
 TEST_F(TextExchange, ExportStopsAtTheEndByteAndReadsEveryLineEnd) {
   write("A.TXT", "eins\r\nzwei\ndrei\rvier\x1aMüll danach");
-  ASSERT_EQ(run({"text", "export", file("A.TXT"), "-o", file("a.txt")}), 0);
-  EXPECT_EQ(read("a.txt"), "eins\nzwei\ndrei\nvier\n");
+  ASSERT_EQ(run({"text", "export", file("A.TXT"), "-o", file("a-utf8.txt")}), 0);
+  EXPECT_EQ(read("a-utf8.txt"), "eins\nzwei\ndrei\nvier\n");
 }
 
 TEST_F(TextExchange, BadInputWritesNothing) {
@@ -170,8 +170,8 @@ TEST_F(TextExchange, BadInputWritesNothing) {
     EXPECT_EQ(names(), std::vector<std::string>{"in.txt"}) << c.name;
   }
   write("E.TXT", "");
-  EXPECT_EQ(run({"text", "export", file("E.TXT"), "-o", file("e.txt")}), 1);
-  EXPECT_FALSE(exists("e.txt"));
+  EXPECT_EQ(run({"text", "export", file("E.TXT"), "-o", file("e-utf8.txt")}), 1);
+  EXPECT_FALSE(exists("e-utf8.txt"));
 }
 
 TEST_F(TextExchange, TheCommandLineIsChecked) {
