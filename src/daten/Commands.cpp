@@ -157,6 +157,11 @@ int nothingWritten(Reports& report, const OutputFile& out) {
   return EXIT_NOTHING_WRITTEN;
 }
 
+// "1 Satz", "2 Sätze".
+std::string counted(long long n, std::string_view one, std::string_view more) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : more);
+}
+
 std::string recordName(long n) {
   return n == STANDARD_RECORD ? "Standardsatz" : "Datensatz " + std::to_string(n - STANDARD_RECORD);
 }
@@ -186,6 +191,8 @@ bool looksLikeUtf8(std::string_view line) {
 
 int exportRecords(const Job& job, std::ostream& err) {
   Reports report(err, job.input.string());
+  // What goes wrong with the output is said of the output.
+  Reports target(err, job.output.empty() ? job.input.string() : job.output.string());
   const RecordFormat& format = recordFormat(kindOfFile(job.input.string()).value_or(RecordKind::ADDRESS));
   std::filesystem::path opened;
   const InputFile in = openInput(job.input, report, true, &opened);
@@ -203,7 +210,7 @@ int exportRecords(const Job& job, std::ostream& err) {
   }
   std::string record(length, ' ');
   if (std::fread(record.data(), 1, length, in.get()) != length) {
-    report("ist mit " + std::to_string(size) + " Bytes kürzer als ein Satz (" + std::to_string(length) +
+    report("ist mit " + counted(size, "Byte", "Bytes") + " kürzer als ein Satz (" + std::to_string(length) +
            " Bytes); ist das eine " + std::string(format.title) + "?");
     return EXIT_NOTHING_WRITTEN;
   }
@@ -215,8 +222,8 @@ int exportRecords(const Job& job, std::ostream& err) {
     return EXIT_NOTHING_WRITTEN;
   }
   if (lastRecord < STANDARD_RECORD) {
-    report("der Kopfsatz nennt " + std::to_string(lastRecord) + " Sätze; eine " + std::string(format.title) +
-           " hat mindestens 2 (Kopfsatz und Standardsatz)");
+    report("der Kopfsatz nennt " + counted(lastRecord, "Satz", "Sätze") + "; eine " +
+           std::string(format.title) + " hat mindestens 2 (Kopfsatz und Standardsatz)");
     return EXIT_NOTHING_WRITTEN;
   }
   if (static_cast<long long>(lastRecord) * format.length > size) {
@@ -229,7 +236,7 @@ int exportRecords(const Job& job, std::ostream& err) {
   OutputFile out(job.output, job.replace);
   std::string problem;
   if (!out.open(problem, opened)) {
-    report(problem);
+    target(problem);
     return EXIT_NOTHING_WRITTEN;
   }
   std::FILE* o = out.stream();
@@ -244,7 +251,7 @@ int exportRecords(const Job& job, std::ostream& err) {
     if (std::fseek(in.get(), (n - 1) * format.length, SEEK_SET) != 0 ||
         std::fread(record.data(), 1, length, in.get()) != length) {
       report("Lesefehler in " + recordName(n) + ": " + std::strerror(errno));
-      return nothingWritten(report, out);
+      return nothingWritten(target, out);
     }
     std::string line;
     for (std::size_t i = 0; i < format.fields.size(); ++i) {
@@ -271,9 +278,9 @@ int exportRecords(const Job& job, std::ostream& err) {
     ok = write(o, job.format == Format::CSV ? line + "\r\n" : addressVcard(values));
   }
   if (!ok || !out.commit(problem)) {
-    report(problem.empty() ? std::string("die Ausgabe nimmt nichts mehr an: ") + std::strerror(errno)
+    target(problem.empty() ? std::string("die Ausgabe nimmt nichts mehr an: ") + std::strerror(errno)
                            : problem);
-    return nothingWritten(report, out);
+    return nothingWritten(target, out);
   }
   return EXIT_DONE;
 }
@@ -307,6 +314,8 @@ std::string fieldValue(const FieldInfo& field, const CsvField* cell, long line, 
   }
   value = withoutTrailingBlanks(value);
   const auto width = static_cast<std::size_t>(field.width);
+  // Characters past the ones the CSV reader keeps are lost too.
+  bool capped = cell != nullptr && cell->length > cell->text.size();
   if (field.decimals >= 0 && !value.empty()) {
     // A value too wide for a number field is left out, not cut: cut, it would be another number.
     const std::string typed = cell != nullptr ? typedValue(*cell) : std::string();
@@ -316,6 +325,7 @@ std::string fieldValue(const FieldInfo& field, const CsvField* cell, long line, 
                std::to_string(number->text.size()) + " Zeichen, das Feld " + std::to_string(width) +
                "; nicht übernommen, das Feld bleibt leer");
         value.clear();
+        capped = false;
       } else {
         if (number->rounded) {
           report(where + typed + " hat mehr als " + std::to_string(field.decimals) + " Dezimalstellen; auf " +
@@ -323,10 +333,11 @@ std::string fieldValue(const FieldInfo& field, const CsvField* cell, long line, 
         }
         value = number->text;
       }
-    } else if (value.size() > width || (cell != nullptr && cell->length > cell->text.size())) {
+    } else if (value.size() > width || capped) {
       report(where + typed + " ist keine Zahl und für das Feld (" + std::to_string(width) +
              " Zeichen) zu lang; nicht übernommen, das Feld bleibt leer");
       value.clear();
+      capped = false;
     } else {
       report(where + typed + " ist keine Zahl; als Text übernommen, zPA rechnet damit nicht richtig");
     }
@@ -335,12 +346,14 @@ std::string fieldValue(const FieldInfo& field, const CsvField* cell, long line, 
       (value.size() != 4 || value.find_first_not_of("0123456789") != std::string::npos)) {
     report(where + quote(toUtf8(value)) + " ist keine vierstellige Postleitzahl");
   }
-  if (value.size() > width) {
-    const std::string lost = cell != nullptr && cell->length > cell->text.size()
-                                 ? std::to_string(cell->length - width) + " Zeichen"
-                                 : quote(toUtf8(std::string_view(value).substr(width)));
-    report(where + "auf " + std::to_string(width) + " Zeichen gekürzt, es fehlt " + lost);
-    value.resize(width);
+  if (value.size() > width || capped) {
+    const std::size_t cut = value.size() > width ? value.size() - width : 0;
+    const std::size_t characters = capped ? cell->length - cell->text.size() + cut : 0;
+    const std::string lost = !capped ? "es fehlt " + quote(toUtf8(std::string_view(value).substr(width)))
+                             : characters == 1 ? std::string("es fehlt 1 Zeichen")
+                                               : "es fehlen " + std::to_string(characters) + " Zeichen";
+    report(where + "auf " + std::to_string(width) + " Zeichen gekürzt, " + lost);
+    value.resize(std::min(value.size(), width));
   }
   if (field.mandatory && !standardRow && cell != nullptr &&
       value.find_first_not_of(' ') == std::string::npos) {
@@ -494,6 +507,7 @@ int importRecords(const Job& job, std::ostream& err) {
 
 int exportText(const Job& job, std::ostream& err) {
   Reports report(err, job.input.string());
+  Reports target(err, job.output.empty() ? job.input.string() : job.output.string());
   std::filesystem::path opened;
   const InputFile in = openInput(job.input, report, true, &opened);
   if (!in) return EXIT_NOTHING_WRITTEN;
@@ -507,7 +521,7 @@ int exportText(const Job& job, std::ostream& err) {
   OutputFile out(job.output, job.replace);
   std::string problem;
   if (!out.open(problem, opened)) {
-    report(problem);
+    target(problem);
     return EXIT_NOTHING_WRITTEN;
   }
   long lineNumber = 0;
@@ -542,7 +556,7 @@ int exportText(const Job& job, std::ostream& err) {
     }
     if (std::ferror(in.get())) {
       report(std::string("Lesefehler: ") + std::strerror(errno));
-      return nothingWritten(report, out);
+      return nothingWritten(target, out);
     }
     if (ended && !any) break;
     ++lineNumber;
@@ -579,9 +593,9 @@ int exportText(const Job& job, std::ostream& err) {
         "„zpa-daten text import“ macht aus ihr einen zPA-Text");
   }
   if (!ok || !out.commit(problem)) {
-    report(problem.empty() ? std::string("die Ausgabe nimmt nichts mehr an: ") + std::strerror(errno)
+    target(problem.empty() ? std::string("die Ausgabe nimmt nichts mehr an: ") + std::strerror(errno)
                            : problem);
-    return nothingWritten(report, out);
+    return nothingWritten(target, out);
   }
   return EXIT_DONE;
 }

@@ -414,7 +414,7 @@ TEST_F(RecordExchange, DamagedRecordFilesAreRefusedBeforeAnythingIsWritten) {
       {"empty", "", "ist leer"},
       {"short", " 2", "ist mit 2 Bytes kürzer als ein Satz (256 Bytes)"},
       {"no count", blank + blank, "Satz 1 (der Kopfsatz) nennt keine Satzanzahl"},
-      {"count too small", headerRecord(256, 1) + blank, "der Kopfsatz nennt 1 Sätze"},
+      {"count too small", headerRecord(256, 1) + blank, "der Kopfsatz nennt 1 Satz"},
       {"cut off", headerRecord(256, 4) + blank + blank + "abc",
        "der Kopfsatz nennt 4 Sätze zu 256 Bytes, die Datei hat aber nur 771 Bytes"},
   };
@@ -509,6 +509,42 @@ TEST_F(RecordExchange, TheOutputIsNeverTheInputUnderAnySpelling) {
   write("KUNDEN.ADR", bytes);
   std::filesystem::create_directories(path("aus"));
   EXPECT_EQ(run({"export", file("KUNDEN.ADR"), "-o", file("aus/kunden.adr")}), 0) << err.str();
+}
+
+TEST_F(RecordExchange, ReportsAboutTheOutputNameTheOutput) {
+  write("K.ADR", tools::demoFiles()[1].bytes);
+  write("B.TXT", "Text\r\n\x1a");
+  write("old.csv", "alt");
+  EXPECT_EQ(run({"export", file("K.ADR"), "-o", file("old.csv")}), 1);
+  EXPECT_EQ(err.str(), "zpa-daten: " + file("old.csv") + ": „" + file("old.csv") +
+                           "“ gibt es schon; mit --force wird sie ersetzt\n");
+  EXPECT_EQ(run({"text", "export", file("B.TXT"), "-o", file("old.csv")}), 1);
+  EXPECT_EQ(err.str(), "zpa-daten: " + file("old.csv") + ": „" + file("old.csv") +
+                           "“ gibt es schon; mit --force wird sie ersetzt\n");
+  EXPECT_EQ(read("old.csv"), "alt");
+}
+
+TEST_F(RecordExchange, CountsInReportsAgreeWithTheirNouns) {
+  const struct {
+    std::string bytes;
+    const char* report;
+  } damaged[] = {
+      {" ", "ist mit 1 Byte kürzer als ein Satz (256 Bytes)"},
+      {headerRecord(256, 1) + std::string(256, ' '),
+       "der Kopfsatz nennt 1 Satz; eine Adressdatei hat mindestens 2"},
+      {headerRecord(256, 0) + std::string(256, ' '), "der Kopfsatz nennt 0 Sätze;"},
+  };
+  for (const auto& c : damaged) {
+    write("K.ADR", c.bytes);
+    EXPECT_EQ(run({"export", file("K.ADR")}), 1) << c.report;
+    EXPECT_NE(err.str().find(c.report), std::string::npos) << c.report << "\n" << err.str();
+  }
+  // A field far longer than the CSV reader keeps.
+  write("in.csv", "Name,Text\n" + std::string(5000, 'x') + ",T\n");
+  ASSERT_EQ(run({"import", file("in.csv"), file("B.TBS")}), 0) << err.str();
+  EXPECT_NE(err.str().find("Zeile 2, Spalte 1 (Name): auf 5 Zeichen gekürzt, es fehlen 4995 Zeichen"),
+            std::string::npos)
+      << err.str();
 }
 
 TEST_F(RecordExchange, VcardKeepsTheLetterSalutation) {
