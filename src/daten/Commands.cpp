@@ -52,14 +52,18 @@ struct FileCloser {
 };
 using InputFile = std::unique_ptr<std::FILE, FileCloser>;
 
-// A zPA file is found without regard to case, as the program finds it.
-InputFile openInput(const std::filesystem::path& path, Reports& report, bool zpaFile) {
+// A zPA file is found without regard to case, as the program finds it; opened
+// tells the name it was found under.
+InputFile openInput(const std::filesystem::path& path, Reports& report, bool zpaFile,
+                    std::filesystem::path* opened = nullptr) {
+  if (opened != nullptr) *opened = path;
   if (path == "-") return InputFile(stdin);
   InputFile file(std::fopen(path.c_str(), "rb"));
   if (!file && errno == ENOENT && zpaFile) {
     const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
     if (const auto stored = Disk(folder).storedName(path.filename().string())) {
       file.reset(std::fopen((path.parent_path() / *stored).c_str(), "rb"));
+      if (file && opened != nullptr) *opened = path.parent_path() / *stored;
     }
     if (!file) errno = ENOENT;
   }
@@ -79,6 +83,70 @@ std::string quote(std::string_view utf8Text) {
   return "„" + std::string(utf8Text) + "“";
 }
 
+// The one character that a letter and the combining mark after it make, or the one character.
+char32_t letterOf(std::u32string_view source) {
+  return source.size() == 2 ? composedLetter(source[0], source[1]) : source.front();
+}
+
+// What a report says of a character that code page 437 lacks.
+std::string missingCharacter(std::u32string_view source, const Cp437Char& written) {
+  return describeCharacters(source) + " gibt es in Codepage 437 nicht; " +
+         (written.bytes.empty() ? std::string("weggelassen")
+                                : "ersetzt durch " + quote(toUtf8(written.bytes)));
+}
+
+// Characters of a text with a letter and a combining mark after it taken
+// together, as they are one letter: "u" U+0308 is "ü". Each comes with the
+// place of its first character.
+class LetterInput {
+ public:
+  explicit LetterInput(Utf8Input& input) : input_(input) {}
+  bool next(std::u32string& source) {
+    source.clear();
+    char32_t c = 0;
+    if (ahead_) {
+      c = *ahead_;
+      line_ = aheadLine_;
+      column_ = aheadColumn_;
+      ahead_.reset();
+    } else {
+      if (!input_.next(c)) return false;
+      line_ = input_.line();
+      column_ = input_.column();
+    }
+    source.push_back(c);
+    // Only a plain letter takes a mark; after anything else (a line end) nothing is read ahead.
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return true;
+    char32_t after = 0;
+    if (!input_.next(after)) return true;
+    if (composedLetter(c, after) != 0) {
+      source.push_back(after);
+    } else {
+      ahead_ = after;
+      aheadLine_ = input_.line();
+      aheadColumn_ = input_.column();
+    }
+    return true;
+  }
+  // Takes the next character when it is c (for the LF of a CR LF).
+  bool skipIf(char32_t c) {
+    if (!ahead_) return input_.skipIf(c);
+    if (*ahead_ != c) return false;
+    ahead_.reset();
+    return true;
+  }
+  long line() const { return line_; }
+  long column() const { return column_; }
+
+ private:
+  Utf8Input& input_;
+  std::optional<char32_t> ahead_;
+  long aheadLine_ = 0;
+  long aheadColumn_ = 0;
+  long line_ = 1;
+  long column_ = 0;
+};
+
 bool write(std::FILE* out, std::string_view bytes) {
   return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
 }
@@ -87,6 +155,11 @@ int nothingWritten(Reports& report, const OutputFile& out) {
   report(out.toStandardOutput() ? "abgebrochen; was auf der Standardausgabe steht, ist unvollständig"
                                 : "abgebrochen; nichts geschrieben");
   return EXIT_NOTHING_WRITTEN;
+}
+
+// "1 Satz", "2 Sätze".
+std::string counted(long long n, std::string_view one, std::string_view more) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : more);
 }
 
 std::string recordName(long n) {
@@ -118,8 +191,11 @@ bool looksLikeUtf8(std::string_view line) {
 
 int exportRecords(const Job& job, std::ostream& err) {
   Reports report(err, job.input.string());
+  // What goes wrong with the output is said of the output.
+  Reports target(err, job.output.empty() ? job.input.string() : job.output.string());
   const RecordFormat& format = recordFormat(kindOfFile(job.input.string()).value_or(RecordKind::ADDRESS));
-  const InputFile in = openInput(job.input, report, true);
+  std::filesystem::path opened;
+  const InputFile in = openInput(job.input, report, true, &opened);
   if (!in) return EXIT_NOTHING_WRITTEN;
   struct stat info {};
   if (::fstat(::fileno(in.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -134,7 +210,7 @@ int exportRecords(const Job& job, std::ostream& err) {
   }
   std::string record(length, ' ');
   if (std::fread(record.data(), 1, length, in.get()) != length) {
-    report("ist mit " + std::to_string(size) + " Bytes kürzer als ein Satz (" + std::to_string(length) +
+    report("ist mit " + counted(size, "Byte", "Bytes") + " kürzer als ein Satz (" + std::to_string(length) +
            " Bytes); ist das eine " + std::string(format.title) + "?");
     return EXIT_NOTHING_WRITTEN;
   }
@@ -146,8 +222,8 @@ int exportRecords(const Job& job, std::ostream& err) {
     return EXIT_NOTHING_WRITTEN;
   }
   if (lastRecord < STANDARD_RECORD) {
-    report("der Kopfsatz nennt " + std::to_string(lastRecord) + " Sätze; eine " + std::string(format.title) +
-           " hat mindestens 2 (Kopfsatz und Standardsatz)");
+    report("der Kopfsatz nennt " + counted(lastRecord, "Satz", "Sätze") + "; eine " +
+           std::string(format.title) + " hat mindestens 2 (Kopfsatz und Standardsatz)");
     return EXIT_NOTHING_WRITTEN;
   }
   if (static_cast<long long>(lastRecord) * format.length > size) {
@@ -159,8 +235,8 @@ int exportRecords(const Job& job, std::ostream& err) {
 
   OutputFile out(job.output, job.replace);
   std::string problem;
-  if (!out.open(problem, job.input)) {
-    report(problem);
+  if (!out.open(problem, opened)) {
+    target(problem);
     return EXIT_NOTHING_WRITTEN;
   }
   std::FILE* o = out.stream();
@@ -175,7 +251,7 @@ int exportRecords(const Job& job, std::ostream& err) {
     if (std::fseek(in.get(), (n - 1) * format.length, SEEK_SET) != 0 ||
         std::fread(record.data(), 1, length, in.get()) != length) {
       report("Lesefehler in " + recordName(n) + ": " + std::strerror(errno));
-      return nothingWritten(report, out);
+      return nothingWritten(target, out);
     }
     std::string line;
     for (std::size_t i = 0; i < format.fields.size(); ++i) {
@@ -202,14 +278,23 @@ int exportRecords(const Job& job, std::ostream& err) {
     ok = write(o, job.format == Format::CSV ? line + "\r\n" : addressVcard(values));
   }
   if (!ok || !out.commit(problem)) {
-    report(problem.empty() ? std::string("die Ausgabe nimmt nichts mehr an: ") + std::strerror(errno)
+    target(problem.empty() ? std::string("die Ausgabe nimmt nichts mehr an: ") + std::strerror(errno)
                            : problem);
-    return nothingWritten(report, out);
+    return nothingWritten(target, out);
   }
   return EXIT_DONE;
 }
 
 namespace {
+
+// A value as the CSV file has it, for a report; a long one is shortened.
+std::string typedValue(const CsvField& cell) {
+  constexpr std::size_t SHOWN = 40;
+  const std::string text = withoutTrailingBlanks(utf8(cell.text));
+  if (cell.length <= SHOWN) return quote(text);
+  return quote(utf8(std::u32string_view(cell.text).substr(0, SHOWN)) + "…") + " (" +
+         std::to_string(cell.length) + " Zeichen)";
+}
 
 // One row's value for one field, as CP437 bytes, with every report about it.
 std::string fieldValue(const FieldInfo& field, const CsvField* cell, long line, std::size_t column,
@@ -217,36 +302,58 @@ std::string fieldValue(const FieldInfo& field, const CsvField* cell, long line, 
   const std::string where = place(line, static_cast<long>(column)) + " (" + std::string(field.name) + "): ";
   std::string value;
   if (cell != nullptr) {
-    for (std::size_t k = 0; k < cell->text.size(); ++k) {
-      const Cp437Char c = toCp437Char(cell->text[k]);
-      if (!c.exact) {
-        report(where + describeCharacter(cell->text[k]) + " gibt es in Codepage 437 nicht; " +
-               (c.bytes.empty() ? std::string("weggelassen") : "ersetzt durch " + quote(toUtf8(c.bytes))));
-      }
+    const std::u32string_view text = cell->text;
+    for (std::size_t k = 0; k < text.size();) {
+      const std::size_t taken = k + 1 < text.size() && composedLetter(text[k], text[k + 1]) != 0 ? 2 : 1;
+      const std::u32string_view source = text.substr(k, taken);
+      k += taken;
+      const Cp437Char c = toCp437Char(letterOf(source));
+      if (!c.exact) report(where + missingCharacter(source, c));
       value += c.bytes;
     }
   }
   value = withoutTrailingBlanks(value);
+  const auto width = static_cast<std::size_t>(field.width);
+  // Characters past the ones the CSV reader keeps are lost too.
+  bool capped = cell != nullptr && cell->length > cell->text.size();
   if (field.decimals >= 0 && !value.empty()) {
-    if (const auto normal = normalNumber(value, field.decimals)) {
-      value = *normal;
+    // A value too wide for a number field is left out, not cut: cut, it would be another number.
+    const std::string typed = cell != nullptr ? typedValue(*cell) : std::string();
+    if (const auto number = normalNumber(value, field.decimals)) {
+      if (number->text.size() > width) {
+        report(where + typed + " ist für das Feld zu groß: " + quote(number->text) + " hat " +
+               std::to_string(number->text.size()) + " Zeichen, das Feld " + std::to_string(width) +
+               "; nicht übernommen, das Feld bleibt leer");
+        value.clear();
+        capped = false;
+      } else {
+        if (number->rounded) {
+          report(where + typed + " hat mehr als " + std::to_string(field.decimals) + " Dezimalstellen; auf " +
+                 quote(number->text) + " gerundet");
+        }
+        value = number->text;
+      }
+    } else if (value.size() > width || capped) {
+      report(where + typed + " ist keine Zahl und für das Feld (" + std::to_string(width) +
+             " Zeichen) zu lang; nicht übernommen, das Feld bleibt leer");
+      value.clear();
+      capped = false;
     } else {
-      report(where + quote(toUtf8(value)) + " ist keine Zahl mit höchstens " +
-             std::to_string(field.decimals) +
-             " Dezimalstellen; als Text übernommen, zPA rechnet damit nicht richtig");
+      report(where + typed + " ist keine Zahl; als Text übernommen, zPA rechnet damit nicht richtig");
     }
   }
   if (field.postcode && !value.empty() &&
       (value.size() != 4 || value.find_first_not_of("0123456789") != std::string::npos)) {
     report(where + quote(toUtf8(value)) + " ist keine vierstellige Postleitzahl");
   }
-  const auto width = static_cast<std::size_t>(field.width);
-  if (value.size() > width) {
-    const std::string lost = cell != nullptr && cell->length > cell->text.size()
-                                 ? std::to_string(cell->length - width) + " Zeichen"
-                                 : quote(toUtf8(std::string_view(value).substr(width)));
-    report(where + "auf " + std::to_string(width) + " Zeichen gekürzt, es fehlt " + lost);
-    value.resize(width);
+  if (value.size() > width || capped) {
+    const std::size_t cut = value.size() > width ? value.size() - width : 0;
+    const std::size_t characters = capped ? cell->length - cell->text.size() + cut : 0;
+    const std::string lost = !capped ? "es fehlt " + quote(toUtf8(std::string_view(value).substr(width)))
+                             : characters == 1 ? std::string("es fehlt 1 Zeichen")
+                                               : "es fehlen " + std::to_string(characters) + " Zeichen";
+    report(where + "auf " + std::to_string(width) + " Zeichen gekürzt, " + lost);
+    value.resize(std::min(value.size(), width));
   }
   if (field.mandatory && !standardRow && cell != nullptr &&
       value.find_first_not_of(' ') == std::string::npos) {
@@ -400,7 +507,9 @@ int importRecords(const Job& job, std::ostream& err) {
 
 int exportText(const Job& job, std::ostream& err) {
   Reports report(err, job.input.string());
-  const InputFile in = openInput(job.input, report, true);
+  Reports target(err, job.output.empty() ? job.input.string() : job.output.string());
+  std::filesystem::path opened;
+  const InputFile in = openInput(job.input, report, true, &opened);
   if (!in) return EXIT_NOTHING_WRITTEN;
   int first = std::fgetc(in.get());
   if (first == EOF) {
@@ -411,8 +520,8 @@ int exportText(const Job& job, std::ostream& err) {
   std::ungetc(first, in.get());
   OutputFile out(job.output, job.replace);
   std::string problem;
-  if (!out.open(problem, job.input)) {
-    report(problem);
+  if (!out.open(problem, opened)) {
+    target(problem);
     return EXIT_NOTHING_WRITTEN;
   }
   long lineNumber = 0;
@@ -447,7 +556,7 @@ int exportText(const Job& job, std::ostream& err) {
     }
     if (std::ferror(in.get())) {
       report(std::string("Lesefehler: ") + std::strerror(errno));
-      return nothingWritten(report, out);
+      return nothingWritten(target, out);
     }
     if (ended && !any) break;
     ++lineNumber;
@@ -484,9 +593,9 @@ int exportText(const Job& job, std::ostream& err) {
         "„zpa-daten text import“ macht aus ihr einen zPA-Text");
   }
   if (!ok || !out.commit(problem)) {
-    report(problem.empty() ? std::string("die Ausgabe nimmt nichts mehr an: ") + std::strerror(errno)
+    target(problem.empty() ? std::string("die Ausgabe nimmt nichts mehr an: ") + std::strerror(errno)
                            : problem);
-    return nothingWritten(report, out);
+    return nothingWritten(target, out);
   }
   return EXIT_DONE;
 }
@@ -497,6 +606,7 @@ int importText(const Job& job, std::ostream& err) {
   const InputFile in = openInput(job.input, report, false);
   if (!in) return EXIT_NOTHING_WRITTEN;
   Utf8Input text(in.get());
+  LetterInput letters(text);
   OutputFile out(job.output, job.replace, true);
   std::string problem;
   if (!out.open(problem, job.input == "-" ? std::nullopt : std::optional(job.input))) {
@@ -518,16 +628,17 @@ int importText(const Job& job, std::ostream& err) {
     // Past the 68th text line only whether a line holds anything counts.
     const bool beyond = textLine >= TEXT_LINES;
     bool visible = false;
-    char32_t c = 0;
+    std::u32string source;
     for (;;) {
-      if (!text.next(c)) {
+      if (!letters.next(source)) {
         ended = true;
         break;
       }
+      const char32_t c = letterOf(source);
       any = true;
       if (c == '\n') break;
       if (c == '\r') {
-        text.skipIf('\n');
+        letters.skipIf('\n');
         break;
       }
       if (beyond) {
@@ -541,12 +652,8 @@ int importText(const Job& job, std::ostream& err) {
         continue;
       }
       const Cp437Char converted = toCp437Char(c);
-      if (!converted.exact) {
-        report(place(text.line(), text.column()) + ": " + describeCharacter(c) +
-               " gibt es in Codepage 437 nicht; " +
-               (converted.bytes.empty() ? std::string("weggelassen")
-                                        : "ersetzt durch " + quote(toUtf8(converted.bytes))));
-      }
+      if (!converted.exact)
+        report(place(letters.line(), letters.column()) + ": " + missingCharacter(source, converted));
       line += converted.bytes;
     }
     if (text.error()) {

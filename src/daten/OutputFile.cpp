@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,20 @@ bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   struct stat sb {};
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& path) {
+  return path.parent_path().empty() ? "." : path.parent_path();
+}
+
+// Names that zPA takes for one: in one folder, equal but for the case of their letters.
+bool sameNameToZpa(const std::filesystem::path& a, const std::filesystem::path& b) {
+  const std::string x = a.filename().string();
+  const std::string y = b.filename().string();
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  return x.size() == y.size() &&
+         std::equal(x.begin(), x.end(), y.begin(), [&](char p, char q) { return upper(p) == upper(q); }) &&
+         sameFile(folderOf(a), folderOf(b));
 }
 
 }  // namespace
@@ -48,16 +63,20 @@ bool OutputFile::open(std::string& problem, const std::optional<std::filesystem:
   // the same file to it, so the one already there counts as the target.
   struct stat existing {};
   if (zpaFile_ && ::lstat(target_.c_str(), &existing) != 0) {
-    const std::filesystem::path folder = target_.parent_path().empty() ? "." : target_.parent_path();
-    if (const auto stored = Disk(folder).storedName(target_.filename().string())) {
+    if (const auto stored = Disk(folderOf(target_)).storedName(target_.filename().string())) {
       target_ = target_.parent_path() / *stored;
     }
   }
-  if (::lstat(target_.c_str(), &existing) == 0) {
-    if (input && sameFile(*input, target_)) {
-      problem = quoted(target_) + " ist die Eingabedatei selbst";
-      return false;
-    }
+  const bool exists = ::lstat(target_.c_str(), &existing) == 0;
+  if (input && exists && sameFile(*input, target_)) {
+    problem = quoted(target_) + " ist die Eingabedatei selbst";
+    return false;
+  }
+  if (input && sameNameToZpa(*input, target_)) {
+    problem = quoted(target_) + " ist für zPA dieselbe Datei wie die Eingabedatei " + quoted(*input);
+    return false;
+  }
+  if (exists) {
     if (S_ISDIR(existing.st_mode)) {
       problem = quoted(target_) + " ist ein Verzeichnis";
       return false;

@@ -22,7 +22,8 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   // Checks the target and makes the temporary file; false with problem set.
-  // input, when given, must not be the target (that would lose the input).
+  // input, when given, must not be the target (that would lose the input),
+  // nor a name zPA takes for the target's: one differing only in case.
   bool open(std::string& problem, const std::optional<std::filesystem::path>& input = std::nullopt);
   std::FILE* stream() const { return stream_; }
   bool toStandardOutput() const { return target_.empty(); }

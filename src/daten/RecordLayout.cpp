@@ -96,7 +96,7 @@ std::string headerRecord(int length, std::int16_t lastRecord) {
 }
 
 bool isNumberText(std::string_view text) {
-  if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
   bool digits = false;
   bool point = false;
   for (char c : text) {
@@ -111,7 +111,7 @@ bool isNumberText(std::string_view text) {
   return digits;
 }
 
-std::optional<std::string> normalNumber(std::string_view text, int decimals) {
+std::optional<FieldNumber> normalNumber(std::string_view text, int decimals) {
   std::string s(text);
   // A German spreadsheet writes the decimal comma.
   if (s.find('.') == std::string::npos && std::count(s.begin(), s.end(), ',') == 1) {
@@ -119,22 +119,38 @@ std::optional<std::string> normalNumber(std::string_view text, int decimals) {
   }
   if (!isNumberText(s)) return std::nullopt;
   bool minus = s.front() == '-';
-  if (minus) s.erase(0, 1);
-  auto point = s.find('.');
-  if (point == std::string::npos) {
-    s.push_back('.');
-    point = s.size() - 1;
+  if (s.front() == '-' || s.front() == '+') s.erase(0, 1);
+  if (s.find('.') == std::string::npos) s.push_back('.');
+  const auto d = static_cast<std::size_t>(decimals);
+  const std::size_t point = s.find('.');
+  std::string digits = s.substr(0, point);
+  std::string fraction = s.substr(point + 1);
+  FieldNumber number;
+  if (fraction.size() > d) {
+    const std::string_view dropped = std::string_view(fraction).substr(d);
+    number.rounded = dropped.find_first_not_of('0') != std::string_view::npos;
+    const bool up = dropped.front() >= '5';
+    fraction.resize(d);
+    if (up) {
+      // Adds one in the last place kept, carrying through the digits.
+      std::string all = digits + fraction;
+      std::size_t k = all.size();
+      while (k > 0 && all[k - 1] == '9') all[--k] = '0';
+      if (k == 0) {
+        all.insert(0, 1, '1');
+      } else {
+        ++all[k - 1];
+      }
+      digits = all.substr(0, all.size() - d);
+      fraction = all.substr(all.size() - d);
+    }
   }
-  // Zeros past the decimals go; more decimals than the field has are no value for it.
-  while (s.size() - point - 1 > static_cast<std::size_t>(decimals) && s.back() == '0') s.pop_back();
-  if (s.size() - point - 1 > static_cast<std::size_t>(decimals)) return std::nullopt;
-  while (s.size() - point - 1 < static_cast<std::size_t>(decimals)) s.push_back('0');
-  const std::size_t firstDigit = std::min(s.find_first_not_of('0'), point);
-  s.erase(0, firstDigit);
-  if (s.front() == '.') s.insert(0, 1, '0');
-  if (decimals == 0) s.pop_back();
-  if (s.find_first_of("123456789") == std::string::npos) minus = false;
-  return minus ? "-" + s : s;
+  fraction.resize(d, '0');
+  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+  if (digits.empty()) digits = "0";
+  if ((digits + fraction).find_first_not_of('0') == std::string::npos) minus = false;
+  number.text = (minus ? "-" : "") + digits + (d > 0 ? "." + fraction : std::string());
+  return number;
 }
 
 }  // namespace zpa::daten

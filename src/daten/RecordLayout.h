@@ -36,12 +36,19 @@ std::optional<RecordKind> kindOfFile(std::string_view fileName);
 // Record 1 as the record engine writes it: its header text, blanks to the record's end.
 std::string headerRecord(int length, std::int16_t lastRecord);
 
-// A number text that a spreadsheet or Python reads as a number: optional
-// minus, digits with at most one point (not only a point).
+// A number as the record files' reader takes the whole text and a spreadsheet
+// or Python reads it: an optional sign ("-" or "+"), digits with at most one
+// point (not only a point). Export and import judge number fields by it.
 bool isNumberText(std::string_view text);
-// The form's normal form of a number with d decimals: "12.5" and "12,5" give
-// "12.50", ".5" gives "0.50", "-0" gives "0.00". Nothing when the text is no
-// number or has more decimals than d.
-std::optional<std::string> normalNumber(std::string_view text, int decimals);
+
+struct FieldNumber {
+  std::string text;      // the form's normal form
+  bool rounded = false;  // the text had more decimals than the field: rounded
+};
+// The form's normal form of a number with d decimals: "12.5", "12,5" and
+// "+12.5" give "12.50", ".5" gives "0.50", "-0" gives "0.00". More decimals
+// than d are rounded half away from zero, as the program rounds money:
+// "0.005" gives "0.01". Nothing when the text is no number.
+std::optional<FieldNumber> normalNumber(std::string_view text, int decimals);
 
 }  // namespace zpa::daten

@@ -16,6 +16,35 @@ constexpr std::string_view LATIN_EXTENDED_A =
     "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi??JjKkkLlLlLlLlLlNnNnNnnNnOoOoOo??"
     "RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
 static_assert(LATIN_1.size() == 64 && LATIN_EXTENDED_A.size() == 128);
+// The accent each of those letters carries over its plain letter, by a sign of
+// its shape: ` grave, ' acute, ^ circumflex, ~ tilde, - macron, u breve,
+// . dot above, : diaeresis, o ring, " double acute, v caron, , cedilla,
+// ; ogonek; a blank where the letter is no plain letter with one accent.
+constexpr std::string_view LATIN_1_ACCENTS =
+    "`'^~:o ,`'^:`'^: ~`'^~:  `'^:'  `'^~:o ,`'^:`'^: ~`'^~:  `'^:' :";
+constexpr std::string_view LATIN_EXTENDED_A_ACCENTS =
+    "--uu;;''^^..vvvv  --uu..;;vv^^uu..,,^^  ~~--uu;;.   ^^,, '',,vv    '',,vv   --uu\"\"  '',,vv''^^,,vv,,vv"
+    "  ~~--uuoo\"\";;^^^^:''..vv ";
+static_assert(LATIN_1_ACCENTS.size() == LATIN_1.size() &&
+              LATIN_EXTENDED_A_ACCENTS.size() == LATIN_EXTENDED_A.size());
+
+struct Mark {
+  char32_t code;
+  char sign;
+};
+constexpr std::array<Mark, 13> MARKS = {{{0x0300, '`'},
+                                         {0x0301, '\''},
+                                         {0x0302, '^'},
+                                         {0x0303, '~'},
+                                         {0x0304, '-'},
+                                         {0x0306, 'u'},
+                                         {0x0307, '.'},
+                                         {0x0308, ':'},
+                                         {0x030A, 'o'},
+                                         {0x030B, '"'},
+                                         {0x030C, 'v'},
+                                         {0x0327, ','},
+                                         {0x0328, ';'}}};
 
 std::string standIn(char32_t c) {
   switch (c) {
@@ -82,6 +111,30 @@ std::string standIn(char32_t c) {
 
 }  // namespace
 
+bool isCombiningMark(char32_t c) {
+  return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+         (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
+}
+
+char32_t composedLetter(char32_t base, char32_t mark) {
+  if (!((base >= 'A' && base <= 'Z') || (base >= 'a' && base <= 'z'))) return 0;
+  char sign = 0;
+  for (const Mark& m : MARKS) {
+    if (m.code == mark) sign = m.sign;
+  }
+  if (sign == 0) return 0;
+  for (std::size_t i = 0; i < LATIN_1.size(); ++i) {
+    if (LATIN_1[i] == static_cast<char>(base) && LATIN_1_ACCENTS[i] == sign)
+      return 0xC0 + static_cast<char32_t>(i);
+  }
+  for (std::size_t i = 0; i < LATIN_EXTENDED_A.size(); ++i) {
+    if (LATIN_EXTENDED_A[i] == static_cast<char>(base) && LATIN_EXTENDED_A_ACCENTS[i] == sign) {
+      return 0x100 + static_cast<char32_t>(i);
+    }
+  }
+  return 0;
+}
+
 Cp437Char toCp437Char(char32_t c) {
   // Control codes stand for the byte of that number, as a conversion with
   // iconv -f CP437 leaves them (U+0015 for the byte 21, which zPA shows as §).
@@ -117,6 +170,18 @@ std::string utf8(std::u32string_view text) {
   std::string out;
   for (char32_t c : text) out += utf8(c);
   return out;
+}
+
+std::string describeCharacters(std::u32string_view characters) {
+  if (characters.size() == 1) return describeCharacter(characters.front());
+  std::string codes;
+  for (char32_t c : characters) {
+    std::array<char, 16> code{};
+    std::snprintf(code.data(), code.size(), "U+%04X", static_cast<unsigned>(c));
+    codes += (codes.empty() ? "" : " ") + std::string(code.data());
+  }
+  const char32_t letter = characters.size() == 2 ? composedLetter(characters[0], characters[1]) : 0;
+  return "„" + (letter != 0 ? utf8(letter) : utf8(characters)) + "“ (" + codes + ")";
 }
 
 std::string describeCharacter(char32_t c) {

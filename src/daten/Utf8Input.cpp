@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "daten/StandIn.h"
 #include "platform/Cp437.h"
 
 namespace zpa::daten {
@@ -100,6 +101,9 @@ bool Utf8Input::next(char32_t& c) {
       ++nextLine_;
       nextColumn_ = 1;
     }
+  } else if (isCombiningMark(decoded) && nextColumn_ > 1) {
+    // A mark is part of the letter before it ("u" U+0308 is one "ü"): it takes no column of its own.
+    column_ = nextColumn_ - 1;
   } else {
     ++nextColumn_;
   }

@@ -40,7 +40,8 @@ class Utf8Input {
   // Takes the next character when it is c (for the LF of a CR LF).
   bool skipIf(char32_t c);
   const std::optional<std::string>& error() const { return error_; }
-  // Where the character last returned stands: line and column from 1.
+  // Where the character last returned stands: line and column from 1. A
+  // combining mark stands in the column of the letter it belongs to.
   long line() const { return line_; }
   long column() const { return column_; }
 

@@ -72,6 +72,10 @@ TEST(CsvReader, BadInputStopsWithThePlace) {
     std::string error;
   } cases[] = {
       {"a,b\nc,\"d\"x\n", "Zeile 2, Spalte 6: nach dem schließenden Anführungszeichen"},
+      // "u" U+0308 is one letter, "ü", and takes one column.
+      {"a,b\nu\xCC\x88"
+       "c,\"d\"x\n",
+       "Zeile 2, Spalte 7: nach dem schließenden Anführungszeichen"},
       {"a,b\nc,d\"e\n", "Zeile 2, Spalte 4: ein Anführungszeichen mitten im Feld"},
       {"a\n\"offen,\nb\n",
        "Zeile 2, Spalte 1: das Anführungszeichen wird bis zum Dateiende nicht geschlossen"},
@@ -123,6 +127,27 @@ TEST(StandIn, CharactersCp437LacksGetAStatedStandIn) {
     EXPECT_EQ(got.bytes, c.bytes) << static_cast<unsigned>(c.c);
     EXPECT_EQ(got.exact, c.exact) << static_cast<unsigned>(c.c);
   }
+}
+
+TEST(StandIn, ALetterAndACombiningMarkAreThePrecomposedLetter) {
+  const struct {
+    char32_t base;
+    char32_t mark;
+    char32_t letter;  // 0: none
+  } cases[] = {
+      {U'u', 0x0308, U'ü'}, {U'U', 0x0308, U'Ü'}, {U'e', 0x0301, U'é'}, {U'c', 0x0327, U'ç'},
+      {U'n', 0x0303, U'ñ'}, {U'a', 0x030A, U'å'}, {U'o', 0x0302, U'ô'}, {U'a', 0x0300, U'à'},
+      {U'y', 0x0308, U'ÿ'}, {U'Y', 0x0308, U'Ÿ'}, {U's', 0x030C, U'š'}, {U'z', 0x0307, U'ż'},
+      {U'I', 0x0307, U'İ'}, {U'o', 0x030B, U'ő'}, {U'e', 0x0328, U'ę'}, {U'n', 0x0301, U'ń'},
+      {U'x', 0x0308, 0},    {U'ü', 0x0301, 0},    {U'1', 0x0308, 0},    {U'u', U'e', 0},
+      {U'u', 0x0323, 0},  // dot below: no letter of U+00C0 to U+017F
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(composedLetter(c.base, c.mark), c.letter)
+        << static_cast<unsigned>(c.base) << " " << static_cast<unsigned>(c.mark);
+  }
+  EXPECT_TRUE(isCombiningMark(0x0308));
+  EXPECT_FALSE(isCombiningMark(U'ü'));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "DatenFixture.h"
@@ -43,19 +44,30 @@ TEST(RecordLayout, KindFromTheExtensionWithoutRegardToCase) {
 TEST(RecordLayout, NumbersTakeTheFormsNormalForm) {
   const struct {
     const char* text;
-    const char* normal;  // nullptr: no number for a field with two decimals
-  } cases[] = {{"12.50", "12.50"}, {"12.5", "12.50"},  {"12", "12.00"},       {"12,5", "12.50"},
-               {".5", "0.50"},     {"-3", "-3.00"},    {"-0", "0.00"},        {"007.10", "7.10"},
-               {"1.500", "1.50"},  {"1.505", nullptr}, {"1.234,50", nullptr}, {"abc", nullptr},
-               {"1 2", nullptr},   {"-", nullptr},     {".", nullptr}};
+    const char* normal;  // nullptr: no number
+    bool rounded;
+  } cases[] = {{"12.50", "12.50", false}, {"12.5", "12.50", false},     {"12", "12.00", false},
+               {"12,5", "12.50", false},  {".5", "0.50", false},        {"-3", "-3.00", false},
+               {"-0", "0.00", false},     {"007.10", "7.10", false},    {"1.500", "1.50", false},
+               {"+7", "7.00", false},     {"+,5", "0.50", false},       {"5.", "5.00", false},
+               {"1.505", "1.51", true},   {"0.005", "0.01", true},      {"0.0049", "0.00", true},
+               {"-2.345", "-2.35", true}, {"-0.004", "0.00", true},     {"99.995", "100.00", true},
+               {"9.9999", "10.00", true}, {"1.234,50", nullptr, false}, {"abc", nullptr, false},
+               {"1 2", nullptr, false},   {"-", nullptr, false},        {"+", nullptr, false},
+               {".", nullptr, false},     {"+-1", nullptr, false},      {"1e5", nullptr, false}};
   for (const auto& c : cases) {
     const auto normal = normalNumber(c.text, 2);
     if (c.normal == nullptr) {
       EXPECT_FALSE(normal) << c.text;
     } else {
-      EXPECT_EQ(normal.value_or("(none)"), c.normal) << c.text;
+      ASSERT_TRUE(normal) << c.text;
+      EXPECT_EQ(normal->text, c.normal) << c.text;
+      EXPECT_EQ(normal->rounded, c.rounded) << c.text;
     }
   }
+  // Whole numbers, as a field with no decimals has them.
+  EXPECT_EQ(normalNumber("0.5", 0).value().text, "1");
+  EXPECT_EQ(normalNumber("-007", 0).value().text, "-7");
 }
 
 class RecordExchange : public DatenTest {
@@ -139,6 +151,43 @@ TEST_F(RecordExchange, TheRecordEngineReadsWhatImportWrites) {
       << err.str();
 }
 
+TEST_F(RecordExchange, DecomposedLettersAreImportedAsTheLetterTheyMake) {
+  // As macOS writes them: "u" U+0308 for "ü". Field widths count the letter once.
+  write("in.csv",
+        "Anrede,Vorname,Name,Straße,PLZ,Ort\r\n"
+        "Herrn,Ju\xCC\x88rgen,Mu\xCC\x88ller-Lu\xCC\x88"
+        "denscheid-Ba\xCC\x88r,"
+        "Rue de l'E\xCC\x81glise,1234,Sa\xCC\x83o Jose\xCC\x81\r\n"
+        "Frau,Ays\xCC\xA7"
+        "e,O\xCC\x88ztu\xCC\x88rk,Weg 1,1234,x\xCC\x88\r\n");
+  ASSERT_EQ(run({"import", file("in.csv"), file("NFD.ADR")}), 0) << err.str();
+  const std::string bytes = read("NFD.ADR");
+  const auto field = [&bytes](long record, int i) {
+    const FieldLayout& f = AddressRecord::FIELDS[static_cast<std::size_t>(i)];
+    return bytes.substr(static_cast<std::size_t>((record - 1) * 256 + f.offset),
+                        static_cast<std::size_t>(f.width));
+  };
+  EXPECT_EQ(field(3, 1), cp437("Jürgen") + std::string(14, ' '));
+  EXPECT_EQ(field(3, 2), cp437("Müller-Lüdenscheid-B"));
+  EXPECT_EQ(field(3, 4).substr(0, 18), cp437("Rue de l'Église   "));
+  EXPECT_EQ(field(3, 7).substr(0, 9), "Sao Jos\x82 ");
+  EXPECT_EQ(field(4, 1).substr(0, 5), "Ayse ");
+  EXPECT_EQ(field(4, 2).substr(0, 7), cp437("Öztürk "));
+  EXPECT_EQ(field(4, 7).substr(0, 3), "x? ");
+  const std::string e = err.str();
+  for (const char* report : {
+           "Zeile 2, Spalte 3 (Name): auf 20 Zeichen gekürzt, es fehlt „är“",
+           "Zeile 2, Spalte 6 (Ort): „ã“ (U+0061 U+0303) gibt es in Codepage 437 nicht; ersetzt durch „a“",
+           "Zeile 3, Spalte 2 (Vorname): „ş“ (U+0073 U+0327) gibt es in Codepage 437 nicht; ersetzt durch "
+           "„s“",
+           "Zeile 3, Spalte 6 (Ort): „\xCC\x88“ (U+0308) gibt es in Codepage 437 nicht; ersetzt durch „?“",
+       }) {
+    EXPECT_NE(e.find(report), std::string::npos) << "missing: " << report << "\nin:\n" << e;
+  }
+  // Nothing else: the letters that code page 437 has are no fault.
+  EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 5) << e;
+}
+
 TEST_F(RecordExchange, EveryValueThatDoesNotFitIsReportedWithItsPlace) {
   write("in.csv",
         "Anrede,Name,Straße,PLZ,Ort,Telefon,Unbekannt\n"
@@ -180,8 +229,8 @@ TEST_F(RecordExchange, ArticleNumbersAreNumbersOutAndNormalisedIn) {
   EXPECT_EQ(bytes.substr(2 * 256 + 59, 16), "12.50   8.00    ");
   EXPECT_EQ(bytes.substr(2 * 256 + 136, 8), "        ");  // empty stays empty
   EXPECT_EQ(bytes.substr(3 * 256 + 136, 8), "3.00    ");
-  EXPECT_NE(err.str().find(
-                "Zeile 3, Spalte 3 (Verkaufspreis): „1.505“ ist keine Zahl mit höchstens 2 Dezimalstellen"),
+  EXPECT_NE(err.str().find("Zeile 3, Spalte 3 (Verkaufspreis): „1.505“ hat mehr als 2 Dezimalstellen; auf "
+                           "„1.51“ gerundet"),
             std::string::npos)
       << err.str();
 
@@ -194,6 +243,103 @@ TEST_F(RecordExchange, ArticleNumbersAreNumbersOutAndNormalisedIn) {
   EXPECT_NE(err.str().find("Datensatz 2, Feld Einkaufspreis: „abc“ ist keine Zahl; als Text ausgegeben"),
             std::string::npos)
       << err.str();
+}
+
+TEST_F(RecordExchange, ANumberTooWideForItsFieldIsLeftOutNotCut) {
+  // Mindestbestand: 8 characters at byte 128 of an article.
+  const struct {
+    const char* typed;
+    const char* stored;
+    const char* report;  // nullptr: none
+  } cases[] = {
+      {"123456789", "        ",
+       "„123456789“ ist für das Feld zu groß: „123456789.00“ hat 12 Zeichen, das Feld 8; nicht übernommen, "
+       "das "
+       "Feld bleibt leer"},
+      {"123456.5", "        ", "„123456.5“ ist für das Feld zu groß: „123456.50“ hat 9 Zeichen, das Feld 8"},
+      {"-1234567", "        ", "„-1234567“ ist für das Feld zu groß: „-1234567.00“ hat 11 Zeichen"},
+      {"99999.995", "        ", "„99999.995“ ist für das Feld zu groß: „100000.00“ hat 9 Zeichen"},
+      {"12345.67", "12345.67", nullptr},
+      {"-1234.5", "-1234.50", nullptr},
+      {"+00012345.6", "12345.60", nullptr},
+      {"0.005", "0.01    ", "„0.005“ hat mehr als 2 Dezimalstellen; auf „0.01“ gerundet"},
+      {"-2.344", "-2.34   ", "„-2.344“ hat mehr als 2 Dezimalstellen; auf „-2.34“ gerundet"},
+      {"1.500", "1.50    ", nullptr},
+      {"+7", "7.00    ", nullptr},
+      {"\"+0,5\"", "0.50    ", nullptr},
+      {"+-1", "+-1     ", "„+-1“ ist keine Zahl; als Text übernommen, zPA rechnet damit nicht richtig"},
+      {"123456789 Stück", "        ",
+       "„123456789 Stück“ ist keine Zahl und für das Feld (8 Zeichen) zu lang; nicht übernommen, das Feld "
+       "bleibt leer"},
+  };
+  std::string csv = "Artikelnummer,Bezeichnung,Mindestbestand\r\n";
+  for (const auto& c : cases) csv += std::string("1,A,") + c.typed + "\r\n";
+  write("in.csv", csv);
+  ASSERT_EQ(run({"import", file("in.csv"), file("N.ART")}), 0) << err.str();
+  const std::string bytes = read("N.ART");
+  const std::string e = err.str();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    EXPECT_EQ(bytes.substr((i + 2) * 256 + 128, 8), c.stored) << c.typed;
+    const std::string where = "Zeile " + std::to_string(i + 2) + ", Spalte 3 (Mindestbestand): ";
+    if (c.report == nullptr) {
+      EXPECT_EQ(e.find(where), std::string::npos) << c.typed << "\n" << e;
+    } else {
+      EXPECT_NE(e.find(where + c.report), std::string::npos) << c.typed << "\n" << e;
+    }
+  }
+  EXPECT_EQ(e.find("gekürzt"), std::string::npos) << e;
+}
+
+TEST_F(RecordExchange, ImportAndExportTakeTheSameTextsForNumbers) {
+  // What export writes as a number, import takes as one, and the other way
+  // round; import also takes the decimal comma of a German spreadsheet.
+  const struct {
+    const char* stored;
+    const char* written;  // the CSV field
+    const char* imported;
+    bool number;  // to export
+    bool importsAsNumber;
+  } cases[] = {
+      {"12.50", "12.50", "12.50   ", true, true},
+      {"0.005", "0.005", "0.01    ", true, true},
+      {"+7", "+7", "7.00    ", true, true},
+      {"-3", "-3", "-3.00   ", true, true},
+      {"12,50", "\"12,50\"", "12.50   ", false, true},  // zPA reads 12 of it
+      {"abc", "\"abc\"", "abc     ", false, false},
+  };
+  std::string records =
+      headerRecord(256, static_cast<std::int16_t>(2 + std::size(cases))) + std::string(256, ' ');
+  for (const auto& c : cases) {
+    std::string record(256, ' ');
+    record.replace(0, 1, "1");
+    record.replace(8, 1, "A");
+    record.replace(128, std::string_view(c.stored).size(), c.stored);
+    records += record;
+  }
+  write("A.ART", records);
+  ASSERT_EQ(run({"export", file("A.ART"), "-o", file("a.csv")}), 0) << err.str();
+  const std::string exportReports = err.str();
+  const std::string csv = read("a.csv");
+  ASSERT_EQ(run({"import", file("a.csv"), file("B.ART")}), 0) << err.str();
+  const std::string importReports = err.str();
+  const std::string bytes = read("B.ART");
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    EXPECT_NE(csv.find(std::string(",\"\",\"\",\"\",\"\",\"\",\"\",") + c.written + ",\"\",\"\""),
+              std::string::npos)
+        << c.stored << "\n"
+        << csv;
+    const std::string record = "Datensatz " + std::to_string(i + 1) + ", Feld Mindestbestand: ";
+    EXPECT_EQ(exportReports.find(record + "„" + c.stored + "“ ist keine Zahl") == std::string::npos, c.number)
+        << c.stored << "\n"
+        << exportReports;
+    const std::string row = "Zeile " + std::to_string(i + 2) + ", Spalte 9 (Mindestbestand): „";
+    EXPECT_EQ(importReports.find(row + c.stored + "“ ist keine Zahl") == std::string::npos, c.importsAsNumber)
+        << c.stored << "\n"
+        << importReports;
+    EXPECT_EQ(bytes.substr((i + 2) * 256 + 128, 8), c.imported) << c.stored;
+  }
 }
 
 TEST_F(RecordExchange, AnUnreadableFirstRowLeavesTheStandardRecordEmpty) {
@@ -268,7 +414,7 @@ TEST_F(RecordExchange, DamagedRecordFilesAreRefusedBeforeAnythingIsWritten) {
       {"empty", "", "ist leer"},
       {"short", " 2", "ist mit 2 Bytes kürzer als ein Satz (256 Bytes)"},
       {"no count", blank + blank, "Satz 1 (der Kopfsatz) nennt keine Satzanzahl"},
-      {"count too small", headerRecord(256, 1) + blank, "der Kopfsatz nennt 1 Sätze"},
+      {"count too small", headerRecord(256, 1) + blank, "der Kopfsatz nennt 1 Satz"},
       {"cut off", headerRecord(256, 4) + blank + blank + "abc",
        "der Kopfsatz nennt 4 Sätze zu 256 Bytes, die Datei hat aber nur 771 Bytes"},
   };
@@ -312,6 +458,93 @@ TEST_F(RecordExchange, NamesAreFoundWithoutRegardToCaseAsZpaFindsThem) {
   EXPECT_NE(err.str().find("kunden.adr“ gibt es schon"), std::string::npos) << err.str();
   EXPECT_EQ(run({"import", file("k.csv"), file("KUNDEN.ADR"), "--force"}), 0) << err.str();
   EXPECT_EQ(names(), (std::vector<std::string>{"k.csv", "kunden.adr"}));
+}
+
+TEST_F(RecordExchange, TheOutputIsNeverTheInputUnderAnySpelling) {
+  // To zPA, kunden.adr beside KUNDEN.ADR is the same file; so it is to zpa-daten.
+  const std::string bytes = tools::demoFiles()[1].bytes;
+  const std::string text = "Text\r\n\x1a";
+  const struct {
+    const char* stored;  // the input as it is stored
+    std::vector<std::string> arguments;
+    const char* report;
+  } cases[] = {
+      {"KUNDEN.ADR",
+       {"export", "KUNDEN.ADR", "-o", "kunden.adr"},
+       "„kunden.adr“ ist für zPA dieselbe Datei wie die Eingabedatei „KUNDEN.ADR“"},
+      {"KUNDEN.ADR", {"export", "KUNDEN.ADR", "-o", "Kunden.Adr", "--force"}, "ist für zPA dieselbe Datei"},
+      {"kunden.adr", {"export", "KUNDEN.ADR", "-o", "kunden.adr", "--force"}, "ist die Eingabedatei selbst"},
+      {"BRIEF.TXT",
+       {"text", "export", "BRIEF.TXT", "-o", "brief.txt"},
+       "„brief.txt“ ist für zPA dieselbe Datei wie die Eingabedatei „BRIEF.TXT“"},
+      {"brief.txt",
+       {"text", "export", "BRIEF.TXT", "-o", "brief.txt", "--force"},
+       "ist die Eingabedatei selbst"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(path(""));
+    std::filesystem::create_directories(path(""));
+    const bool isText =
+        std::string_view(c.stored).ends_with(".TXT") || std::string_view(c.stored).ends_with(".txt");
+    write(c.stored, isText ? text : bytes);
+    std::vector<std::string> arguments;
+    for (const std::string& a : c.arguments) {
+      arguments.push_back(a.starts_with("-") || a == "export" || a == "text" ? a : file(a));
+    }
+    std::vector<std::string_view> views(arguments.begin(), arguments.end());
+    err.str("");
+    EXPECT_EQ(runDataTool(views, out, err), 1) << c.report;
+    std::string report = c.report;
+    for (const char* name : {"kunden.adr", "Kunden.Adr", "KUNDEN.ADR", "brief.txt", "BRIEF.TXT"}) {
+      const std::string quoted = std::string("„") + name + "“";
+      if (const auto at = report.find(quoted); at != std::string::npos) {
+        report.replace(at, quoted.size(), "„" + file(name) + "“");
+      }
+    }
+    EXPECT_NE(err.str().find(report), std::string::npos) << report << "\n" << err.str();
+    EXPECT_EQ(names(), std::vector<std::string>{c.stored}) << c.report;
+    EXPECT_EQ(read(c.stored), isText ? text : bytes) << c.report;
+  }
+  // Another folder holds other files.
+  write("KUNDEN.ADR", bytes);
+  std::filesystem::create_directories(path("aus"));
+  EXPECT_EQ(run({"export", file("KUNDEN.ADR"), "-o", file("aus/kunden.adr")}), 0) << err.str();
+}
+
+TEST_F(RecordExchange, ReportsAboutTheOutputNameTheOutput) {
+  write("K.ADR", tools::demoFiles()[1].bytes);
+  write("B.TXT", "Text\r\n\x1a");
+  write("old.csv", "alt");
+  EXPECT_EQ(run({"export", file("K.ADR"), "-o", file("old.csv")}), 1);
+  EXPECT_EQ(err.str(), "zpa-daten: " + file("old.csv") + ": „" + file("old.csv") +
+                           "“ gibt es schon; mit --force wird sie ersetzt\n");
+  EXPECT_EQ(run({"text", "export", file("B.TXT"), "-o", file("old.csv")}), 1);
+  EXPECT_EQ(err.str(), "zpa-daten: " + file("old.csv") + ": „" + file("old.csv") +
+                           "“ gibt es schon; mit --force wird sie ersetzt\n");
+  EXPECT_EQ(read("old.csv"), "alt");
+}
+
+TEST_F(RecordExchange, CountsInReportsAgreeWithTheirNouns) {
+  const struct {
+    std::string bytes;
+    const char* report;
+  } damaged[] = {
+      {" ", "ist mit 1 Byte kürzer als ein Satz (256 Bytes)"},
+      {headerRecord(256, 1) + std::string(256, ' '),
+       "der Kopfsatz nennt 1 Satz; eine Adressdatei hat mindestens 2"},
+      {headerRecord(256, 0) + std::string(256, ' '), "der Kopfsatz nennt 0 Sätze;"},
+  };
+  for (const auto& c : damaged) {
+    write("K.ADR", c.bytes);
+    EXPECT_EQ(run({"export", file("K.ADR")}), 1) << c.report;
+    EXPECT_NE(err.str().find(c.report), std::string::npos) << c.report << "\n" << err.str();
+  }
+  // A field far longer than the CSV reader keeps.
+  write("in.csv", "Name,Text\n" + std::string(5000, 'x') + ",T\n");
+  ASSERT_EQ(run({"import", file("in.csv"), file("B.TBS")}), 0) << err.str();
+  EXPECT_NE(err.str().find("Zeile 2, Spalte 1 (Name): auf 5 Zeichen gekürzt, es fehlen 4995 Zeichen"),
+            std::string::npos)
+      << err.str();
 }
 
 TEST_F(RecordExchange, VcardKeepsTheLetterSalutation) {

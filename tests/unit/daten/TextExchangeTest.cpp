@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "DatenFixture.h"
+#include "daten/StandIn.h"
 #include "platform/Cp437.h"
 
 namespace zpa::daten::test {
@@ -33,21 +35,21 @@ TEST_F(TextExchange, AProgramTextComesBackByteForByteAndParagraphSignsStay) {
       programText({"Sehr geehrter Herr Müller,", "", "gemäß § 5 schulden Sie uns 12,50 DM.", "Grüße ☺ ♥ ∙∙∙",
                    std::string(80, 'x')});
   write("BRIEF.TXT", text);
-  ASSERT_EQ(run({"text", "export", file("BRIEF.TXT"), "-o", file("brief.txt")}), 0) << err.str();
-  const std::string utf8 = read("brief.txt");
+  ASSERT_EQ(run({"text", "export", file("BRIEF.TXT"), "-o", file("brief-utf8.txt")}), 0) << err.str();
+  const std::string utf8 = read("brief-utf8.txt");
   EXPECT_EQ(utf8.substr(0, 3), "∙");
   EXPECT_NE(utf8.find("\nSehr geehrter Herr Müller,\n\ngemäß § 5 schulden"), std::string::npos) << utf8;
   EXPECT_EQ(utf8.find('\r'), std::string::npos);
   EXPECT_EQ(utf8.find('\x1a'), std::string::npos);
-  ASSERT_EQ(run({"text", "import", file("brief.txt"), file("NEU.TXT")}), 0) << err.str();
+  ASSERT_EQ(run({"text", "import", file("brief-utf8.txt"), file("NEU.TXT")}), 0) << err.str();
   EXPECT_EQ(read("NEU.TXT"), text);
   EXPECT_EQ(err.str(), "");
 }
 
 TEST_F(TextExchange, TheRulerLineIsKeptOrDropped) {
   write("B.TXT", programText({"Zeile"}));
-  ASSERT_EQ(run({"text", "export", file("B.TXT"), "--no-ruler", "-o", file("b.txt")}), 0);
-  EXPECT_EQ(read("b.txt"), "Zeile\n");
+  ASSERT_EQ(run({"text", "export", file("B.TXT"), "--no-ruler", "-o", file("b-utf8.txt")}), 0);
+  EXPECT_EQ(read("b-utf8.txt"), "Zeile\n");
   write("r.txt", toUtf8(ruler()) + "\nText\n");
   ASSERT_EQ(run({"text", "import", file("r.txt"), file("OHNE.TXT"), "--no-ruler"}), 0);
   EXPECT_EQ(read("OHNE.TXT"), "Text\r\n\x1a");
@@ -88,21 +90,67 @@ TEST_F(TextExchange, WhatATextCannotHoldIsReported) {
   EXPECT_EQ(bytes.find("Zeile 69"), std::string::npos);
 }
 
+TEST_F(TextExchange, DecomposedLettersAreTheLettersOfCodePage437) {
+  // A letter followed by a combining mark, as macOS writes "ü": one letter.
+  const struct {
+    char32_t base;
+    char32_t mark;
+    const char* letter;
+  } cases[] = {
+      {U'a', 0x0308, "ä"}, {U'o', 0x0308, "ö"}, {U'u', 0x0308, "ü"}, {U'A', 0x0308, "Ä"}, {U'O', 0x0308, "Ö"},
+      {U'U', 0x0308, "Ü"}, {U'e', 0x0301, "é"}, {U'E', 0x0301, "É"}, {U'e', 0x0300, "è"}, {U'e', 0x0302, "ê"},
+      {U'e', 0x0308, "ë"}, {U'i', 0x0308, "ï"}, {U'i', 0x0302, "î"}, {U'i', 0x0300, "ì"}, {U'a', 0x0301, "á"},
+      {U'i', 0x0301, "í"}, {U'o', 0x0301, "ó"}, {U'u', 0x0301, "ú"}, {U'a', 0x0300, "à"}, {U'a', 0x0302, "â"},
+      {U'a', 0x030A, "å"}, {U'A', 0x030A, "Å"}, {U'c', 0x0327, "ç"}, {U'C', 0x0327, "Ç"}, {U'n', 0x0303, "ñ"},
+      {U'N', 0x0303, "Ñ"}, {U'o', 0x0302, "ô"}, {U'o', 0x0300, "ò"}, {U'u', 0x0302, "û"}, {U'u', 0x0300, "ù"},
+      {U'y', 0x0308, "ÿ"},
+  };
+  for (const auto& c : cases) {
+    const std::string decomposed = "x" + utf8(c.base) + utf8(c.mark) + "y\n";
+    write("in.txt", decomposed);
+    ASSERT_EQ(run({"text", "import", file("in.txt"), file("N.TXT"), "--force"}), 0) << c.letter;
+    EXPECT_EQ(read("N.TXT"), cp437(std::string("x") + c.letter + "y") + "\r\n\x1a") << c.letter;
+    EXPECT_EQ(err.str(), "") << c.letter;
+  }
+}
+
+TEST_F(TextExchange, DecomposedLettersCountAsOneColumnInReports) {
+  // "Gru" U+0308 "ße": five characters; the euro sign after them stands in column 6.
+  // ń is no letter of code page 437: the plain n stands in for it, as for the
+  // precomposed ń; a mark on a letter that has no such form keeps "?".
+  write("in.txt",
+        "Gru\xCC\x88\xC3\x9F"
+        "e\xE2\x82\xAC\n"
+        "n\xCC\x81 q\xCC\x88!\n");
+  ASSERT_EQ(run({"text", "import", file("in.txt"), file("N.TXT")}), 0) << err.str();
+  EXPECT_EQ(read("N.TXT"), cp437("GrüßeEUR\r\nn q?!\r\n") + "\x1a");
+  const std::string e = err.str();
+  for (const char* report : {
+           "Zeile 1, Spalte 6: „€“ (U+20AC) gibt es in Codepage 437 nicht; ersetzt durch „EUR“",
+           "Zeile 2, Spalte 1: „ń“ (U+006E U+0301) gibt es in Codepage 437 nicht; ersetzt durch „n“",
+           "Zeile 2, Spalte 3: „\xCC\x88“ (U+0308) gibt es in Codepage 437 nicht; ersetzt durch „?“",
+       }) {
+    EXPECT_NE(e.find(report), std::string::npos) << "missing: " << report << "\nin:\n" << e;
+  }
+  // Nothing about the ü of the first line.
+  EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 3) << e;
+}
+
 TEST_F(TextExchange, ExportTellsAUtf8FileFromACodePage437One) {
   write("U.TXT", "Grüße\r\n");
-  ASSERT_EQ(run({"text", "export", file("U.TXT"), "-o", file("u.txt")}), 0);
+  ASSERT_EQ(run({"text", "export", file("U.TXT"), "-o", file("u-utf8.txt")}), 0);
   EXPECT_NE(err.str().find("die Datei sieht nach UTF-8 aus, nicht nach Codepage 437"), std::string::npos)
       << err.str();
-  EXPECT_EQ(read("u.txt"), "Gr├╝├ƒe\n");
+  EXPECT_EQ(read("u-utf8.txt"), "Gr├╝├ƒe\n");
   write("C.TXT", programText({"Grüße"}));
-  ASSERT_EQ(run({"text", "export", file("C.TXT"), "-o", file("c.txt")}), 0);
+  ASSERT_EQ(run({"text", "export", file("C.TXT"), "-o", file("c-utf8.txt")}), 0);
   EXPECT_EQ(err.str(), "");
 }
 
 TEST_F(TextExchange, ExportStopsAtTheEndByteAndReadsEveryLineEnd) {
   write("A.TXT", "eins\r\nzwei\ndrei\rvier\x1aMüll danach");
-  ASSERT_EQ(run({"text", "export", file("A.TXT"), "-o", file("a.txt")}), 0);
-  EXPECT_EQ(read("a.txt"), "eins\nzwei\ndrei\nvier\n");
+  ASSERT_EQ(run({"text", "export", file("A.TXT"), "-o", file("a-utf8.txt")}), 0);
+  EXPECT_EQ(read("a-utf8.txt"), "eins\nzwei\ndrei\nvier\n");
 }
 
 TEST_F(TextExchange, BadInputWritesNothing) {
@@ -122,8 +170,8 @@ TEST_F(TextExchange, BadInputWritesNothing) {
     EXPECT_EQ(names(), std::vector<std::string>{"in.txt"}) << c.name;
   }
   write("E.TXT", "");
-  EXPECT_EQ(run({"text", "export", file("E.TXT"), "-o", file("e.txt")}), 1);
-  EXPECT_FALSE(exists("e.txt"));
+  EXPECT_EQ(run({"text", "export", file("E.TXT"), "-o", file("e-utf8.txt")}), 1);
+  EXPECT_FALSE(exists("e-utf8.txt"));
 }
 
 TEST_F(TextExchange, TheCommandLineIsChecked) {
