@@ -87,13 +87,20 @@ bool OutputFile::open(std::string& problem, const std::optional<std::filesystem:
     }
   }
   const std::filesystem::path directory = target_.parent_path().empty() ? "." : target_.parent_path();
-  // A fresh hidden name beside the target; created with the usual mode, so
+  // zpaprg keeps the record files of its data directory open and changes them
+  // in place: a file put in their place meanwhile would take none of its changes.
+  if (lock_.lock(directory, DirectoryLock::Use::SHARED) == DirectoryLock::Result::IN_USE) {
+    problem = directoryInUseText(directory);
+    return false;
+  }
+  // A fresh hidden name beside the target (one the program's start clears away
+  // should a crash leave it); created with the usual mode, so
   // the umask applies as for any new file.
   std::random_device random;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary_ =
-        directory / (".zpa-daten-" + target_.filename().string() + "." + std::to_string(random() % 1000000));
+    temporary_ = directory / (".zpa-daten-" + target_.filename().string() + "." +
+                              std::to_string(random() % 1000000) + ".tmp");
     fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/DirectoryLock.h"
+
 namespace zpa::daten {
 
 class OutputFile {
@@ -38,6 +40,8 @@ class OutputFile {
   bool zpaFile_;
   std::filesystem::path temporary_;
   std::FILE* stream_ = nullptr;
+  // Held from open to the end: no zPA program works in the target's directory meanwhile.
+  DirectoryLock lock_;
 };
 
 }  // namespace zpa::daten

@@ -13,14 +13,14 @@ DirectoryLock::~DirectoryLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-DirectoryLock::Result DirectoryLock::lock(const std::filesystem::path& directory) {
+DirectoryLock::Result DirectoryLock::lock(const std::filesystem::path& directory, Use use) {
   if (fd_ >= 0) return Result::LOCKED;
   const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     error_ = std::strerror(errno);
     return Result::FAILED;
   }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (::flock(fd, (use == Use::ALONE ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
     const int err = errno;
     ::close(fd);
     if (err == EWOULDBLOCK) return Result::IN_USE;

@@ -12,6 +12,10 @@ namespace zpa {
 class DirectoryLock {
  public:
   enum class Result { LOCKED, IN_USE, FAILED };
+  // A program that works in the directory holds it alone; one that only puts
+  // a finished file there (zpa-daten) shares it with others of its kind, and
+  // either waits for none of the first kind.
+  enum class Use { ALONE, SHARED };
 
   DirectoryLock() = default;
   ~DirectoryLock();
@@ -21,7 +25,7 @@ class DirectoryLock {
   // Takes the lock of directory without waiting. IN_USE: another program holds
   // it. FAILED: the directory cannot be opened (error() says why); the caller
   // goes on and lets its own checks report the directory.
-  Result lock(const std::filesystem::path& directory);
+  Result lock(const std::filesystem::path& directory, Use use = Use::ALONE);
   const std::string& error() const { return error_; }
 
  private:

@@ -11,6 +11,7 @@
 #include "DemoFiles.h"
 #include "daten/RecordLayout.h"
 #include "platform/Cp437.h"
+#include "platform/DirectoryLock.h"
 #include "platform/Disk.h"
 #include "records/RecordFile.h"
 
@@ -448,6 +449,24 @@ TEST_F(RecordExchange, TheOutputIsWrittenSafely) {
   EXPECT_EQ(run({"import", file("old.csv"), file("K.ADR")}), 1);
   EXPECT_EQ(read("K.ADR"), tools::demoFiles()[1].bytes);
   EXPECT_EQ(names(), (std::vector<std::string>{"K.ADR", "old.csv"}));
+}
+
+TEST_F(RecordExchange, NothingIsWrittenIntoADirectoryAProgramWorksIn) {
+  // zpaprg holds its data directory while it runs: an import that put a new
+  // KUNDEN.ADR in place would lose every record the program saves after it.
+  write("K.ADR", tools::demoFiles()[1].bytes);
+  EXPECT_EQ(run({"export", file("K.ADR"), "--standard", "-o", file("k.csv")}), 0);
+  {
+    DirectoryLock program;
+    ASSERT_EQ(program.lock(path("")), DirectoryLock::Result::LOCKED);
+    EXPECT_EQ(run({"import", file("k.csv"), file("K.ADR"), "--standard", "--force"}), 1);
+    EXPECT_NE(err.str().find("wird schon von einem anderen zPA-Programm benutzt"), std::string::npos)
+        << err.str();
+    EXPECT_EQ(run({"export", file("K.ADR"), "-o", file("k2.csv")}), 1);
+  }
+  EXPECT_EQ(names(), (std::vector<std::string>{"K.ADR", "k.csv"}));
+  EXPECT_EQ(run({"import", file("k.csv"), file("K.ADR"), "--standard", "--force"}), 0) << err.str();
+  EXPECT_EQ(read("K.ADR"), tools::demoFiles()[1].bytes);
 }
 
 TEST_F(RecordExchange, NamesAreFoundWithoutRegardToCaseAsZpaFindsThem) {

@@ -9,11 +9,12 @@ namespace zpa {
 namespace {
 
 // What a second process gets when it tries the lock of directory.
-DirectoryLock::Result lockInChild(const std::filesystem::path& directory) {
+DirectoryLock::Result lockInChild(const std::filesystem::path& directory,
+                                  DirectoryLock::Use use = DirectoryLock::Use::ALONE) {
   const pid_t child = fork();
   if (child == 0) {
     DirectoryLock lock;
-    _exit(static_cast<int>(lock.lock(directory)));
+    _exit(static_cast<int>(lock.lock(directory, use)));
   }
   int status = 0;
   waitpid(child, &status, 0);
@@ -28,6 +29,22 @@ TEST(DirectoryLock, ASecondProgramFindsTheDirectoryInUseUntilTheFirstEnds) {
     EXPECT_EQ(lockInChild(dir.path), DirectoryLock::Result::IN_USE);
   }
   EXPECT_EQ(lockInChild(dir.path), DirectoryLock::Result::LOCKED);
+}
+
+TEST(DirectoryLock, SharedUsersShareItButNeverWithOneThatWorksAlone) {
+  using Use = DirectoryLock::Use;
+  test::TempDir dir;
+  {
+    DirectoryLock program;
+    ASSERT_EQ(program.lock(dir.path, Use::ALONE), DirectoryLock::Result::LOCKED);
+    EXPECT_EQ(lockInChild(dir.path, Use::SHARED), DirectoryLock::Result::IN_USE);
+  }
+  {
+    DirectoryLock tool;
+    ASSERT_EQ(tool.lock(dir.path, Use::SHARED), DirectoryLock::Result::LOCKED);
+    EXPECT_EQ(lockInChild(dir.path, Use::SHARED), DirectoryLock::Result::LOCKED);
+    EXPECT_EQ(lockInChild(dir.path, Use::ALONE), DirectoryLock::Result::IN_USE);
+  }
 }
 
 TEST(DirectoryLock, AProgramKilledWhileHoldingItLeavesTheDirectoryFree) {
