@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TextFilesTestRig.h"
+#include "base/Messages.h"
 
 namespace zpa {
 namespace {
@@ -191,7 +192,7 @@ TEST(RulerFile, SaveWritesTheRulerLineExactlyAndLoadBringsItBack) {
   EXPECT_EQ(rig.files.operationCompleted, 1);
   EXPECT_EQ(rig.rulerOwner.tabFileName, "BRIEF.TAB");
   EXPECT_EQ(rig.dir.read("BRIEF.TAB"), tabFile(saved));
-  EXPECT_EQ(rig.messageLine(), rig.message(42));
+  EXPECT_EQ(rig.messageLine(), rig.message(msg::FILE_SAVED));
 
   rig.rulerOwner.resetRuler();
   rig.setLine(0, "Text bleibt");
@@ -229,7 +230,8 @@ TEST(RulerFile, AFailedSaveKeepsTheOldFileAndAsksTheNameAgain) {
     long fullAfter;
     int message;
   };
-  for (const Fault& fault : {Fault{false, 40, 33}, Fault{false, 0, 33}, Fault{true, -1, 31}}) {
+  for (const Fault& fault : {Fault{false, 40, msg::DISK_FULL}, Fault{false, 0, msg::DISK_FULL},
+                             Fault{true, -1, msg::WRITE_PROTECTED}}) {
     TextIoRig rig;
     const std::string old = tabFile(marked({{5, 'T'}}));
     rig.dir.write("ALT.TAB", old);
@@ -248,14 +250,14 @@ TEST(RulerFile, AFailedSaveKeepsTheOldFileAndAsksTheNameAgain) {
   }
 }
 
-TEST(RulerFile, LoadOfAMissingFileShowsMessage30AndKeepsTheRuler) {
+TEST(RulerFile, LoadOfAMissingFileIsReportedAndKeepsTheRuler) {
   TextIoRig rig;
   const std::string kept = marked({{10, '['}});
   rig.rulerOwner.setText(kept);
   rig.rulerOwner.loadRuler("FEHLT");
   EXPECT_EQ(rig.files.operationCompleted, 0);
   EXPECT_EQ(rig.rulerOwner.tabFileName, "FEHLT.TAB");
-  EXPECT_EQ(rig.messageLine(), rig.message(30));
+  EXPECT_EQ(rig.messageLine(), rig.message(msg::FILE_NOT_FOUND));
   EXPECT_EQ(rig.rulerOwner.text(), kept);
 }
 
@@ -270,7 +272,7 @@ TEST(RulerFile, DeleteAsksAndRemovesEvenTheStandardRuler) {
   rig.rulerOwner.deleteRuler("STANDARD");
   EXPECT_EQ(rig.files.operationCompleted, 1);
   EXPECT_NE(rig.pc.disk.exists("STANDARD.TAB"), 0);
-  EXPECT_EQ(rig.messageLine(), rig.message(41));
+  EXPECT_EQ(rig.messageLine(), rig.message(msg::FILE_DELETED));
   EXPECT_EQ(rig.rulerOwner.tabFileName, "STANDARD.TAB");
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TextFilesTestRig.h"
+#include "base/Messages.h"
 
 namespace zpa {
 namespace {
@@ -28,7 +29,7 @@ TEST(SaveText, AnEmptyTextIsTheRulerLineAlone) {
   EXPECT_EQ(rig.files.operationCompleted, 1);
   EXPECT_EQ(rig.dir.read("LEER.TXT"), MARGINS + CRLF + END);
   EXPECT_EQ(rig.state.textChanged, 0);
-  EXPECT_EQ(rig.messageLine(), rig.message(42));
+  EXPECT_EQ(rig.messageLine(), rig.message(msg::FILE_SAVED));
   EXPECT_EQ(rig.textFiles.textFileName, "LEER.TXT");
 }
 
@@ -94,7 +95,7 @@ TEST_P(FailedSave, KeepsTheOldFileAndTheChangedFlag) {
   for (int k = 0; k < 40; ++k) rig.setLine(k, "eine neue Zeile " + std::to_string(k));
   rig.state.textChanged = 1;
   rig.answer('j');
-  rig.host.press(test::enter());  // the key message 28 waits for
+  rig.host.press(test::enter());  // the key the device error message waits for
   if (f.writeProtect) rig.pc.disk.setWriteProtected(true);
   if (f.fullAfter >= 0) rig.pc.disk.setFullAfter(f.fullAfter);
   rig.textFiles.saveText("BRIEF");
@@ -107,13 +108,13 @@ TEST_P(FailedSave, KeepsTheOldFileAndTheChangedFlag) {
   EXPECT_EQ(names, std::vector<std::string>{"BRIEF.TXT"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FailedSave,
-                         ::testing::Values(SaveFault{"diskFullInTheRulerLine", false, 20, 28, 1},
-                                           SaveFault{"diskFullInTheText", false, 300, 28, 1},
-                                           SaveFault{"diskFullAtTheEndMark", false, 82 + 10 * 19 + 30 * 20,
-                                                     28, 1},
-                                           SaveFault{"writeProtected", true, -1, 31, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedSave,
+    ::testing::Values(SaveFault{"diskFullInTheRulerLine", false, 20, msg::DEVICE_ERROR, 1},
+                      SaveFault{"diskFullInTheText", false, 300, msg::DEVICE_ERROR, 1},
+                      SaveFault{"diskFullAtTheEndMark", false, 82 + 10 * 19 + 30 * 20, msg::DEVICE_ERROR, 1},
+                      SaveFault{"writeProtected", true, -1, msg::WRITE_PROTECTED, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SaveText, AFailedSaveOfANewFileLeavesNoHalfFile) {
   TextIoRig rig;
@@ -121,7 +122,7 @@ TEST(SaveText, AFailedSaveOfANewFileLeavesNoHalfFile) {
   rig.host.press(test::enter());
   rig.pc.disk.setFullAfter(10);
   rig.textFiles.saveText("NEU");
-  EXPECT_EQ(rig.errors.messageNumber, 28);
+  EXPECT_EQ(rig.errors.messageNumber, msg::DEVICE_ERROR);
   // Either no file or an empty one, never a part of the text.
   EXPECT_EQ(rig.dir.read("NEU.TXT"), "");
 }
@@ -144,7 +145,7 @@ TEST(LoadText, AFileWithARulerSetsTheRulerMarginsAndLines) {
   EXPECT_EQ(rig.line(5), "");
   EXPECT_EQ(test::screenText(rig.pc.console, 2, 1, 5), "Grüße");
   EXPECT_EQ(rig.state.textChanged, 0);
-  EXPECT_EQ(rig.messageLine(), rig.message(40));
+  EXPECT_EQ(rig.messageLine(), rig.message(msg::FILE_LOADED));
 }
 
 TEST(LoadText, AFileWithoutARulerIsTextFromItsFirstLine) {
@@ -188,7 +189,7 @@ TEST(LoadText, ReadsAtMost68LinesAndCutsLongLinesAtColumn80) {
   EXPECT_EQ(rig.line(4), "Zeile 4");  // the rest of line 3 did not go on here
   EXPECT_EQ(rig.line(67), "Zeile 67");
   EXPECT_EQ(rig.buffer.lineText(LINE_STORE), "");
-  EXPECT_EQ(rig.messageLine(), rig.message(40));
+  EXPECT_EQ(rig.messageLine(), rig.message(msg::FILE_LOADED));
 }
 
 TEST(LoadText, LineEndsOfAnyKindAndTheEndByte) {
@@ -242,13 +243,13 @@ TEST(LoadText, AChangedTextIsKeptUnlessTheUserAgrees) {
   EXPECT_EQ(rig.state.textChanged, 0);
 }
 
-TEST(LoadText, AMissingFileShowsMessage30AndLeavesTheText) {
+TEST(LoadText, AMissingFileIsReportedAndLeavesTheText) {
   TextIoRig rig;
   rig.setLine(0, "bleibt");
   rig.rulerOwner.setText(MARGINS);
   rig.textFiles.loadText("FEHLT");
   EXPECT_EQ(rig.files.operationCompleted, 0);
-  EXPECT_EQ(rig.messageLine(), rig.message(30));
+  EXPECT_EQ(rig.messageLine(), rig.message(msg::FILE_NOT_FOUND));
   EXPECT_EQ(rig.line(0), "bleibt");
   EXPECT_EQ(rig.clears, 0);
   EXPECT_EQ(rig.rulerOwner.text(), MARGINS);
@@ -258,10 +259,10 @@ TEST(LoadText, AMissingFileShowsMessage30AndLeavesTheText) {
 TEST(LoadText, AnEmptyFileCannotBeReadAsAText) {
   TextIoRig rig;
   rig.dir.write("LEER.TXT", "");
-  rig.host.press(test::enter());  // message 28 waits for a key
+  rig.host.press(test::enter());  // the device error message waits for a key
   rig.textFiles.loadText("LEER");
   EXPECT_EQ(rig.files.operationCompleted, 0);
-  EXPECT_EQ(rig.errors.messageNumber, 28);
+  EXPECT_EQ(rig.errors.messageNumber, msg::DEVICE_ERROR);
   EXPECT_TRUE(rig.host.keys.empty());
 }
 
@@ -274,14 +275,14 @@ TEST(DeleteText, DeletesTheFileAndLeavesTheTextAndTheName) {
   rig.textFiles.deleteText("WEG");
   EXPECT_EQ(rig.files.operationCompleted, 1);
   EXPECT_NE(rig.pc.disk.exists("WEG.TXT"), 0);
-  EXPECT_EQ(rig.messageLine(), rig.message(41));
+  EXPECT_EQ(rig.messageLine(), rig.message(msg::FILE_DELETED));
   EXPECT_EQ(rig.textFiles.textFileName, "BRIEF.TXT");
   EXPECT_EQ(rig.line(0), "bleibt");
 
   rig.answer('j');
   rig.textFiles.deleteText("WEG");
   EXPECT_EQ(rig.files.operationCompleted, 0);
-  EXPECT_EQ(rig.messageLine(), rig.message(30));
+  EXPECT_EQ(rig.messageLine(), rig.message(msg::FILE_NOT_FOUND));
 }
 
 TEST(TextFileBytes, AreTheBytesSaveTextWrites) {

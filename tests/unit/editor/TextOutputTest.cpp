@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TextFilesTestRig.h"
+#include "base/Messages.h"
 
 namespace zpa {
 namespace {
@@ -72,16 +73,16 @@ TEST(PrintText, APrinterThatIsNotReadyAndAKeyPrintNothing) {
   EXPECT_NE(test::screenText(rig.pc.console, 25, 1, 7), "Drucken");
 }
 
-TEST(PrintText, ADeviceErrorShowsMessage28AndEndsWithoutFormFeed) {
+TEST(PrintText, ADeviceErrorIsReportedAndEndsWithoutFormFeed) {
   TextIoRig rig;
   rig.setLine(0, "eins");
   rig.setLine(1, "zwei");
   rig.setLine(2, "drei");
   rig.host.failAfter = 8;
-  rig.host.press(test::enter());  // the key message 28 waits for
+  rig.host.press(test::enter());  // the key the device error message waits for
   rig.printing.printText("BRIEF.TXT");
   EXPECT_EQ(rig.host.printed, "eins\r\nzw");
-  EXPECT_EQ(rig.errors.messageNumber, 28);
+  EXPECT_EQ(rig.errors.messageNumber, msg::DEVICE_ERROR);
   EXPECT_TRUE(rig.host.keys.empty());
   EXPECT_EQ(rig.host.closes, 1);
   EXPECT_EQ(rig.printing.printerMode, 0);
@@ -93,7 +94,7 @@ TEST(PrintText, AJobTheSpoolerRefusesIsReportedAsADeviceError) {
   rig.host.closeResult = 57;
   rig.host.press(test::enter());
   rig.printing.printText("BRIEF.TXT");
-  EXPECT_EQ(rig.errors.messageNumber, 28);
+  EXPECT_EQ(rig.errors.messageNumber, msg::DEVICE_ERROR);
   EXPECT_TRUE(rig.host.keys.empty());
 }
 
