@@ -55,7 +55,7 @@ const FieldCase FIELD_CASES[] = {
     // DIGITS, length 2, maximum 12: the value is shown with a blank before it below 10
     {"small value gets a blank", 2, DIGITS_MAX_12, "", "5<Enter>", EXIT_NEXT, "5", " 5", NO_MESSAGE},
     {"two digits", 2, DIGITS_MAX_12, "", "12<Enter>", EXIT_NEXT, "12", "12", NO_MESSAGE},
-    {"start text is left-aligned", 2, DIGITS_MAX_12, " 7", "<Enter>", EXIT_NEXT, "7", " 7", NO_MESSAGE},
+    {"start text is aligned left", 2, DIGITS_MAX_12, " 7", "<Enter>", EXIT_NEXT, "7", " 7", NO_MESSAGE},
     {"empty is zero", 2, DIGITS_MAX_12, "", "<Enter>", EXIT_NEXT, "0", " 0", NO_MESSAGE},
     {"leading zero dropped", 2, DIGITS_MAX_12, "", "07<Enter>", EXIT_NEXT, "7", " 7", NO_MESSAGE},
     {"min one refuses zero", 1, ONE_TO_SIX, "", "0<Enter>", EXIT_NONE, "", "0", msg::OUT_OF_RANGE},
@@ -64,9 +64,11 @@ const FieldCase FIELD_CASES[] = {
     // NUMBER, length 8, two decimals
     {"comma becomes point", 8, NUMBER_2, "", "1,5", EXIT_NONE, "", "1.5     ", NO_MESSAGE, 0, 4},
     {"comma number normalised", 8, NUMBER_2, "", "1,5<Enter>", EXIT_NEXT, "1.50", "    1.50", NO_MESSAGE},
-    {"12.5", 8, NUMBER_2, "", "12.5<Enter>", EXIT_NEXT, "12.50", "   12.50", NO_MESSAGE},
-    {"-.5", 8, NUMBER_2, "", "-.5<Enter>", EXIT_NEXT, "-0.50", "   -0.50", NO_MESSAGE},
-    {"007", 8, NUMBER_2, "", "007<Enter>", EXIT_NEXT, "7.00", "    7.00", NO_MESSAGE},
+    {"second decimal appended", 8, NUMBER_2, "", "12.5<Enter>", EXIT_NEXT, "12.50", "   12.50", NO_MESSAGE},
+    {"minus point five gets its zero", 8, NUMBER_2, "", "-.5<Enter>", EXIT_NEXT, "-0.50", "   -0.50",
+     NO_MESSAGE},
+    {"leading zeros of a number dropped", 8, NUMBER_2, "", "007<Enter>", EXIT_NEXT, "7.00", "    7.00",
+     NO_MESSAGE},
     {"empty number", 8, NUMBER_2, "", "<Enter>", EXIT_NEXT, "0.00", "    0.00", NO_MESSAGE},
     {"too long once the decimal is appended", 8, NUMBER_2, "", "123456.5<Enter>", EXIT_NONE, "", "123456.5",
      msg::TOO_LONG_FOR_DECIMALS},
@@ -81,7 +83,7 @@ const FieldCase FIELD_CASES[] = {
      2},
     {"second point", 8, NUMBER_2, "", "1..", EXIT_NONE, "", "1.      ", msg::POINT_ALREADY_THERE, 0, 3},
     {"c empties the field", 8, NUMBER_2, "42", "12c", EXIT_NONE, "", "        ", NO_MESSAGE, 0, 1},
-    {"start text left-aligned", 8, NUMBER_2, "   12.50", "<Enter>", EXIT_NEXT, "12.50", "   12.50",
+    {"number start text aligned left", 8, NUMBER_2, "   12.50", "<Enter>", EXIT_NEXT, "12.50", "   12.50",
      NO_MESSAGE},
     {"insert after a leading minus", 8, NUMBER_2, "-5", "<Ins>3<Enter>", EXIT_NEXT, "-35.00", "  -35.00",
      NO_MESSAGE},
@@ -97,8 +99,8 @@ const FieldCase FIELD_CASES[] = {
     {"failed number left upwards keeps raw text", 8, NUMBER_2, "1.255", "<Up>", EXIT_PREVIOUS, "1.255   ",
      "1.255   ", NO_MESSAGE, 1},
     // NUMBER without decimals
-    {"-0", 4, NUMBER_0, "", "-0<Enter>", EXIT_NEXT, "0", "   0", NO_MESSAGE},
-    {"-007", 4, NUMBER_0, "", "-007<Enter>", EXIT_NEXT, "-7", "  -7", NO_MESSAGE},
+    {"minus zero is zero", 4, NUMBER_0, "", "-0<Enter>", EXIT_NEXT, "0", "   0", NO_MESSAGE},
+    {"minus and leading zeros", 4, NUMBER_0, "", "-007<Enter>", EXIT_NEXT, "-7", "  -7", NO_MESSAGE},
     {"empty integer", 4, NUMBER_0, "", "<Enter>", EXIT_NEXT, "0", "   0", NO_MESSAGE},
     {"point in an integer field", 4, NUMBER_0, "", "1.", EXIT_NONE, "", "1   ", msg::INTEGER_FIELD},
     {"integer with shown zero decimals", 4, NUMBER_0, "12.0", "<Enter>", EXIT_NEXT, "12", "  12", NO_MESSAGE},
@@ -107,7 +109,7 @@ const FieldCase FIELD_CASES[] = {
      msg::FULL_FIELD_NOT_FILLED, 0, 3},
     {"full field left upwards", 4, POSTCODE, "", "12<Up>", EXIT_PREVIOUS, "12  ", "12  ", NO_MESSAGE, 1},
     {"postcode kept as typed", 4, POSTCODE, "", "0815<Enter>", EXIT_NEXT, "0815", "0815", NO_MESSAGE},
-    {"kept text is not left-aligned", 4, POSTCODE, " 815", "<Enter>", EXIT_NONE, "", " 815",
+    {"kept text is not aligned left", 4, POSTCODE, " 815", "<Enter>", EXIT_NONE, "", " 815",
      msg::FULL_FIELD_NOT_FILLED, 0, 1},
 
     // FREE_TEXT
@@ -167,8 +169,8 @@ const FieldCase FIELD_CASES[] = {
 
     // YES_NO
     {"yes no refuses others", 1, YES_NO_FIELD, "", "x", EXIT_NONE, "", " ", msg::YES_OR_NO_ONLY},
-    {"j", 1, YES_NO_FIELD, "", "j<Enter>", EXIT_NEXT, "j", "j", NO_MESSAGE},
-    {"N", 1, YES_NO_FIELD, "", "N<Enter>", EXIT_NEXT, "N", "N", NO_MESSAGE},
+    {"small j", 1, YES_NO_FIELD, "", "j<Enter>", EXIT_NEXT, "j", "j", NO_MESSAGE},
+    {"capital N", 1, YES_NO_FIELD, "", "N<Enter>", EXIT_NEXT, "N", "N", NO_MESSAGE},
     // LETTER_RANGE up to C
     {"letter above the range", 1, LETTERS_TO_C, "", "D", EXIT_NONE, "", " ", msg::OUT_OF_RANGE},
     {"letter in range", 1, LETTERS_TO_C, "", "B<Enter>", EXIT_NEXT, "B", "B", NO_MESSAGE},
@@ -215,15 +217,12 @@ TEST_P(FieldCases, KeysGiveTextExitAndMessage) {
   EXPECT_EQ(rig.fields.fieldIncomplete, c.incomplete);
 }
 
+// A case is named by its words joined with "_"; a name with any other
+// character than letters, digits and blanks is refused by the test registry.
 INSTANTIATE_TEST_SUITE_P(AllTypes, FieldCases, ::testing::ValuesIn(FIELD_CASES),
                          [](const ::testing::TestParamInfo<FieldCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p != '\0'; ++p) {
-                             const char ch = *p;
-                             const bool alnum = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
-                                                (ch >= '0' && ch <= '9');
-                             name.push_back(alnum ? ch : '_');
-                           }
+                           std::string name = info.param.name;
+                           for (char& ch : name) ch = ch == ' ' ? '_' : ch;
                            return name;
                          });
 
