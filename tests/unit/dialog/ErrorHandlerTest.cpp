@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ShellFixture.h"
+#include "MachineFixture.h"
 #include "base/Messages.h"
 #include "dialog/ErrorHandler.h"
 #include "platform/DosError.h"
@@ -10,7 +10,7 @@
 namespace zpa::test {
 namespace {
 
-class ErrorHandlerTest : public ShellTest {
+class ErrorHandlerTest : public MachineTest {
  protected:
   Configuration configuration;
   std::unique_ptr<MessageLine> line;

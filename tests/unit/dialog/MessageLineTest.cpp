@@ -3,14 +3,14 @@
 #include <set>
 #include <vector>
 
-#include "ShellFixture.h"
+#include "MachineFixture.h"
 #include "base/Messages.h"
 #include "dialog/MessageLine.h"
 
 namespace zpa::test {
 namespace {
 
-class MessageLineTest : public ShellTest {
+class MessageLineTest : public MachineTest {
  protected:
   Configuration configuration;
   std::unique_ptr<MessageLine> line;

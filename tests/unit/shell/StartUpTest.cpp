@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ShellFixture.h"
+#include "MachineFixture.h"
 #include "base/Messages.h"
 #include "dialog/MessageLine.h"
 #include "platform/DosError.h"
