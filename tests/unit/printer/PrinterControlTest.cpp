@@ -15,20 +15,9 @@ namespace {
 using test::TempDir;
 using test::TestHost;
 
-// The printer channel of a print spooler: the job is handed over when it closes.
-class SpoolerHost : public TestHost {
- public:
-  int closeResult = 0;
-  int closes = 0;
-  int closePrinter() override {
-    ++closes;
-    return closeResult;
-  }
-};
-
 struct Rig {
   TempDir dir;
-  SpoolerHost host;
+  TestHost host;
   test::DialogRig dialogs{host, dir.path};
   Machine& pc = dialogs.pc;
   Configuration& configuration = dialogs.configuration;
@@ -214,7 +203,7 @@ TEST(SendPrinterCode, AJobTheSpoolerRefusesIsADeviceErrorWithoutConfirmation) {
   rig.host.closeResult = 57;
   rig.host.press(Key::character(' '));
   rig.settings.sendPrinterCode(1);
-  EXPECT_EQ(rig.host.closes, 1);
+  EXPECT_EQ(rig.host.printerCloses, 1);
   EXPECT_EQ(rig.errors.messageNumber, msg::DEVICE_ERROR);
   EXPECT_TRUE(rig.host.keys.empty());
   EXPECT_EQ(rig.messageLine(), std::string(MESSAGE_WIDTH, ' '));
