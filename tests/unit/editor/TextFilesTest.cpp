@@ -23,7 +23,7 @@ std::string txt(const std::string& r, std::initializer_list<std::string> lines) 
 
 TEST(SaveText, AnEmptyTextIsTheRulerLineAlone) {
   TextIoRig rig;
-  rig.rulerOwner.setText(MARGINS);
+  rig.ruler.setText(MARGINS);
   rig.state.textChanged = 1;
   rig.textFiles.saveText("LEER");
   EXPECT_EQ(rig.files.operationCompleted, 1);
@@ -35,7 +35,7 @@ TEST(SaveText, AnEmptyTextIsTheRulerLineAlone) {
 
 TEST(SaveText, WritesLinesUpToTheLastUsedOneWithoutTrailingBlanks) {
   TextIoRig rig;
-  rig.rulerOwner.resetRuler();
+  rig.ruler.resetRuler();
   rig.setLine(0, "Sehr geehrte Frau Müller,   ");
   rig.setLine(1, "   eingerückt");
   rig.setLine(6, "nach drei Leerzeilen");
@@ -50,7 +50,7 @@ TEST(SaveText, WritesLinesUpToTheLastUsedOneWithoutTrailingBlanks) {
 
 TEST(SaveText, CellsHoldAnyCharacterAndAttributesAreNotStored) {
   TextIoRig rig;
-  rig.rulerOwner.resetRuler();
+  rig.ruler.resetRuler();
   rig.setLine(0, "a§ä");
   rig.buffer.memory().setByte(rig.buffer.segment(), 1, 0x70);  // attribute of column 1
   rig.buffer.setChar(1, 3, 0);                                 // a NUL cell counts as a character
@@ -135,7 +135,7 @@ TEST(LoadText, AFileWithARulerSetsTheRulerMarginsAndLines) {
   rig.textFiles.loadText("brief");
   EXPECT_EQ(rig.files.operationCompleted, 1);
   EXPECT_EQ(rig.textFiles.textFileName, "brief.TXT");
-  EXPECT_EQ(rig.rulerOwner.text(), MARGINS);
+  EXPECT_EQ(rig.ruler.text(), MARGINS);
   EXPECT_EQ(rig.rulerRow(), toUtf8(MARGINS));
   EXPECT_EQ(rig.state.leftMargin, 12);
   EXPECT_EQ(rig.state.rightMargin, 65);
@@ -150,11 +150,11 @@ TEST(LoadText, AFileWithARulerSetsTheRulerMarginsAndLines) {
 
 TEST(LoadText, AFileWithoutARulerIsTextFromItsFirstLine) {
   TextIoRig rig;
-  rig.rulerOwner.setText(MARGINS);
+  rig.ruler.setText(MARGINS);
   rig.dir.write("FREMD.TXT", "  Lieber Hans, hallo\r\nzweite Zeile\r\n");
   rig.textFiles.loadText("FREMD");
   EXPECT_EQ(rig.files.operationCompleted, 1);
-  EXPECT_EQ(rig.rulerOwner.text(), fills(80));
+  EXPECT_EQ(rig.ruler.text(), fills(80));
   EXPECT_EQ(rig.state.leftMargin, 1);
   EXPECT_EQ(rig.state.rightMargin, 80);
   EXPECT_EQ(rig.line(0), "  Lieber Hans, hallo");
@@ -167,11 +167,11 @@ TEST(LoadText, ARulerIsKnownByThreeFillCharactersInARow) {
   rig.dir.write("ZWEI.TXT", "ab" + fills(2) + "T\r\ntext\r\n");
   rig.textFiles.loadText("ZWEI");
   EXPECT_EQ(rig.buffer.lineText(0), "ab" + fills(2) + "T");
-  EXPECT_EQ(rig.rulerOwner.text(), fills(80));
+  EXPECT_EQ(rig.ruler.text(), fills(80));
 
   rig.dir.write("DREI.TXT", "ab" + fills(3) + "T\r\ntext\r\n");
   rig.textFiles.loadText("DREI");
-  EXPECT_EQ(rig.rulerOwner.text(), "ab" + fills(3) + "T" + fills(74));
+  EXPECT_EQ(rig.ruler.text(), "ab" + fills(3) + "T" + fills(74));
   EXPECT_EQ(rig.line(0), "text");
 }
 
@@ -208,31 +208,36 @@ TEST(LoadText, LineEndsOfAnyKindAndTheEndByte) {
 
 TEST(LoadText, WhatWasSavedComesBackCellForCell) {
   TextIoRig rig;
-  rig.rulerOwner.setText(MARGINS);
+  rig.ruler.setText(MARGINS);
   for (int k = 0; k < TEXT_LINES; k += 3) rig.setLine(k, "Zeile " + std::to_string(k) + " äöüß §");
   rig.setLine(67, std::string(80, 'z'));
   std::string before;
   for (int k = 0; k < TEXT_LINES; ++k) before += rig.buffer.lineText(k) + "|";
   rig.textFiles.saveText("RUND");
-  rig.rulerOwner.resetRuler();
-  rig.clearText();
+  rig.ruler.resetRuler();
+  rig.editor.clearText();
   rig.textFiles.loadText("RUND");
   std::string after;
   for (int k = 0; k < TEXT_LINES; ++k) after += rig.buffer.lineText(k) + "|";
   EXPECT_EQ(after, before);
-  EXPECT_EQ(rig.rulerOwner.text(), MARGINS);
+  EXPECT_EQ(rig.ruler.text(), MARGINS);
 }
 
 TEST(LoadText, AChangedTextIsKeptUnlessTheUserAgrees) {
   TextIoRig rig;
   rig.dir.write("BRIEF.TXT", txt(fills(80), {"geladen"}));
   rig.setLine(0, "bearbeitet");
+  rig.setLine(30, "weiter unten");
+  rig.state.currentLine = 3;
+  rig.state.cursorRow = 5;
+  rig.state.cursorColumn = 20;
+  const std::string kept = rig.textAndPlace();
   rig.state.textChanged = 1;
   rig.answer('n');
   rig.textFiles.loadText("BRIEF");
   EXPECT_EQ(rig.files.operationCompleted, 0);
   EXPECT_EQ(rig.line(0), "bearbeitet");
-  EXPECT_EQ(rig.clears, 0);
+  EXPECT_EQ(rig.textAndPlace(), kept);  // the text was not cleared
   EXPECT_EQ(rig.state.textChanged, 1);
   EXPECT_EQ(rig.textFiles.textFileName, "BRIEF.TXT");
 
@@ -246,13 +251,18 @@ TEST(LoadText, AChangedTextIsKeptUnlessTheUserAgrees) {
 TEST(LoadText, AMissingFileIsReportedAndLeavesTheText) {
   TextIoRig rig;
   rig.setLine(0, "bleibt");
-  rig.rulerOwner.setText(MARGINS);
+  rig.setLine(30, "auch");
+  rig.state.currentLine = 3;
+  rig.state.cursorRow = 5;
+  rig.state.cursorColumn = 20;
+  const std::string kept = rig.textAndPlace();
+  rig.ruler.setText(MARGINS);
   rig.textFiles.loadText("FEHLT");
   EXPECT_EQ(rig.files.operationCompleted, 0);
   EXPECT_EQ(rig.messageLine(), rig.message(msg::FILE_NOT_FOUND));
   EXPECT_EQ(rig.line(0), "bleibt");
-  EXPECT_EQ(rig.clears, 0);
-  EXPECT_EQ(rig.rulerOwner.text(), MARGINS);
+  EXPECT_EQ(rig.textAndPlace(), kept);  // the text was not cleared
+  EXPECT_EQ(rig.ruler.text(), MARGINS);
   EXPECT_EQ(rig.textFiles.textFileName, "FEHLT.TXT");
 }
 
@@ -287,10 +297,10 @@ TEST(DeleteText, DeletesTheFileAndLeavesTheTextAndTheName) {
 
 TEST(TextFileBytes, AreTheBytesSaveTextWrites) {
   TextIoRig rig;
-  rig.rulerOwner.setText(MARGINS);
+  rig.ruler.setText(MARGINS);
   rig.setLine(2, "drei   ");
   rig.textFiles.saveText("GLEICH");
-  EXPECT_EQ(textFileBytes(rig.buffer, rig.rulerOwner.text()), rig.dir.read("GLEICH.TXT"));
+  EXPECT_EQ(textFileBytes(rig.buffer, rig.ruler.text()), rig.dir.read("GLEICH.TXT"));
 }
 
 }  // namespace
