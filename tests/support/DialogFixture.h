@@ -16,6 +16,9 @@
 
 namespace zpa::test {
 
+// In a table of cases: no message on the line.
+inline constexpr int NO_MESSAGE = 0;
+
 inline MachineOptions rigOptions(const std::filesystem::path& directory, bool mono) {
   MachineOptions options;
   options.directory = directory;

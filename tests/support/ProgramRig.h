@@ -27,6 +27,13 @@ struct ProgramRig {
   Mask& mask = owners.dialogs.mask;
   MenuBar& menuBar = owners.dialogs.menuBar;
   FileDialogs& files = owners.dialogs.files;
+  TextBuffer& buffer = owners.buffer;
+  EditorState& editorState = owners.editorState;
+  Editor& editor = owners.editor;
+  Ruler& ruler = owners.ruler;
+  PrinterControl& printer = owners.printer;
+  TextOutput& printing = owners.printing;
+  TextFiles& textFiles = owners.textFiles;
 };
 
 }  // namespace zpa::test

@@ -1,8 +1,8 @@
 #pragma once
-// A headless host for unit tests: keys come from a queue, sounds, dates and
-// printer bytes are recorded. A blocking wait on an empty queue ends the run
-// (RunEnded::KEYS_EXHAUSTED), so a routine that wants more keys than the test
-// gave cannot hang.
+// A headless host for unit tests: keys come from a queue, sounds, dates,
+// printer bytes and printer jobs are recorded. A blocking wait on an empty
+// queue ends the run (RunEnded::KEYS_EXHAUSTED), so a routine that wants more
+// keys than the test gave cannot hang.
 
 #include <deque>
 #include <filesystem>
@@ -25,7 +25,10 @@ class TestHost : public Host {
   std::vector<std::string> events;  // "beep", "tone HZ TICKS", "date Y-M-D"
   std::string printed;
   int status = 223;
-  int failAfter = -1;  // printer fails with 57 after this many bytes; -1 never
+  int failAfter = -1;     // printer fails with 57 after this many bytes; -1 never
+  int printerOpens = 0;   // jobs begun on the printer channel
+  int printerCloses = 0;  // jobs ended on it
+  int closeResult = 0;    // what ending a job reports: 57 for a print spooler that refuses it
   int polls = 0;
   // Called once when the keys run out (it may change the disk and queue more keys),
   // so that a test can act in the middle of one visit of a screen.
@@ -65,6 +68,14 @@ class TestHost : public Host {
     events.push_back("date " + std::to_string(y) + "-" + std::to_string(m) + "-" + std::to_string(d));
   }
   int printerStatus(int) override { return status; }
+  int openPrinter(std::string_view) override {
+    ++printerOpens;
+    return 0;
+  }
+  int closePrinter() override {
+    ++printerCloses;
+    return closeResult;
+  }
   int writePrinter(std::span<const std::uint8_t> bytes) override {
     for (auto b : bytes) {
       if (failAfter >= 0 && static_cast<int>(printed.size()) >= failAfter) return 57;

@@ -5,14 +5,14 @@
 #include <limits>
 #include <vector>
 
-#include "ShellFixture.h"
+#include "MachineFixture.h"
 #include "base/Configuration.h"
 #include "platform/DosError.h"
 
 namespace zpa::test {
 namespace {
 
-class ConfigurationTest : public ShellTest {
+class ConfigurationTest : public MachineTest {
  protected:
   Configuration load(const std::string& bytes, int expectedError = dos::OK) {
     dir.write("CONFIG.ZPA", bytes);

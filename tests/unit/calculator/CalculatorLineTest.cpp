@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CalculatorFixture.h"
+#include "base/Messages.h"
 
 namespace zpa::test {
 namespace {
@@ -42,22 +43,23 @@ TEST_F(CalculatorLineTest, ReckonsOnTheBottomRowsAndWritesTheResult) {
   };
   const std::string untouched = "Betrag:";
   for (const Case& c : {
-           Case{0, "c12.5\r*2\r", 25, "Betrag:     " + std::string("     25.00"), 0},
+           Case{0, "c12.5\r*2\r", 25, "Betrag:     " + std::string("     25.00"), NO_MESSAGE},
            Case{7.25, "\r-0.25\r", 7, "Betrag:     " + std::string("      7.00"),
-                0},                                                                   // Enter keeps the value
-           Case{7.25, "\r-,25\r", 7, "Betrag:     " + std::string("      7.00"), 0},  // comma typed as point
-           Case{10, "\r/4\r", 2.5, "Betrag:     " + std::string("      2.50"), 0},
-           Case{1, "\r/3\r", 1.0 / 3.0, "Betrag:     " + std::string("      0.33"), 0},
+                NO_MESSAGE},  // Enter keeps the value
+           Case{7.25, "\r-,25\r", 7, "Betrag:     " + std::string("      7.00"),
+                NO_MESSAGE},  // comma typed as point
+           Case{10, "\r/4\r", 2.5, "Betrag:     " + std::string("      2.50"), NO_MESSAGE},
+           Case{1, "\r/3\r", 1.0 / 3.0, "Betrag:     " + std::string("      0.33"), NO_MESSAGE},
            Case{1.0 / 3.0, "\r*3\r", 0.9999, "Betrag:     " + std::string("      1.00"),
-                0},  // 4 decimals shown
-           Case{0, "c-999999.99\r+0\r", -999999.99, "Betrag:     " + std::string("-999999.99"), 0},
-           Case{0, "c-999999.99\r-0.01\r", -999999.99, untouched, 14},
-           Case{5, "\r/0\r", 5, untouched, 14},                // division by zero
-           Case{0, "c9999999\r+1\r", 9999999, untouched, 14},  // the typed value stays
-           Case{0, "c9999999.99\r+0.0001\r", 9999999.99, untouched, 14},
-           Case{42, "c3\x1b", 42, untouched, 0},     // Esc in the value field
-           Case{42, "c3\r\x1b", 3, untouched, 0},    // Esc instead of an operator
-           Case{42, "c3\r+4\x1b", 3, untouched, 0},  // Esc in the input field
+                NO_MESSAGE},  // 4 decimals shown
+           Case{0, "c-999999.99\r+0\r", -999999.99, "Betrag:     " + std::string("-999999.99"), NO_MESSAGE},
+           Case{0, "c-999999.99\r-0.01\r", -999999.99, untouched, msg::RESULT_TOO_LARGE},
+           Case{5, "\r/0\r", 5, untouched, msg::RESULT_TOO_LARGE},                // division by zero
+           Case{0, "c9999999\r+1\r", 9999999, untouched, msg::RESULT_TOO_LARGE},  // the typed value stays
+           Case{0, "c9999999.99\r+0.0001\r", 9999999.99, untouched, msg::RESULT_TOO_LARGE},
+           Case{42, "c3\x1b", 42, untouched, NO_MESSAGE},     // Esc in the value field
+           Case{42, "c3\r\x1b", 3, untouched, NO_MESSAGE},    // Esc instead of an operator
+           Case{42, "c3\r+4\x1b", 3, untouched, NO_MESSAGE},  // Esc in the input field
        }) {
     SCOPED_TRACE(c.keys);
     open(c.before);
@@ -66,7 +68,7 @@ TEST_F(CalculatorLineTest, ReckonsOnTheBottomRowsAndWritesTheResult) {
     edit();
     EXPECT_DOUBLE_EQ(calculator().resultRegister, c.after);
     EXPECT_EQ(line(3), c.line3);
-    EXPECT_EQ(message(), c.message == 0 ? "" : messageText(c.message));
+    EXPECT_EQ(message(), c.message == NO_MESSAGE ? "" : messageText(c.message));
     EXPECT_EQ(state().cursorRow, 5);
     EXPECT_EQ(state().cursorColumn, 20);
   }
@@ -109,7 +111,7 @@ TEST_F(CalculatorLineTest, AWrongOperatorKeyIsRefusedAndReadAgain) {
   type("\rx");
   press({fkey(1)});
   edit();
-  EXPECT_EQ(message(), messageText(13));
+  EXPECT_EQ(message(), messageText(msg::CHARACTER_NOT_ALLOWED));
   EXPECT_EQ(console().attrAt(24, 26), 112);
   EXPECT_EQ(console().cursorRow(), 24);
   EXPECT_EQ(console().cursorColumn(), 26);

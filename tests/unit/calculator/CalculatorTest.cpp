@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CalculatorFixture.h"
+#include "base/Messages.h"
 
 namespace zpa::test {
 namespace {
@@ -22,28 +23,28 @@ TEST_F(CalculatorTest, AltPTakesTheNumberUnderTheCursor) {
     std::string text;
     int column;
     double register_;  // afterwards; it was 42 before
-    int message;       // 0 for none
+    int message;
   };
   const std::vector<Case> cases = {
-      {at(8, "123.45"), 10, 123.45, 0},  // digits left and right of the cursor
-      {at(8, "123.45"), 8, 123.45, 0},
-      {at(8, "123.45"), 13, 123.45, 0},
-      {at(8, "123.45"), 11, 123.45, 0},    // on the point
-      {"Preis: -12.50 EUR", 8, -12.5, 0},  // on the minus sign
-      {"Preis: -12.50 EUR", 12, -12.5, 0},
-      {"Summe 12.5.3", 9, 12.5, 0},  // the number the characters begin with
-      {"--4", 3, 0, 0},              // two minus signs begin no number
-      {"x.5y", 2, 0.5, 0},
-      {"5-3", 1, 5, 0},            // rightwards a minus sign ends the number
-      {"5-3", 3, 5, 0},            // leftwards it is collected: "5-3" begins with 5
-      {"Preis - netto", 7, 0, 0},  // a dash alone is no number but no message either
-      {"Artikel", 3, 42, 34},
-      {"", 5, 42, 34},
-      {"12345678", 4, 42, 14},  // too large: the register keeps its value
-      {"-1000000", 4, 42, 14},
-      {"-999999.99", 1, -999999.99, 0},
-      {"9999999.99", 10, 9999999.99, 0},
-      {at(75, "1234.5"), 80, 1234.5, 0},  // the number runs to the last column
+      {at(8, "123.45"), 10, 123.45, NO_MESSAGE},  // digits left and right of the cursor
+      {at(8, "123.45"), 8, 123.45, NO_MESSAGE},
+      {at(8, "123.45"), 13, 123.45, NO_MESSAGE},
+      {at(8, "123.45"), 11, 123.45, NO_MESSAGE},    // on the point
+      {"Preis: -12.50 EUR", 8, -12.5, NO_MESSAGE},  // on the minus sign
+      {"Preis: -12.50 EUR", 12, -12.5, NO_MESSAGE},
+      {"Summe 12.5.3", 9, 12.5, NO_MESSAGE},  // the number the characters begin with
+      {"--4", 3, 0, NO_MESSAGE},              // two minus signs begin no number
+      {"x.5y", 2, 0.5, NO_MESSAGE},
+      {"5-3", 1, 5, NO_MESSAGE},            // rightwards a minus sign ends the number
+      {"5-3", 3, 5, NO_MESSAGE},            // leftwards it is collected: "5-3" begins with 5
+      {"Preis - netto", 7, 0, NO_MESSAGE},  // a dash alone is no number but no message either
+      {"Artikel", 3, 42, msg::NO_NUMBER_FOUND},
+      {"", 5, 42, msg::NO_NUMBER_FOUND},
+      {"12345678", 4, 42, msg::RESULT_TOO_LARGE},  // too large: the register keeps its value
+      {"-1000000", 4, 42, msg::RESULT_TOO_LARGE},
+      {"-999999.99", 1, -999999.99, NO_MESSAGE},
+      {"9999999.99", 10, 9999999.99, NO_MESSAGE},
+      {at(75, "1234.5"), 80, 1234.5, NO_MESSAGE},  // the number runs to the last column
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + " @" + std::to_string(c.column));
@@ -52,7 +53,7 @@ TEST_F(CalculatorTest, AltPTakesTheNumberUnderTheCursor) {
     press({alt('P')});
     edit();
     EXPECT_DOUBLE_EQ(calculator().resultRegister, c.register_);
-    EXPECT_EQ(message(), c.message == 0 ? "" : messageText(c.message));
+    EXPECT_EQ(message(), c.message == NO_MESSAGE ? "" : messageText(c.message));
     EXPECT_EQ(line(3), c.text);  // nothing is written into the text
     EXPECT_EQ(state().cursorColumn, c.column);
   }
@@ -89,7 +90,7 @@ TEST_P(AltSTest, AddsUpTheColumnAboveTheCursor) {
   EXPECT_EQ(line(c.cursorLine), c.written);
   EXPECT_DOUBLE_EQ(calculator().resultRegister, c.register_);
   EXPECT_DOUBLE_EQ(calculator().columnSum, c.columnSum);
-  EXPECT_EQ(message(), c.message == 0 ? "" : messageText(c.message));
+  EXPECT_EQ(message(), c.message == NO_MESSAGE ? "" : messageText(c.message));
   EXPECT_EQ(state().cursorColumn, c.column);
   for (const TextLine& l : c.above) EXPECT_EQ(line(l.first), l.second);
 }
@@ -106,9 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
             resultLine("     15.50", 15),
             15.5,
             15.5,
-            0},
-        SumCase{"first line of the text", {}, 0, 30, resultLine("      0.00", 23), 0, 0, 0},
-        SumCase{"nothing above", {{0, "Brief"}}, 4, 30, resultLine("      0.00", 23), 0, 0, 0},
+            NO_MESSAGE},
+        SumCase{"first line of the text", {}, 0, 30, resultLine("      0.00", 23), 0, 0, NO_MESSAGE},
+        SumCase{"nothing above", {{0, "Brief"}}, 4, 30, resultLine("      0.00", 23), 0, 0, NO_MESSAGE},
         // Searching for the first number passes over letters and a rule of minus signs.
         SumCase{"rule and words passed over",
                 {{0, at(10, "10.00")}, {1, at(10, " 5.50")}, {2, at(10, "-----")}, {3, at(10, "Summe")}},
@@ -117,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                 resultLine("     15.50", 5),
                 15.5,
                 15.5,
-                0},
+                NO_MESSAGE},
         SumCase{"a letter inside the column ends it",
                 {{0, at(10, "100.00")},
                  {1, at(10, "Zwischensumme")},
@@ -128,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                 resultLine("      3.00", 6),
                 3,
                 3,
-                0},
+                NO_MESSAGE},
         SumCase{"a minus sign in the column ends it too",
                 {{0, at(10, "100.00")}, {1, at(10, "  -----")}, {2, at(10, "  1.00")}},
                 3,
@@ -136,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                 resultLine("      1.00", 6),
                 1,
                 1,
-                0},
+                NO_MESSAGE},
         SumCase{"minus sign left of the digits belongs to the number",
                 {{0, at(10, " 12.00")}, {1, at(10, " -5.00")}},
                 2,
@@ -144,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                 resultLine("      7.00", 6),
                 7,
                 7,
-                0},
+                NO_MESSAGE},
         SumCase{"numbers not aligned: each one the column touches",
                 {{0, at(5, "12.5")}, {1, at(8, "7")}, {2, at(6, "0.25")}},
                 3,
@@ -152,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                 resultLine("     19.75", 1),
                 19.75,
                 19.75,
-                0},
+                NO_MESSAGE},
         SumCase{"sum too large: nothing written, the sum is kept",
                 {{0, at(10, "9999999.00")}, {1, at(10, "      1.00")}},
                 2,
@@ -160,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "",
                 42,
                 10000000,
-                14},
+                msg::RESULT_TOO_LARGE},
         SumCase{"largest sum accepted",
                 {{0, at(10, "9999998.99")}, {1, at(10, "      1.00")}},
                 2,
@@ -168,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                 resultLine("9999999.99", 10),
                 9999999.99,
                 9999999.99,
-                0},
+                NO_MESSAGE},
         SumCase{"smallest sum accepted",
                 {{0, at(10, "-999998.99")}, {1, at(10, "     -1.00")}},
                 2,
@@ -176,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                 resultLine("-999999.99", 10),
                 -999999.99,
                 -999999.99,
-                0}),
+                NO_MESSAGE}),
     [](const ::testing::TestParamInfo<SumCase>& info) {
       // "a letter inside the column ends it" -> aLetterInsideTheColumnEndsIt
       std::string name;
@@ -259,7 +260,7 @@ TEST_F(CalculatorTest, AltMUsesTheSumAnAltSRefused) {
   openText({{0, at(10, "99999999.00")}}, 1, 18);
   press({alt('S')});
   edit();
-  EXPECT_EQ(message(), messageText(14));
+  EXPECT_EQ(message(), messageText(msg::RESULT_TOO_LARGE));
   EXPECT_EQ(line(1), "");
   rig().configuration.vatRate = 0.01;
   press({alt('M')});
@@ -274,7 +275,7 @@ TEST_F(CalculatorTest, AltMRefusesATaxThatIsNoNumber) {
   calculator().resultRegister = 42;
   press({alt('M')});
   edit();
-  EXPECT_EQ(message(), messageText(14));
+  EXPECT_EQ(message(), messageText(msg::RESULT_TOO_LARGE));
   EXPECT_EQ(line(1), "Text");
   EXPECT_DOUBLE_EQ(calculator().resultRegister, 42);
 }
@@ -329,15 +330,17 @@ TEST_F(CalculatorTest, AltDWritesTheDateAndMovesOnByEleven) {
     int columnAfter;
     int message;
   };
-  for (const Case& c : {Case{1, "05.03.1991", 12, 0}, Case{6, at(6, "05.03.1991"), 17, 0},
-                        Case{69, at(69, "05.03.1991"), 80, 0}, Case{70, "", 70, 53}, Case{80, "", 80, 53}}) {
+  for (const Case& c :
+       {Case{1, "05.03.1991", 12, NO_MESSAGE}, Case{6, at(6, "05.03.1991"), 17, NO_MESSAGE},
+        Case{69, at(69, "05.03.1991"), 80, NO_MESSAGE}, Case{70, "", 70, msg::DATE_TOO_FAR_RIGHT},
+        Case{80, "", 80, msg::DATE_TOO_FAR_RIGHT}}) {
     SCOPED_TRACE(c.column);
     openText({}, 0, c.column);
     press({alt('D')});
     edit();
     EXPECT_EQ(line(0), c.text);
     EXPECT_EQ(state().cursorColumn, c.columnAfter);
-    EXPECT_EQ(message(), c.message == 0 ? "" : messageText(c.message));
+    EXPECT_EQ(message(), c.message == NO_MESSAGE ? "" : messageText(c.message));
   }
 }
 
@@ -369,7 +372,7 @@ TEST_F(CalculatorTest, AMessageGoesWithTheNextKey) {
   openText({{0, "Artikel"}}, 0, 2);
   press({alt('P')});
   edit();
-  EXPECT_EQ(message(), messageText(34));
+  EXPECT_EQ(message(), messageText(msg::NO_NUMBER_FOUND));
   press({Key::extended(keys::SCAN_RIGHT)});
   edit();
   EXPECT_EQ(message(), "");

@@ -2,14 +2,15 @@
 
 #include <vector>
 
-#include "ShellFixture.h"
+#include "MachineFixture.h"
+#include "base/Messages.h"
 #include "dialog/ErrorHandler.h"
 #include "platform/DosError.h"
 
 namespace zpa::test {
 namespace {
 
-class ErrorHandlerTest : public ShellTest {
+class ErrorHandlerTest : public MachineTest {
  protected:
   Configuration configuration;
   std::unique_ptr<MessageLine> line;
@@ -29,11 +30,15 @@ class ErrorHandlerTest : public ShellTest {
 
 TEST(ErrorCodes, MapToTheirMessages) {
   struct Case {
-    int code;
+    int code;  // the DOS error code as the device or file operation reports it
     int message;
   };
-  const std::vector<Case> cases = {{24, 28}, {53, 30}, {57, 28}, {61, 33}, {62, 28}, {67, 56}, {70, 31},
-                                   {71, 32}, {76, 30}, {55, 50}, {64, 50}, {0, 50},  {999, 50}};
+  const std::vector<Case> cases = {
+      {24, msg::DEVICE_ERROR},    {53, msg::FILE_NOT_FOUND},  {57, msg::DEVICE_ERROR},
+      {61, msg::DISK_FULL},       {62, msg::DEVICE_ERROR},    {67, msg::NO_ROOM_FOR_FILE},
+      {70, msg::WRITE_PROTECTED}, {71, msg::DRIVE_NOT_READY}, {76, msg::FILE_NOT_FOUND},
+      {55, msg::UNKNOWN_ERROR},   {64, msg::UNKNOWN_ERROR},   {0, msg::UNKNOWN_ERROR},
+      {999, msg::UNKNOWN_ERROR}};
   for (const Case& c : cases) EXPECT_EQ(ErrorHandler::mapCode(c.code), c.message) << c.code;
 }
 
@@ -41,11 +46,11 @@ TEST_F(ErrorHandlerTest, SilentRegionsLeaveTheNumberForTheCaller) {
   for (Region region : {Region::PRINTER_SETUP_AT_START, Region::STANDARD_RULER_AT_START, Region::FILE_LIST,
                         Region::OUTPUT_EXISTENCE_TEST}) {
     errors().errorHandler(dos::FILE_NOT_FOUND, region);
-    EXPECT_EQ(errors().messageNumber, 30);
+    EXPECT_EQ(errors().messageNumber, msg::FILE_NOT_FOUND);
     EXPECT_EQ(lineText(), "");
   }
   errors().errorHandler(dos::DISK_FULL, Region::NEW_RECORD_DISK_FULL);
-  EXPECT_EQ(errors().messageNumber, 33);
+  EXPECT_EQ(errors().messageNumber, msg::DISK_FULL);
   EXPECT_EQ(lineText(), "");
   // Anything but a full disk while a record is written is reported as usual.
   errors().errorHandler(dos::WRITE_PROTECTED, Region::NEW_RECORD_DISK_FULL);
@@ -78,11 +83,11 @@ TEST_F(ErrorHandlerTest, RegionsThatShowTheMappedMessage) {
   }
 }
 
-TEST_F(ErrorHandlerTest, TextOutputAlwaysWaitsOnMessage28) {
+TEST_F(ErrorHandlerTest, TextOutputAlwaysWaitsOnTheDeviceErrorMessage) {
   for (int code : {dos::DEVICE_TIMEOUT, dos::DISK_FULL, dos::WRITE_PROTECTED, 999}) {
     host.press(Key::character('w'));
     errors().errorHandler(code, Region::TEXT_OUTPUT);
-    EXPECT_EQ(errors().messageNumber, 28) << code;
+    EXPECT_EQ(errors().messageNumber, msg::DEVICE_ERROR) << code;
     EXPECT_TRUE(host.keys.empty()) << code;  // the wait took its key
     EXPECT_EQ(lineText(), "") << code;       // and cleared the line
   }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "DialogFixture.h"
+#include "base/Messages.h"
 #include "dialog/FileDialogs.h"
 #include "platform/DosError.h"
 
@@ -62,12 +63,12 @@ TEST_F(FileNameTest, TypedNameInCapitals) {
 
 TEST_F(FileNameTest, EmptyNameIsNotTaken) {
   EXPECT_FALSE(returns([&] { ask("<Enter>"); }));
-  EXPECT_EQ(messageLine(), messageText(2));
+  EXPECT_EQ(messageLine(), messageText(msg::INPUT_REQUIRED));
 }
 
 TEST_F(FileNameTest, WildcardOnEnterGoesBackToTheField) {
   EXPECT_FALSE(returns([&] { ask("B*<Enter>"); }));
-  EXPECT_EQ(messageLine(), messageText(55));
+  EXPECT_EQ(messageLine(), messageText(msg::WILDCARD_IN_NAME));
   EXPECT_EQ(field(), "B*      ");
   EXPECT_EQ(console().cursorColumn(), 12);
   host.keys.clear();
@@ -124,11 +125,11 @@ TEST_F(FileNameTest, EscapeInTheListReturnsToTheField) {
   EXPECT_EQ(trimmed(text(25, 1, 11)), "Dateiname:");
 }
 
-TEST_F(FileNameTest, NoFilesToListCancelsWithMessage25) {
+TEST_F(FileNameTest, NoFilesToListCancelsAndSaysSo) {
   dir.write("BRIEF.TAB", "");
   const FileNameAnswer answer = ask("<F9>");
   EXPECT_TRUE(answer.cancelled);
-  EXPECT_EQ(messageLine(), messageText(25));
+  EXPECT_EQ(messageLine(), messageText(msg::NO_SUCH_FILES));
 }
 
 class FileCheckTest : public DialogTest {
@@ -154,7 +155,7 @@ TEST_F(FileCheckTest, PrepareAsksBeforeAnExistingFileAndNoKeepsIt) {
 TEST_F(FileCheckTest, PrepareQuestionText) {
   dir.write("ALT.TXT", "x");
   EXPECT_FALSE(returns([&] { rig.files.prepareOutputFile("ALT.TXT"); }));
-  EXPECT_EQ(messageLine(), messageText(29));
+  EXPECT_EQ(messageLine(), messageText(msg::ASK_OVERWRITE));
 }
 
 // The save that follows writes a replacement and commits it when complete, so
@@ -170,13 +171,13 @@ TEST_F(FileCheckTest, PrepareYesLeavesTheOldFileWhole) {
 TEST_F(FileCheckTest, PrepareOnAWriteProtectedDisk) {
   rig.pc.disk.setWriteProtected(true);
   EXPECT_FALSE(rig.files.prepareOutputFile("NEU.TXT"));
-  EXPECT_EQ(messageLine(), messageText(31));
+  EXPECT_EQ(messageLine(), messageText(msg::WRITE_PROTECTED));
   EXPECT_FALSE(exists("NEU.TXT"));
 
   dir.write("ALT.TXT", "alt");
   press("j<Enter>");
   EXPECT_FALSE(rig.files.prepareOutputFile("ALT.TXT"));
-  EXPECT_EQ(messageLine(), messageText(31));
+  EXPECT_EQ(messageLine(), messageText(msg::WRITE_PROTECTED));
   EXPECT_EQ(rig.messages.answerYes, 0);
   EXPECT_EQ(dir.read("ALT.TXT"), "alt");
 }
@@ -187,7 +188,7 @@ TEST_F(FileCheckTest, PrepareForAFileHeldOpen) {
   ASSERT_EQ(rig.pc.disk.open("OFFEN.ADR", OpenMode::RANDOM, handle, 6), dos::OK);
   press("j<Enter>");
   EXPECT_FALSE(rig.files.prepareOutputFile("OFFEN.ADR"));
-  EXPECT_EQ(messageLine(), messageText(50));
+  EXPECT_EQ(messageLine(), messageText(msg::UNKNOWN_ERROR));
   rig.pc.disk.close(handle);
   EXPECT_EQ(dir.read("OFFEN.ADR"), "record");
 }
@@ -198,7 +199,7 @@ TEST_F(FileCheckTest, FileExists) {
   EXPECT_EQ(messageLine(), "");
   rig.messages.answerYes = 1;
   EXPECT_FALSE(rig.files.fileExists("WEG.TBS"));
-  EXPECT_EQ(messageLine(), messageText(30));
+  EXPECT_EQ(messageLine(), messageText(msg::FILE_NOT_FOUND));
   EXPECT_EQ(rig.messages.answerYes, 0);
 }
 
@@ -213,19 +214,19 @@ TEST_F(FileCheckTest, DeleteOnlyAfterYes) {
   rig.files.askAndDeleteFile("BRIEF.TXT");
   EXPECT_EQ(rig.files.operationCompleted, 1);
   EXPECT_FALSE(exists("BRIEF.TXT"));
-  EXPECT_EQ(messageLine(), messageText(41));
+  EXPECT_EQ(messageLine(), messageText(msg::FILE_DELETED));
 }
 
 TEST_F(FileCheckTest, DeleteQuestionText) {
   EXPECT_FALSE(returns([&] { rig.files.askAndDeleteFile("X.TXT"); }));
-  EXPECT_EQ(messageLine(), messageText(18));
+  EXPECT_EQ(messageLine(), messageText(msg::ASK_DELETE));
 }
 
 TEST_F(FileCheckTest, DeleteFailures) {
   press("j<Enter>");
   rig.files.askAndDeleteFile("WEG.TXT");
   EXPECT_EQ(rig.files.operationCompleted, 0);
-  EXPECT_EQ(messageLine(), messageText(30));
+  EXPECT_EQ(messageLine(), messageText(msg::FILE_NOT_FOUND));
 
   dir.write("OFFEN.ADR", "r");
   int handle = 0;
@@ -233,7 +234,7 @@ TEST_F(FileCheckTest, DeleteFailures) {
   press("j<Enter>");
   rig.files.askAndDeleteFile("OFFEN.ADR");
   EXPECT_EQ(rig.files.operationCompleted, 0);
-  EXPECT_EQ(messageLine(), messageText(38));
+  EXPECT_EQ(messageLine(), messageText(msg::MAY_NOT_DELETE));
   EXPECT_TRUE(exists("OFFEN.ADR"));
   rig.pc.disk.close(handle);
 
@@ -241,7 +242,7 @@ TEST_F(FileCheckTest, DeleteFailures) {
   press("j<Enter>");
   rig.files.askAndDeleteFile("OFFEN.ADR");
   EXPECT_EQ(rig.files.operationCompleted, 0);
-  EXPECT_EQ(messageLine(), messageText(31));
+  EXPECT_EQ(messageLine(), messageText(msg::WRITE_PROTECTED));
   EXPECT_TRUE(exists("OFFEN.ADR"));
 }
 

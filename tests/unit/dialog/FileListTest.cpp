@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "DialogFixture.h"
+#include "base/Messages.h"
 #include "dialog/FileDialogs.h"
 
 namespace zpa::test {
@@ -128,7 +129,7 @@ TEST_F(FileListTest, NoMatchingFileGivesNoFilesAndTheNumberForTheCaller) {
   const auto before = screenBytes();
   rig.files.pickFromFileList("*.TBS");
   EXPECT_EQ(rig.files.pickedNamePadded, NO_FILES);
-  EXPECT_EQ(rig.errors.messageNumber, 30);
+  EXPECT_EQ(rig.errors.messageNumber, msg::FILE_NOT_FOUND);
   EXPECT_EQ(screenBytes(), before);
   EXPECT_EQ(rig.messages.messageShown, 0);
 }

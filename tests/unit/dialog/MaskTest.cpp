@@ -4,6 +4,7 @@
 #include <span>
 
 #include "DialogFixture.h"
+#include "base/Messages.h"
 #include "dialog/Mask.h"
 #include "dialog/MaskDefinitions.h"
 
@@ -11,7 +12,12 @@ namespace zpa::test {
 namespace {
 
 // Three free-text fields on rows 5-7; the middle one is mandatory.
-constexpr std::array<std::int16_t, 13> THREE_FIELDS = {3, 5, 10, 6, 0, 6, 10, 6, 8, 7, 10, 6, 0};
+constexpr std::int16_t TEXT = fieldFlags(FREE_TEXT);
+constexpr std::int16_t TEXT_REQUIRED = fieldFlags(FREE_TEXT, MANDATORY);
+// clang-format off
+constexpr std::array<std::int16_t, 13> THREE_FIELDS = {3,
+  5, 10, 6, TEXT,  6, 10, 6, TEXT_REQUIRED,  7, 10, 6, TEXT};
+// clang-format on
 
 class MaskTest : public DialogTest {
  protected:
@@ -24,18 +30,18 @@ class MaskTest : public DialogTest {
 TEST_F(MaskTest, ReadMaskTakesCountAndDescriptors) {
   EXPECT_EQ(rig.mask.fieldCount, 3);
   EXPECT_EQ(rig.mask.descriptors[2].row, 6);
-  EXPECT_EQ(rig.mask.descriptors[2].flags, 8);
+  EXPECT_EQ(rig.mask.descriptors[2].flags, TEXT_REQUIRED);
   rig.mask.readMask(masks::ADDRESS_FORM);
   EXPECT_EQ(rig.mask.fieldCount, 12);
-  EXPECT_EQ(rig.mask.descriptors[7].flags, 49);
+  EXPECT_EQ(rig.mask.descriptors[7].flags, fieldFlags(NUMBER, KEEP_AS_TYPED | FULL_FIELD));  // the postcode
   EXPECT_EQ(rig.mask.descriptors[12].row, 19);
 }
 
 TEST_F(MaskTest, EnterThroughAllFieldsAsksOnceAndFinishes) {
   press("<Up>a<Enter>b<Enter>c<Enter>");
   EXPECT_FALSE(returns([&] { rig.mask.editMask(); }));
-  // Up in the first field stays there; Enter in the last asks question 15.
-  EXPECT_EQ(messageLine(), messageText(15));
+  // Up in the first field stays there; Enter in the last asks whether all is correct.
+  EXPECT_EQ(messageLine(), messageText(msg::ASK_ALL_CORRECT));
   press("<Up>a<Enter>b<Enter>c<Enter><Enter>");
   rig.mask.editMask();
   EXPECT_EQ(rig.mask.result, MASK_DONE);
@@ -57,10 +63,10 @@ TEST_F(MaskTest, NoToTheQuestionStaysInTheSameFieldWithValuesKept) {
 }
 
 TEST_F(MaskTest, PageDownStopsAtTheFirstIncompleteField) {
-  // Field 2 was never entered: message 6 and the cursor goes there.
+  // Field 2 was never entered: the not-complete message and the cursor goes there.
   press("a<PgDn>");
   EXPECT_FALSE(returns([&] { rig.mask.editMask(); }));
-  EXPECT_EQ(messageLine(), messageText(6));
+  EXPECT_EQ(messageLine(), messageText(msg::FIELD_NOT_COMPLETE));
   EXPECT_EQ(rig.mask.currentField, 2);
   EXPECT_EQ(fieldOfCursor(), 2);
   EXPECT_EQ(rig.mask.result, MASK_NONE);
@@ -73,7 +79,7 @@ TEST_F(MaskTest, AFieldLeftWithAFailedCheckCountsAsIncomplete) {
   EXPECT_EQ(rig.mask.maskIncomplete[2], 1);
   EXPECT_EQ(rig.mask.maskIncomplete[3], 0);
   EXPECT_EQ(rig.mask.currentField, 2);
-  EXPECT_EQ(messageLine(), messageText(6));
+  EXPECT_EQ(messageLine(), messageText(msg::FIELD_NOT_COMPLETE));
 }
 
 TEST_F(MaskTest, PageKeysWithAllFieldsCompleteAskAndGiveTheirResult) {
@@ -89,7 +95,7 @@ TEST_F(MaskTest, EndGoesToTheLastFieldOrTheFirstIncompleteOne) {
   press("<End>");
   EXPECT_FALSE(returns([&] { rig.mask.editMask(); }));
   EXPECT_EQ(rig.mask.currentField, 2);
-  EXPECT_EQ(messageLine(), messageText(6));
+  EXPECT_EQ(messageLine(), messageText(msg::FIELD_NOT_COMPLETE));
 
   host.keys.clear();
   press("a<Enter>b<Home><End>");

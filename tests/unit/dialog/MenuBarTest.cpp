@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "DialogFixture.h"
+#include "base/Messages.h"
 #include "dialog/MaskDefinitions.h"
 #include "dialog/MenuBar.h"
 
@@ -93,14 +94,14 @@ TEST_F(MenuBarTest, UnhighlightingAlwaysWritesNormal) {
 }
 
 TEST_F(MenuBarTest, EscapeLeavesAMessageOnTheLine) {
-  rig.messages.showMessage(40);
+  rig.messages.showMessage(msg::FILE_LOADED);
   EXPECT_EQ(choose("<Esc>"), 0);
-  EXPECT_EQ(messageLine(), messageText(40));
+  EXPECT_EQ(messageLine(), messageText(msg::FILE_LOADED));
   EXPECT_EQ(rig.messages.messageShown, 1);
 }
 
 TEST_F(MenuBarTest, AnyOtherKeyClearsTheMessageAndIsStillHandled) {
-  rig.messages.showMessage(40);
+  rig.messages.showMessage(msg::FILE_LOADED);
   EXPECT_EQ(choose("<Right><Enter>"), 2);
   EXPECT_EQ(messageLine(), "");
   EXPECT_EQ(rig.messages.messageRestoreCursor, 1);

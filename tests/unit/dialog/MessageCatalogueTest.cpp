@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "ShellFixture.h"
+#include "MachineFixture.h"
 #include "base/Messages.h"
 #include "dialog/MessageLine.h"
 
@@ -75,7 +75,7 @@ constexpr Named CATALOGUE[] = {
     {msg::NO_ROOM_FOR_FILE, "nicht mehr aufnehmen", false},
 };
 
-class MessageCatalogueTest : public ShellTest {};
+class MessageCatalogueTest : public MachineTest {};
 
 TEST_F(MessageCatalogueTest, EveryNameStandsForTheMessageThatSaysIt) {
   Configuration configuration;

@@ -3,13 +3,14 @@
 #include <set>
 #include <vector>
 
-#include "ShellFixture.h"
+#include "MachineFixture.h"
+#include "base/Messages.h"
 #include "dialog/MessageLine.h"
 
 namespace zpa::test {
 namespace {
 
-class MessageLineTest : public ShellTest {
+class MessageLineTest : public MachineTest {
  protected:
   Configuration configuration;
   std::unique_ptr<MessageLine> line;
@@ -34,12 +35,13 @@ class MessageLineTest : public ShellTest {
 };
 
 TEST_F(MessageLineTest, TableKindsComeFromTheMarkers) {
-  const std::set<int> questions = {15, 16, 18, 26, 29, 39};
+  const std::set<int> questions = {msg::ASK_ALL_CORRECT, msg::ASK_SEARCH_ON, msg::ASK_DELETE,
+                                   msg::ASK_TEXT_SAVED,  msg::ASK_OVERWRITE, msg::ASK_CLEAR_SCREEN};
   for (int n = 0; n < MESSAGE_COUNT; ++n) {
     const Message& m = messages().message(n);
-    const MessageKind expected = questions.count(n) != 0 ? MessageKind::QUESTION
-                                 : n == 28               ? MessageKind::WAIT_KEY
-                                                         : MessageKind::PLAIN;
+    const MessageKind expected = questions.count(n) != 0  ? MessageKind::QUESTION
+                                 : n == msg::DEVICE_ERROR ? MessageKind::WAIT_KEY
+                                                          : MessageKind::PLAIN;
     EXPECT_EQ(m.kind, expected) << n;
     EXPECT_LT(m.text.size(), static_cast<std::size_t>(MESSAGE_WIDTH)) << n;
     if (m.kind == MessageKind::QUESTION) {
@@ -47,19 +49,20 @@ TEST_F(MessageLineTest, TableKindsComeFromTheMarkers) {
       EXPECT_TRUE(last == 'j' || last == 'n') << n;
     }
   }
-  for (int n : {0, 57, 58, 59, 60}) EXPECT_EQ(messages().message(n).text, "") << n;
-  EXPECT_EQ(messages().message(15).text, cp437(" Alle Eingaben richtig ?  (j/n)  j"));
-  EXPECT_EQ(messages().message(28).text,
+  for (int n : {msg::FREE_TEXT, 57, 58, 59, 60}) EXPECT_EQ(messages().message(n).text, "") << n;
+  EXPECT_EQ(messages().message(msg::ASK_ALL_CORRECT).text, cp437(" Alle Eingaben richtig ?  (j/n)  j"));
+  EXPECT_EQ(messages().message(msg::DEVICE_ERROR).text,
             cp437("Abbruch wegen Gerätefehler !  ... weiter mit beliebiger Taste ..."));
-  EXPECT_EQ(messages().message(49).text, cp437("Der Textbaustein paßt nicht mehr in diese Zeile."));
-  EXPECT_EQ(messages().message(12).text, cp437(" Eingabe nicht im gültigen Bereich! "));
+  EXPECT_EQ(messages().message(msg::BLOCK_DOES_NOT_FIT).text,
+            cp437("Der Textbaustein paßt nicht mehr in diese Zeile."));
+  EXPECT_EQ(messages().message(msg::OUT_OF_RANGE).text, cp437(" Eingabe nicht im gültigen Bereich! "));
 }
 
 TEST_F(MessageLineTest, SecondMessageBlanksTheRestOfTheFirst) {
   messages().messageShown = 1;
-  messages().showMessage(25);
+  messages().showMessage(msg::NO_SUCH_FILES);
   EXPECT_EQ(trimmed(lineText()), "Solche Dateien liegen nicht vor, daher kein Verzeichnis möglich.");
-  messages().showMessage(33);
+  messages().showMessage(msg::DISK_FULL);
   EXPECT_EQ(lineText(), "Die Diskette ist voll !" + std::string(66 - 23, ' '));
   EXPECT_EQ(messages().messageShown, 1);
   messages().clearMessage();
@@ -72,7 +75,7 @@ TEST_F(MessageLineTest, OnAnEmptyLineTheTextIsWrittenWithoutBlankingFirst) {
   console.locate(MESSAGE_ROW, MESSAGE_COLUMN);
   console.print(std::string(66, 'x'));
   messages().messageShown = 0;
-  messages().showMessage(33);
+  messages().showMessage(msg::DISK_FULL);
   EXPECT_EQ(lineText(), "Die Diskette ist voll !" + std::string(66 - 23, 'x'));
 }
 
@@ -83,14 +86,14 @@ TEST_F(MessageLineTest, QuestionAnswers) {
     int answer;
   };
   const std::vector<Case> cases = {
-      {18, {enter()}, 0},
-      {18, {Key::character('j'), enter()}, 1},
-      {18, {Key::character('J'), enter()}, 1},
-      {18, {Key::character('j'), Key::character('n'), enter()}, 0},
-      {18, {Key::character('x'), fkey(1), enter()}, 0},
-      {15, {enter()}, 1},
-      {15, {Key::character('N'), enter()}, 0},
-      {29, {Key::character('j'), enter()}, 1},
+      {msg::ASK_DELETE, {enter()}, 0},
+      {msg::ASK_DELETE, {Key::character('j'), enter()}, 1},
+      {msg::ASK_DELETE, {Key::character('J'), enter()}, 1},
+      {msg::ASK_DELETE, {Key::character('j'), Key::character('n'), enter()}, 0},
+      {msg::ASK_DELETE, {Key::character('x'), fkey(1), enter()}, 0},
+      {msg::ASK_ALL_CORRECT, {enter()}, 1},
+      {msg::ASK_ALL_CORRECT, {Key::character('N'), enter()}, 0},
+      {msg::ASK_OVERWRITE, {Key::character('j'), enter()}, 1},
   };
   for (const Case& c : cases) EXPECT_EQ(ask(c.message, c.keys), c.answer) << c.message;
 }
@@ -103,7 +106,7 @@ TEST_F(MessageLineTest, QuestionShowsTheTypedLetterAndEndsWithABlankLine) {
   // x and an extended key are refused with a beep each; j replaces the default letter.
   host.press(Key::character('x')).press(ext(keys::SCAN_DEL)).press(Key::character('j'));
   host.press(enter());
-  messages().showMessage(18);
+  messages().showMessage(msg::ASK_DELETE);
   EXPECT_EQ(messages().answerYes, 1);
   EXPECT_EQ(host.events, (std::vector<std::string>{"beep", "beep", "beep"}));
   EXPECT_EQ(lineText(), std::string(66, ' '));
@@ -134,7 +137,7 @@ TEST_F(MessageLineTest, QuestionCursorStandsOnTheDefaultLetter) {
   configuration.messageAttribute = 1;
   MessageLine line(pc, configuration);
   line.loadMessages();
-  line.showMessage(18);
+  line.showMessage(msg::ASK_DELETE);
   // "Soll ich wirklich löschen ?  (j/n)  n" is 37 characters: the n stands in column 48.
   EXPECT_EQ(peek.row, MESSAGE_ROW);
   EXPECT_EQ(peek.column, 48);
@@ -143,7 +146,7 @@ TEST_F(MessageLineTest, QuestionCursorStandsOnTheDefaultLetter) {
 
 TEST_F(MessageLineTest, WaitMessageTakesOneKeyAndClearsTheLine) {
   host.press(Key::character('q')).press(Key::character('r'));
-  messages().showMessage(28);
+  messages().showMessage(msg::DEVICE_ERROR);
   EXPECT_EQ(host.keys.size(), 1u);
   EXPECT_EQ(lineText(), std::string(66, ' '));
   EXPECT_EQ(messages().messageShown, 1);
@@ -163,7 +166,7 @@ TEST_F(MessageLineTest, AttributesAndTheBlankingColours) {
 
   configuration.messageAttribute = 5;
   messages().messageShown = 1;
-  messages().showMessage(30);
+  messages().showMessage(msg::FILE_NOT_FOUND);
   Console& console = machine().console;
   EXPECT_EQ(console.attrAt(MESSAGE_ROW, MESSAGE_COLUMN), 0x70);
   EXPECT_EQ(console.attrAt(MESSAGE_ROW, MESSAGE_COLUMN + 34), 0x70);  // the last of 35 characters
@@ -181,7 +184,7 @@ TEST_F(MessageLineTest, CursorAndAttributeAfterAMessage) {
     console.showCursor(true);
     messages().messageRestoreCursor = restoreCursor;
     messages().messageRestoreAttribute = 5;
-    messages().showMessage(24);
+    messages().showMessage(msg::RECORD_SAVED);
     EXPECT_EQ(console.cursorRow(), 3);
     EXPECT_EQ(console.cursorColumn(), 40);
     EXPECT_EQ(console.cursorVisible(), restoreCursor == 1);
@@ -193,16 +196,16 @@ TEST_F(MessageLineTest, CursorAndAttributeAfterAMessage) {
 }
 
 TEST_F(MessageLineTest, BeepFollowsTheSetting) {
-  messages().showMessage(17);
+  messages().showMessage(msg::RECORD_DELETED);
   EXPECT_TRUE(host.events.empty());
   configuration.beepOnMessage = 1;
-  messages().showMessage(17);
+  messages().showMessage(msg::RECORD_DELETED);
   EXPECT_EQ(host.events, std::vector<std::string>{"beep"});
 }
 
 TEST_F(MessageLineTest, FreeTextMessageZero) {
   messages().setFreeText(cp437("Druckereinstellung ist erfolgt."));
-  messages().showMessage(0);
+  messages().showMessage(msg::FREE_TEXT);
   EXPECT_EQ(trimmed(lineText()), "Druckereinstellung ist erfolgt.");
   // A number outside the table shows nothing.
   messages().showMessage(61);

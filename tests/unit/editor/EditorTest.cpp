@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorFixture.h"
+#include "base/Messages.h"
 #include "editor/Editor.h"
 
 namespace zpa::test {
@@ -566,7 +567,7 @@ TEST_F(EditorTest, AltF2ClearsTheTextOnlyWhenConfirmed) {
 
 TEST_F(EditorTest, NextKeyClearsAMessageAndIsThenProcessed) {
   openEmptyText();
-  rig().messages.showMessage(30);
+  rig().messages.showMessage(msg::FILE_NOT_FOUND);
   ASSERT_EQ(rig().messages.messageShown, 1);
   type("a");
   ASSERT_FALSE(edit());

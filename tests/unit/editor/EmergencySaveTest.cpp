@@ -151,8 +151,8 @@ TEST_F(EmergencySaveTest, WhereTheRunEndsDecidesWhetherThereIsAnythingToRescue) 
       {"menu after a visit of the editor", {enter(), ch('x'), esc()}, true},
       {"editor, second visit, nothing typed", {enter(), ch('x'), esc(), enter()}, true},
       {"help page", {enter(), ch('x'), F9}, true},
-      {"question 26", {enter(), ch('x'), esc(), esc()}, true},
-      {"question 18", {enter(), ch('x'), altF(2)}, true},
+      {"asked whether the text is saved", {enter(), ch('x'), esc(), esc()}, true},
+      {"asked whether to delete", {enter(), ch('x'), altF(2)}, true},
       {"text menu left", {enter(), ch('x'), esc(), esc(), ch('j'), enter()}, false},
       {"after saving", {enter(), ch('x'), esc(), RIGHT, enter(), RIGHT, enter(), ch('A'), enter()}, false},
   };

@@ -92,7 +92,7 @@ class RecordDataTest : public EditorTest {
   std::string rowText(int r) { return trimmed(row(r)); }
 };
 
-TEST_F(RecordDataTest, AddressKeysWithoutAnAddressShowMessage19AndChangeNothing) {
+TEST_F(RecordDataTest, AddressKeysWithoutAnAddressSayNoRecordAndChangeNothing) {
   wire();
   openEmptyText();
   fillLines(buffer(), 0, 67);

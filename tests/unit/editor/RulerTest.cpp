@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TextFilesTestRig.h"
+#include "base/Messages.h"
 
 namespace zpa {
 namespace {
@@ -24,55 +25,55 @@ TEST(Ruler, DefaultRulerHasNoMarksAndTheWholeLine) {
   TextIoRig rig;
   rig.state.leftMargin = 5;
   rig.state.rightMargin = 50;
-  rig.rulerOwner.resetRuler();
-  EXPECT_EQ(rig.rulerOwner.text(), fills(80));
+  rig.ruler.resetRuler();
+  EXPECT_EQ(rig.ruler.text(), fills(80));
   EXPECT_EQ(rig.state.leftMargin, 1);
   EXPECT_EQ(rig.state.rightMargin, 80);
   EXPECT_EQ(rig.state.warningColumn, 73);
   rig.state.cursorColumn = 1;
-  rig.rulerOwner.nextTabStop();
+  rig.ruler.nextTabStop();
   EXPECT_EQ(rig.state.cursorColumn, 80);
 }
 
 TEST(Ruler, ApplyDerivesMarginsShowsTheRulerAndKeepsTheCursorInside) {
   TextIoRig rig;
-  rig.rulerOwner.setText(marked({{10, '['}, {66, ']'}, {20, 'T'}, {70, '['}}));
+  rig.ruler.setText(marked({{10, '['}, {66, ']'}, {20, 'T'}, {70, '['}}));
   rig.state.cursorColumn = 3;
-  rig.rulerOwner.applyRuler();
+  rig.ruler.applyRuler();
   EXPECT_EQ(rig.state.leftMargin, 11);  // the first "[" counts
   EXPECT_EQ(rig.state.rightMargin, 65);
   EXPECT_EQ(rig.state.warningColumn, 58);
   EXPECT_EQ(rig.state.cursorColumn, 11);
-  EXPECT_EQ(rig.rulerRow(), toUtf8(rig.rulerOwner.text()));
+  EXPECT_EQ(rig.rulerRow(), toUtf8(rig.ruler.text()));
   for (int c = 1; c <= 80; ++c) EXPECT_EQ(rig.pc.console.attrAt(1, c), 7) << c;
 
   rig.state.cursorColumn = 79;
-  rig.rulerOwner.applyRuler();
+  rig.ruler.applyRuler();
   EXPECT_EQ(rig.state.cursorColumn, 65);
 }
 
 TEST(Ruler, TabAndShiftTabStopAtTheStopsBetweenTheMargins) {
   TextIoRig rig;
-  rig.rulerOwner.setText(marked({{10, '['}, {66, ']'}, {20, 'T'}, {40, 'T'}, {5, 'T'}, {70, 'T'}}));
-  rig.rulerOwner.applyRuler();
+  rig.ruler.setText(marked({{10, '['}, {66, ']'}, {20, 'T'}, {40, 'T'}, {5, 'T'}, {70, 'T'}}));
+  rig.ruler.applyRuler();
   rig.state.cursorColumn = 12;
   std::vector<int> forward;
   for (int i = 0; i < 4; ++i) {
-    rig.rulerOwner.nextTabStop();
+    rig.ruler.nextTabStop();
     forward.push_back(rig.state.cursorColumn);
   }
   // The stop at 70 lies beyond the right margin: Tab ends on the margin.
   EXPECT_EQ(forward, (std::vector<int>{20, 40, 65, 65}));
   std::vector<int> back;
   for (int i = 0; i < 4; ++i) {
-    rig.rulerOwner.previousTabStop();
+    rig.ruler.previousTabStop();
     back.push_back(rig.state.cursorColumn);
   }
   // The stop at 5 lies left of the left margin and is never reached.
   EXPECT_EQ(back, (std::vector<int>{40, 20, 11, 11}));
 
   rig.state.cursorColumn = 75;  // beyond the right margin, after Alt+F1
-  rig.rulerOwner.nextTabStop();
+  rig.ruler.nextTabStop();
   EXPECT_EQ(rig.state.cursorColumn, 65);
 }
 
@@ -90,13 +91,13 @@ class RulerCommand : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(RulerCommand, ChangesTheMarkAndTheMarginAndShowsTheRuler) {
   const CommandCase& c = GetParam();
   TextIoRig rig;
-  rig.rulerOwner.setText(c.before);
+  rig.ruler.setText(c.before);
   rig.state.leftMargin = 11;
   rig.state.rightMargin = 65;
   rig.state.warningColumn = 58;
   rig.state.cursorColumn = c.column;
-  rig.rulerOwner.rulerCommand(c.scan);
-  EXPECT_EQ(toUtf8(rig.rulerOwner.text()), toUtf8(c.after));
+  rig.ruler.rulerCommand(c.scan);
+  EXPECT_EQ(toUtf8(rig.ruler.text()), toUtf8(c.after));
   EXPECT_EQ(rig.state.leftMargin, c.left);
   EXPECT_EQ(rig.state.rightMargin, c.right);
   EXPECT_EQ(rig.state.warningColumn, c.warning);
@@ -127,12 +128,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Ruler, ATabOverTheRightMarkLeavesTheMarginUntilTheRulerIsApplied) {
   TextIoRig rig;
-  rig.rulerOwner.setText(MARGINS);
-  rig.rulerOwner.applyRuler();
+  rig.ruler.setText(MARGINS);
+  rig.ruler.applyRuler();
   rig.state.cursorColumn = 66;
-  rig.rulerOwner.setTabStop();
+  rig.ruler.setTabStop();
   EXPECT_EQ(rig.state.rightMargin, 65);
-  rig.rulerOwner.applyRuler();
+  rig.ruler.applyRuler();
   EXPECT_EQ(rig.state.rightMargin, 80);
 }
 
@@ -151,9 +152,9 @@ TEST_P(ForeignRuler, IsFittedToEightyColumnsAndNeverReachesRowTwo) {
   TextIoRig rig;
   rig.dir.write("FREMD.TAB", c.file);
   rig.pc.console.setCell(2, 1, 'x', 7);
-  rig.rulerOwner.loadRuler("FREMD");
+  rig.ruler.loadRuler("FREMD");
   EXPECT_EQ(rig.files.operationCompleted, 1);
-  EXPECT_EQ(toUtf8(rig.rulerOwner.text()), toUtf8(c.ruler));
+  EXPECT_EQ(toUtf8(rig.ruler.text()), toUtf8(c.ruler));
   EXPECT_EQ(rig.state.leftMargin, c.left);
   EXPECT_EQ(rig.state.rightMargin, c.right);
   EXPECT_EQ(rig.rulerRow(), toUtf8(c.ruler));
@@ -161,10 +162,10 @@ TEST_P(ForeignRuler, IsFittedToEightyColumnsAndNeverReachesRowTwo) {
   // Every command works on every column, whatever the file held.
   for (int column = 1; column <= 80; ++column) {
     rig.state.cursorColumn = column;
-    for (std::uint8_t scan = 108; scan <= 113; ++scan) rig.rulerOwner.rulerCommand(scan);
-    rig.rulerOwner.nextTabStop();
-    rig.rulerOwner.previousTabStop();
-    EXPECT_EQ(rig.rulerOwner.text().size(), 80u);
+    for (std::uint8_t scan = 108; scan <= 113; ++scan) rig.ruler.rulerCommand(scan);
+    rig.ruler.nextTabStop();
+    rig.ruler.previousTabStop();
+    EXPECT_EQ(rig.ruler.text().size(), 80u);
     EXPECT_GE(rig.state.cursorColumn, 1);
     EXPECT_LE(rig.state.cursorColumn, 80);
   }
@@ -186,20 +187,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RulerFile, SaveWritesTheRulerLineExactlyAndLoadBringsItBack) {
   TextIoRig rig;
   const std::string saved = marked({{10, '['}, {20, 'T'}, {66, ']'}});
-  rig.rulerOwner.setText(saved);
-  rig.rulerOwner.saveRuler("BRIEF");
+  rig.ruler.setText(saved);
+  rig.ruler.saveRuler("BRIEF");
   EXPECT_EQ(rig.files.operationCompleted, 1);
-  EXPECT_EQ(rig.rulerOwner.tabFileName, "BRIEF.TAB");
+  EXPECT_EQ(rig.ruler.tabFileName, "BRIEF.TAB");
   EXPECT_EQ(rig.dir.read("BRIEF.TAB"), tabFile(saved));
-  EXPECT_EQ(rig.messageLine(), rig.message(42));
+  EXPECT_EQ(rig.messageLine(), rig.message(msg::FILE_SAVED));
 
-  rig.rulerOwner.resetRuler();
+  rig.ruler.resetRuler();
   rig.setLine(0, "Text bleibt");
   rig.state.currentLine = 0;
   rig.state.cursorColumn = 30;
-  rig.rulerOwner.loadRuler("brief");
+  rig.ruler.loadRuler("brief");
   EXPECT_EQ(rig.files.operationCompleted, 1);
-  EXPECT_EQ(rig.rulerOwner.text(), saved);
+  EXPECT_EQ(rig.ruler.text(), saved);
   EXPECT_EQ(rig.state.leftMargin, 11);
   EXPECT_EQ(rig.state.rightMargin, 65);
   EXPECT_EQ(rig.state.cursorColumn, 30);
@@ -210,15 +211,15 @@ TEST(RulerFile, SaveOverAnExistingFileAsksFirst) {
   TextIoRig rig;
   const std::string old = tabFile(marked({{5, 'T'}}));
   rig.dir.write("ALT.TAB", old);
-  rig.rulerOwner.setText(marked({{7, 'T'}}));
+  rig.ruler.setText(marked({{7, 'T'}}));
 
   rig.answer('n');
-  rig.rulerOwner.saveRuler("ALT");
+  rig.ruler.saveRuler("ALT");
   EXPECT_EQ(rig.files.operationCompleted, 0);
   EXPECT_EQ(rig.dir.read("ALT.TAB"), old);
 
   rig.answer('j');
-  rig.rulerOwner.saveRuler("ALT");
+  rig.ruler.saveRuler("ALT");
   EXPECT_EQ(rig.files.operationCompleted, 1);
   EXPECT_EQ(rig.dir.read("ALT.TAB"), tabFile(marked({{7, 'T'}})));
 }
@@ -229,15 +230,16 @@ TEST(RulerFile, AFailedSaveKeepsTheOldFileAndAsksTheNameAgain) {
     long fullAfter;
     int message;
   };
-  for (const Fault& fault : {Fault{false, 40, 33}, Fault{false, 0, 33}, Fault{true, -1, 31}}) {
+  for (const Fault& fault : {Fault{false, 40, msg::DISK_FULL}, Fault{false, 0, msg::DISK_FULL},
+                             Fault{true, -1, msg::WRITE_PROTECTED}}) {
     TextIoRig rig;
     const std::string old = tabFile(marked({{5, 'T'}}));
     rig.dir.write("ALT.TAB", old);
-    rig.rulerOwner.setText(marked({{7, 'T'}}));
+    rig.ruler.setText(marked({{7, 'T'}}));
     rig.answer('j');
     if (fault.writeProtect) rig.pc.disk.setWriteProtected(true);
     if (fault.fullAfter >= 0) rig.pc.disk.setFullAfter(fault.fullAfter);
-    rig.rulerOwner.saveRuler("ALT");
+    rig.ruler.saveRuler("ALT");
     EXPECT_EQ(rig.files.operationCompleted, 0) << fault.message;
     EXPECT_EQ(rig.messages.answerYes, 0);
     EXPECT_EQ(rig.messageLine(), rig.message(fault.message));
@@ -248,38 +250,38 @@ TEST(RulerFile, AFailedSaveKeepsTheOldFileAndAsksTheNameAgain) {
   }
 }
 
-TEST(RulerFile, LoadOfAMissingFileShowsMessage30AndKeepsTheRuler) {
+TEST(RulerFile, LoadOfAMissingFileIsReportedAndKeepsTheRuler) {
   TextIoRig rig;
   const std::string kept = marked({{10, '['}});
-  rig.rulerOwner.setText(kept);
-  rig.rulerOwner.loadRuler("FEHLT");
+  rig.ruler.setText(kept);
+  rig.ruler.loadRuler("FEHLT");
   EXPECT_EQ(rig.files.operationCompleted, 0);
-  EXPECT_EQ(rig.rulerOwner.tabFileName, "FEHLT.TAB");
-  EXPECT_EQ(rig.messageLine(), rig.message(30));
-  EXPECT_EQ(rig.rulerOwner.text(), kept);
+  EXPECT_EQ(rig.ruler.tabFileName, "FEHLT.TAB");
+  EXPECT_EQ(rig.messageLine(), rig.message(msg::FILE_NOT_FOUND));
+  EXPECT_EQ(rig.ruler.text(), kept);
 }
 
 TEST(RulerFile, DeleteAsksAndRemovesEvenTheStandardRuler) {
   TextIoRig rig;
   rig.dir.write("STANDARD.TAB", tabFile(fills(80)));
   rig.answer('n');
-  rig.rulerOwner.deleteRuler("STANDARD");
+  rig.ruler.deleteRuler("STANDARD");
   EXPECT_EQ(rig.files.operationCompleted, 0);
   EXPECT_EQ(rig.pc.disk.exists("STANDARD.TAB"), 0);
   rig.answer('j');
-  rig.rulerOwner.deleteRuler("STANDARD");
+  rig.ruler.deleteRuler("STANDARD");
   EXPECT_EQ(rig.files.operationCompleted, 1);
   EXPECT_NE(rig.pc.disk.exists("STANDARD.TAB"), 0);
-  EXPECT_EQ(rig.messageLine(), rig.message(41));
-  EXPECT_EQ(rig.rulerOwner.tabFileName, "STANDARD.TAB");
+  EXPECT_EQ(rig.messageLine(), rig.message(msg::FILE_DELETED));
+  EXPECT_EQ(rig.ruler.tabFileName, "STANDARD.TAB");
 }
 
 TEST(StandardRuler, IsReadAtStartUpWithoutTouchingTheMargins) {
   TextIoRig rig;
   rig.dir.write("STANDARD.TAB", tabFile(marked({{10, '['}, {66, ']'}})));
-  rig.rulerOwner.resetRuler();
-  rig.rulerOwner.loadStandardRuler();
-  EXPECT_EQ(rig.rulerOwner.text(), marked({{10, '['}, {66, ']'}}));
+  rig.ruler.resetRuler();
+  rig.ruler.loadStandardRuler();
+  EXPECT_EQ(rig.ruler.text(), marked({{10, '['}, {66, ']'}}));
   EXPECT_EQ(rig.state.leftMargin, 1);
   EXPECT_EQ(rig.state.rightMargin, 80);
   EXPECT_EQ(rig.messages.messageShown, 0);
@@ -289,9 +291,9 @@ TEST(StandardRuler, MissingOrEmptyFileKeepsTheDefaultSilently) {
   for (const char* content : {static_cast<const char*>(nullptr), "", "\x1a"}) {
     TextIoRig rig;
     if (content) rig.dir.write("STANDARD.TAB", content);
-    rig.rulerOwner.resetRuler();
-    rig.rulerOwner.loadStandardRuler();
-    EXPECT_EQ(rig.rulerOwner.text(), fills(80));
+    rig.ruler.resetRuler();
+    rig.ruler.loadStandardRuler();
+    EXPECT_EQ(rig.ruler.text(), fills(80));
     EXPECT_EQ(rig.messages.messageShown, 0);
     EXPECT_EQ(rig.messageLine(), "");
   }

@@ -220,7 +220,7 @@ TEST_F(BlockListTest, OnePageEndsWithTheFirstKey) {
   EXPECT_TRUE(list());
 }
 
-TEST_F(BlockListTest, NoBlocksLoadedGivesMessage47AndIsNotCompleted) {
+TEST_F(BlockListTest, NoBlocksLoadedIsReportedAndIsNotCompleted) {
   console().print("vorher");
   const std::string before = row(1);
   rig().files.operationCompleted = 0;
@@ -357,7 +357,7 @@ TEST_F(InsertBlockTest, HashListsTheBlocksAndDisappears) {
   EXPECT_EQ(cells(23, 2, 5), "Text");
 }
 
-TEST_F(InsertBlockTest, NoBlocksLoadedGivesMessage47) {
+TEST_F(InsertBlockTest, NoBlocksLoadedIsReported) {
   startWithoutBlocks();
   openEmptyText();
   typeAndInsert(5, "MfG");
@@ -405,7 +405,7 @@ TEST_F(TextBlockMenuTest, LoadAnotherFileAsksUntilTheFileExists) {
   EXPECT_FALSE(runTextMenu());
   EXPECT_EQ(cells(25, 1, 19), "Dateiname: BAUSTEIN");
 
-  // A missing name: message 30, the dialog again with that name.
+  // A missing name: file not found, the dialog again with that name.
   openItem(1);
   press({ext(SCAN_CTRL_END)});
   type("FEHLT");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TextFilesTestRig.h"
+#include "base/Messages.h"
 
 namespace zpa {
 namespace {
@@ -22,19 +23,19 @@ std::string txt(const std::string& r, std::initializer_list<std::string> lines) 
 
 TEST(SaveText, AnEmptyTextIsTheRulerLineAlone) {
   TextIoRig rig;
-  rig.rulerOwner.setText(MARGINS);
+  rig.ruler.setText(MARGINS);
   rig.state.textChanged = 1;
   rig.textFiles.saveText("LEER");
   EXPECT_EQ(rig.files.operationCompleted, 1);
   EXPECT_EQ(rig.dir.read("LEER.TXT"), MARGINS + CRLF + END);
   EXPECT_EQ(rig.state.textChanged, 0);
-  EXPECT_EQ(rig.messageLine(), rig.message(42));
+  EXPECT_EQ(rig.messageLine(), rig.message(msg::FILE_SAVED));
   EXPECT_EQ(rig.textFiles.textFileName, "LEER.TXT");
 }
 
 TEST(SaveText, WritesLinesUpToTheLastUsedOneWithoutTrailingBlanks) {
   TextIoRig rig;
-  rig.rulerOwner.resetRuler();
+  rig.ruler.resetRuler();
   rig.setLine(0, "Sehr geehrte Frau Müller,   ");
   rig.setLine(1, "   eingerückt");
   rig.setLine(6, "nach drei Leerzeilen");
@@ -49,7 +50,7 @@ TEST(SaveText, WritesLinesUpToTheLastUsedOneWithoutTrailingBlanks) {
 
 TEST(SaveText, CellsHoldAnyCharacterAndAttributesAreNotStored) {
   TextIoRig rig;
-  rig.rulerOwner.resetRuler();
+  rig.ruler.resetRuler();
   rig.setLine(0, "a§ä");
   rig.buffer.memory().setByte(rig.buffer.segment(), 1, 0x70);  // attribute of column 1
   rig.buffer.setChar(1, 3, 0);                                 // a NUL cell counts as a character
@@ -94,7 +95,7 @@ TEST_P(FailedSave, KeepsTheOldFileAndTheChangedFlag) {
   for (int k = 0; k < 40; ++k) rig.setLine(k, "eine neue Zeile " + std::to_string(k));
   rig.state.textChanged = 1;
   rig.answer('j');
-  rig.host.press(test::enter());  // the key message 28 waits for
+  rig.host.press(test::enter());  // the key the device error message waits for
   if (f.writeProtect) rig.pc.disk.setWriteProtected(true);
   if (f.fullAfter >= 0) rig.pc.disk.setFullAfter(f.fullAfter);
   rig.textFiles.saveText("BRIEF");
@@ -107,13 +108,13 @@ TEST_P(FailedSave, KeepsTheOldFileAndTheChangedFlag) {
   EXPECT_EQ(names, std::vector<std::string>{"BRIEF.TXT"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FailedSave,
-                         ::testing::Values(SaveFault{"diskFullInTheRulerLine", false, 20, 28, 1},
-                                           SaveFault{"diskFullInTheText", false, 300, 28, 1},
-                                           SaveFault{"diskFullAtTheEndMark", false, 82 + 10 * 19 + 30 * 20,
-                                                     28, 1},
-                                           SaveFault{"writeProtected", true, -1, 31, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedSave,
+    ::testing::Values(SaveFault{"diskFullInTheRulerLine", false, 20, msg::DEVICE_ERROR, 1},
+                      SaveFault{"diskFullInTheText", false, 300, msg::DEVICE_ERROR, 1},
+                      SaveFault{"diskFullAtTheEndMark", false, 82 + 10 * 19 + 30 * 20, msg::DEVICE_ERROR, 1},
+                      SaveFault{"writeProtected", true, -1, msg::WRITE_PROTECTED, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SaveText, AFailedSaveOfANewFileLeavesNoHalfFile) {
   TextIoRig rig;
@@ -121,7 +122,7 @@ TEST(SaveText, AFailedSaveOfANewFileLeavesNoHalfFile) {
   rig.host.press(test::enter());
   rig.pc.disk.setFullAfter(10);
   rig.textFiles.saveText("NEU");
-  EXPECT_EQ(rig.errors.messageNumber, 28);
+  EXPECT_EQ(rig.errors.messageNumber, msg::DEVICE_ERROR);
   // Either no file or an empty one, never a part of the text.
   EXPECT_EQ(rig.dir.read("NEU.TXT"), "");
 }
@@ -134,7 +135,7 @@ TEST(LoadText, AFileWithARulerSetsTheRulerMarginsAndLines) {
   rig.textFiles.loadText("brief");
   EXPECT_EQ(rig.files.operationCompleted, 1);
   EXPECT_EQ(rig.textFiles.textFileName, "brief.TXT");
-  EXPECT_EQ(rig.rulerOwner.text(), MARGINS);
+  EXPECT_EQ(rig.ruler.text(), MARGINS);
   EXPECT_EQ(rig.rulerRow(), toUtf8(MARGINS));
   EXPECT_EQ(rig.state.leftMargin, 12);
   EXPECT_EQ(rig.state.rightMargin, 65);
@@ -144,16 +145,16 @@ TEST(LoadText, AFileWithARulerSetsTheRulerMarginsAndLines) {
   EXPECT_EQ(rig.line(5), "");
   EXPECT_EQ(test::screenText(rig.pc.console, 2, 1, 5), "Grüße");
   EXPECT_EQ(rig.state.textChanged, 0);
-  EXPECT_EQ(rig.messageLine(), rig.message(40));
+  EXPECT_EQ(rig.messageLine(), rig.message(msg::FILE_LOADED));
 }
 
 TEST(LoadText, AFileWithoutARulerIsTextFromItsFirstLine) {
   TextIoRig rig;
-  rig.rulerOwner.setText(MARGINS);
+  rig.ruler.setText(MARGINS);
   rig.dir.write("FREMD.TXT", "  Lieber Hans, hallo\r\nzweite Zeile\r\n");
   rig.textFiles.loadText("FREMD");
   EXPECT_EQ(rig.files.operationCompleted, 1);
-  EXPECT_EQ(rig.rulerOwner.text(), fills(80));
+  EXPECT_EQ(rig.ruler.text(), fills(80));
   EXPECT_EQ(rig.state.leftMargin, 1);
   EXPECT_EQ(rig.state.rightMargin, 80);
   EXPECT_EQ(rig.line(0), "  Lieber Hans, hallo");
@@ -166,11 +167,11 @@ TEST(LoadText, ARulerIsKnownByThreeFillCharactersInARow) {
   rig.dir.write("ZWEI.TXT", "ab" + fills(2) + "T\r\ntext\r\n");
   rig.textFiles.loadText("ZWEI");
   EXPECT_EQ(rig.buffer.lineText(0), "ab" + fills(2) + "T");
-  EXPECT_EQ(rig.rulerOwner.text(), fills(80));
+  EXPECT_EQ(rig.ruler.text(), fills(80));
 
   rig.dir.write("DREI.TXT", "ab" + fills(3) + "T\r\ntext\r\n");
   rig.textFiles.loadText("DREI");
-  EXPECT_EQ(rig.rulerOwner.text(), "ab" + fills(3) + "T" + fills(74));
+  EXPECT_EQ(rig.ruler.text(), "ab" + fills(3) + "T" + fills(74));
   EXPECT_EQ(rig.line(0), "text");
 }
 
@@ -188,7 +189,7 @@ TEST(LoadText, ReadsAtMost68LinesAndCutsLongLinesAtColumn80) {
   EXPECT_EQ(rig.line(4), "Zeile 4");  // the rest of line 3 did not go on here
   EXPECT_EQ(rig.line(67), "Zeile 67");
   EXPECT_EQ(rig.buffer.lineText(LINE_STORE), "");
-  EXPECT_EQ(rig.messageLine(), rig.message(40));
+  EXPECT_EQ(rig.messageLine(), rig.message(msg::FILE_LOADED));
 }
 
 TEST(LoadText, LineEndsOfAnyKindAndTheEndByte) {
@@ -207,31 +208,36 @@ TEST(LoadText, LineEndsOfAnyKindAndTheEndByte) {
 
 TEST(LoadText, WhatWasSavedComesBackCellForCell) {
   TextIoRig rig;
-  rig.rulerOwner.setText(MARGINS);
+  rig.ruler.setText(MARGINS);
   for (int k = 0; k < TEXT_LINES; k += 3) rig.setLine(k, "Zeile " + std::to_string(k) + " äöüß §");
   rig.setLine(67, std::string(80, 'z'));
   std::string before;
   for (int k = 0; k < TEXT_LINES; ++k) before += rig.buffer.lineText(k) + "|";
   rig.textFiles.saveText("RUND");
-  rig.rulerOwner.resetRuler();
-  rig.clearText();
+  rig.ruler.resetRuler();
+  rig.editor.clearText();
   rig.textFiles.loadText("RUND");
   std::string after;
   for (int k = 0; k < TEXT_LINES; ++k) after += rig.buffer.lineText(k) + "|";
   EXPECT_EQ(after, before);
-  EXPECT_EQ(rig.rulerOwner.text(), MARGINS);
+  EXPECT_EQ(rig.ruler.text(), MARGINS);
 }
 
 TEST(LoadText, AChangedTextIsKeptUnlessTheUserAgrees) {
   TextIoRig rig;
   rig.dir.write("BRIEF.TXT", txt(fills(80), {"geladen"}));
   rig.setLine(0, "bearbeitet");
+  rig.setLine(30, "weiter unten");
+  rig.state.currentLine = 3;
+  rig.state.cursorRow = 5;
+  rig.state.cursorColumn = 20;
+  const std::string kept = rig.textAndPlace();
   rig.state.textChanged = 1;
   rig.answer('n');
   rig.textFiles.loadText("BRIEF");
   EXPECT_EQ(rig.files.operationCompleted, 0);
   EXPECT_EQ(rig.line(0), "bearbeitet");
-  EXPECT_EQ(rig.clears, 0);
+  EXPECT_EQ(rig.textAndPlace(), kept);  // the text was not cleared
   EXPECT_EQ(rig.state.textChanged, 1);
   EXPECT_EQ(rig.textFiles.textFileName, "BRIEF.TXT");
 
@@ -242,26 +248,31 @@ TEST(LoadText, AChangedTextIsKeptUnlessTheUserAgrees) {
   EXPECT_EQ(rig.state.textChanged, 0);
 }
 
-TEST(LoadText, AMissingFileShowsMessage30AndLeavesTheText) {
+TEST(LoadText, AMissingFileIsReportedAndLeavesTheText) {
   TextIoRig rig;
   rig.setLine(0, "bleibt");
-  rig.rulerOwner.setText(MARGINS);
+  rig.setLine(30, "auch");
+  rig.state.currentLine = 3;
+  rig.state.cursorRow = 5;
+  rig.state.cursorColumn = 20;
+  const std::string kept = rig.textAndPlace();
+  rig.ruler.setText(MARGINS);
   rig.textFiles.loadText("FEHLT");
   EXPECT_EQ(rig.files.operationCompleted, 0);
-  EXPECT_EQ(rig.messageLine(), rig.message(30));
+  EXPECT_EQ(rig.messageLine(), rig.message(msg::FILE_NOT_FOUND));
   EXPECT_EQ(rig.line(0), "bleibt");
-  EXPECT_EQ(rig.clears, 0);
-  EXPECT_EQ(rig.rulerOwner.text(), MARGINS);
+  EXPECT_EQ(rig.textAndPlace(), kept);  // the text was not cleared
+  EXPECT_EQ(rig.ruler.text(), MARGINS);
   EXPECT_EQ(rig.textFiles.textFileName, "FEHLT.TXT");
 }
 
 TEST(LoadText, AnEmptyFileCannotBeReadAsAText) {
   TextIoRig rig;
   rig.dir.write("LEER.TXT", "");
-  rig.host.press(test::enter());  // message 28 waits for a key
+  rig.host.press(test::enter());  // the device error message waits for a key
   rig.textFiles.loadText("LEER");
   EXPECT_EQ(rig.files.operationCompleted, 0);
-  EXPECT_EQ(rig.errors.messageNumber, 28);
+  EXPECT_EQ(rig.errors.messageNumber, msg::DEVICE_ERROR);
   EXPECT_TRUE(rig.host.keys.empty());
 }
 
@@ -274,22 +285,22 @@ TEST(DeleteText, DeletesTheFileAndLeavesTheTextAndTheName) {
   rig.textFiles.deleteText("WEG");
   EXPECT_EQ(rig.files.operationCompleted, 1);
   EXPECT_NE(rig.pc.disk.exists("WEG.TXT"), 0);
-  EXPECT_EQ(rig.messageLine(), rig.message(41));
+  EXPECT_EQ(rig.messageLine(), rig.message(msg::FILE_DELETED));
   EXPECT_EQ(rig.textFiles.textFileName, "BRIEF.TXT");
   EXPECT_EQ(rig.line(0), "bleibt");
 
   rig.answer('j');
   rig.textFiles.deleteText("WEG");
   EXPECT_EQ(rig.files.operationCompleted, 0);
-  EXPECT_EQ(rig.messageLine(), rig.message(30));
+  EXPECT_EQ(rig.messageLine(), rig.message(msg::FILE_NOT_FOUND));
 }
 
 TEST(TextFileBytes, AreTheBytesSaveTextWrites) {
   TextIoRig rig;
-  rig.rulerOwner.setText(MARGINS);
+  rig.ruler.setText(MARGINS);
   rig.setLine(2, "drei   ");
   rig.textFiles.saveText("GLEICH");
-  EXPECT_EQ(textFileBytes(rig.buffer, rig.rulerOwner.text()), rig.dir.read("GLEICH.TXT"));
+  EXPECT_EQ(textFileBytes(rig.buffer, rig.ruler.text()), rig.dir.read("GLEICH.TXT"));
 }
 
 }  // namespace

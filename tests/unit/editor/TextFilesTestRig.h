@@ -1,39 +1,17 @@
 #pragma once
-// The owners around the ruler, the text files and printing on a headless PC
-// over a fresh data directory, with a small stand-in for the editor's
-// clearText and showWindow.
+// The ruler, the text files and printing as the program wires them: the whole
+// program built by ProgramRig over a fresh data directory, with the empty text
+// that entering the text menu leaves, and readers for the text and the screen.
 
 #include <string>
 #include <string_view>
 
 #include "DialogFixture.h"
+#include "ProgramRig.h"
 #include "TestHost.h"
-#include "editor/EditorState.h"
-#include "editor/Ruler.h"
-#include "editor/TextBuffer.h"
-#include "editor/TextFiles.h"
-#include "editor/TextOutput.h"
 #include "platform/Cp437.h"
-#include "printer/PrinterControl.h"
 
 namespace zpa::test {
-
-// A host whose printer channel counts its opens and closes, and whose close
-// can fail as a print spooler that refuses the job does.
-class PrinterHost : public TestHost {
- public:
-  int opens = 0;
-  int closes = 0;
-  int closeResult = 0;
-  int openPrinter(std::string_view) override {
-    ++opens;
-    return 0;
-  }
-  int closePrinter() override {
-    ++closes;
-    return closeResult;
-  }
-};
 
 inline const std::string FILL = "\xF9";  // the ruler's fill character, CP437
 inline std::string fills(int n) {
@@ -49,47 +27,33 @@ inline std::string ruler(std::string_view picture) {
 }
 
 struct TextIoRig {
-  TextIoRig() {
-    buffer.setSegment(static_cast<std::uint16_t>(PAGE_STORE_SEGMENT + 1750));
-    for (int line = 0; line <= LINE_STORE; ++line) buffer.blankLine(line);
-  }
+  TextIoRig() { editor.clearText(); }
 
   TempDir dir;
-  PrinterHost host;
-  DialogRig dialogs{host, dir.path};
-  Machine& pc = dialogs.pc;
-  MessageLine& messages = dialogs.messages;
-  ErrorHandler& errors = dialogs.errors;
-  FileDialogs& files = dialogs.files;
-  TextBuffer buffer{pc.memory};
-  EditorState state;
-  Ruler rulerOwner{pc, messages, errors, files, state};
-  PrinterControl printer{pc, messages, errors};
-  TextOutput printing{pc, messages, errors, buffer, printer};
-  int clears = 0;
-  TextFiles textFiles{pc,         messages, errors,
-                      files,      buffer,   state,
-                      rulerOwner, printing, EditorCalls{[this] { clearText(); }, [this] { showWindow(); }}};
-
-  // What the editor does for these calls, reduced to the window rows 2-19.
-  void clearText() {
-    ++clears;
-    for (int line = 0; line < TEXT_LINES; ++line) buffer.blankLine(line);
-    messages.clearMessage();
-    state.topLine = state.currentLine = 0;
-    state.cursorRow = 2;
-    state.cursorColumn = state.leftMargin;
-    showWindow();
-  }
-  void showWindow() {
-    for (int row = 2; row <= 19; ++row)
-      for (int c = 1; c <= LINE_CELLS; ++c)
-        pc.console.setCell(row, c, buffer.charAt(state.topLine + row - 2, c), BLANK_ATTRIBUTE);
-  }
+  TestHost host;
+  ProgramRig program{host, rigOptions(dir.path, false)};
+  Machine& pc = program.pc;
+  MessageLine& messages = program.messages;
+  ErrorHandler& errors = program.errors;
+  FileDialogs& files = program.files;
+  TextBuffer& buffer = program.buffer;
+  EditorState& state = program.editorState;
+  Editor& editor = program.editor;
+  Ruler& ruler = program.ruler;
+  PrinterControl& printer = program.printer;
+  TextOutput& printing = program.printing;
+  TextFiles& textFiles = program.textFiles;
 
   // Text line k (0-67) as it is written to files, in UTF-8.
   std::string line(int k) const { return toUtf8(buffer.lineText(k)); }
   void setLine(int k, std::string_view utf8) { buffer.setLineText(k, cp437(utf8)); }
+  // Every text line and where the editor stands in the text: what clearing the text changes.
+  std::string textAndPlace() const {
+    std::string all;
+    for (int k = 0; k < TEXT_LINES; ++k) all += line(k) + "|";
+    return all + " top " + std::to_string(state.topLine) + " line " + std::to_string(state.currentLine) +
+           " row " + std::to_string(state.cursorRow) + " column " + std::to_string(state.cursorColumn);
+  }
 
   // The message line as shown, blanks cut off.
   std::string messageLine() const {

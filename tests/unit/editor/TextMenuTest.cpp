@@ -152,7 +152,7 @@ TEST_F(TextMenuTest, AnOperationThatDidNotCompleteAsksTheNameAgain) {
   choose(1);         // Textdatei
   press({enter()});  // Laden
   type("NEU");
-  press({enter()});  // missing: message 30, the name again for the same operation
+  press({enter()});  // missing: file not found, the name again for the same operation
   ASSERT_FALSE(runTextMenu());
   EXPECT_EQ(message(), "Ich habe die Datei nicht gefunden !");
   EXPECT_EQ(cells(25, 1, 20), "Dateiname: NEU      ");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TextFilesTestRig.h"
+#include "base/Messages.h"
 
 namespace zpa {
 namespace {
@@ -13,8 +14,8 @@ TEST(PrintText, AnEmptyTextPrintsOnlyTheFormFeed) {
   TextIoRig rig;
   rig.printing.printText("BRIEF.TXT");
   EXPECT_EQ(rig.host.printed, FF);
-  EXPECT_EQ(rig.host.opens, 1);
-  EXPECT_EQ(rig.host.closes, 1);
+  EXPECT_EQ(rig.host.printerOpens, 1);
+  EXPECT_EQ(rig.host.printerCloses, 1);
   EXPECT_EQ(rig.printing.printerMode, 0);
   EXPECT_EQ(test::screenText(rig.pc.console, 25, 1, 33), "Drucken  : Ich drucke Ihren Text.");
   EXPECT_EQ(rig.messages.messageShown, 0);
@@ -26,15 +27,15 @@ TEST(PrintText, PrintsTheLinesUpToTheLastUsedOneAndAFormFeed) {
   rig.setLine(2, "Grüße");
   rig.setLine(20, std::string(80, '#'));  // a full line stays one line
   rig.state.textChanged = 1;
-  rig.rulerOwner.setText(test::ruler("..T"));
-  const std::string rulerBefore = rig.rulerOwner.text();
+  rig.ruler.setText(test::ruler("..T"));
+  const std::string rulerBefore = rig.ruler.text();
   rig.printing.printText("BRIEF.TXT");
   std::string expected = cp437("Sehr geehrter Herr Maier,\r\n\r\nGrüße\r\n");
   for (int k = 3; k < 20; ++k) expected += "\r\n";
   expected += std::string(80, '#') + "\r\n" + FF;
   EXPECT_EQ(rig.host.printed, expected);
   EXPECT_EQ(rig.state.textChanged, 1);
-  EXPECT_EQ(rig.rulerOwner.text(), rulerBefore);
+  EXPECT_EQ(rig.ruler.text(), rulerBefore);
   EXPECT_EQ(rig.line(2), "Grüße");
 }
 
@@ -46,7 +47,7 @@ TEST(PrintText, EscTypedAheadStopsAfterTheCurrentLineWithoutFormFeed) {
   rig.printing.printText("BRIEF.TXT");
   EXPECT_EQ(rig.host.printed, "Zeile 0\r\nZeile 1\r\nZeile 2\r\n");
   EXPECT_TRUE(rig.host.typedAhead.empty());  // the rest is discarded
-  EXPECT_EQ(rig.host.closes, 1);
+  EXPECT_EQ(rig.host.printerCloses, 1);
   EXPECT_EQ(rig.printing.printerMode, 0);
 }
 
@@ -67,23 +68,23 @@ TEST(PrintText, APrinterThatIsNotReadyAndAKeyPrintNothing) {
   rig.host.ahead(Key::character(' '));
   rig.printing.printText("BRIEF.TXT");
   EXPECT_EQ(rig.host.printed, "");
-  EXPECT_EQ(rig.host.opens, 0);
+  EXPECT_EQ(rig.host.printerOpens, 0);
   EXPECT_EQ(rig.messages.messageShown, 0);
   EXPECT_NE(test::screenText(rig.pc.console, 25, 1, 7), "Drucken");
 }
 
-TEST(PrintText, ADeviceErrorShowsMessage28AndEndsWithoutFormFeed) {
+TEST(PrintText, ADeviceErrorIsReportedAndEndsWithoutFormFeed) {
   TextIoRig rig;
   rig.setLine(0, "eins");
   rig.setLine(1, "zwei");
   rig.setLine(2, "drei");
   rig.host.failAfter = 8;
-  rig.host.press(test::enter());  // the key message 28 waits for
+  rig.host.press(test::enter());  // the key the device error message waits for
   rig.printing.printText("BRIEF.TXT");
   EXPECT_EQ(rig.host.printed, "eins\r\nzw");
-  EXPECT_EQ(rig.errors.messageNumber, 28);
+  EXPECT_EQ(rig.errors.messageNumber, msg::DEVICE_ERROR);
   EXPECT_TRUE(rig.host.keys.empty());
-  EXPECT_EQ(rig.host.closes, 1);
+  EXPECT_EQ(rig.host.printerCloses, 1);
   EXPECT_EQ(rig.printing.printerMode, 0);
 }
 
@@ -93,7 +94,7 @@ TEST(PrintText, AJobTheSpoolerRefusesIsReportedAsADeviceError) {
   rig.host.closeResult = 57;
   rig.host.press(test::enter());
   rig.printing.printText("BRIEF.TXT");
-  EXPECT_EQ(rig.errors.messageNumber, 28);
+  EXPECT_EQ(rig.errors.messageNumber, msg::DEVICE_ERROR);
   EXPECT_TRUE(rig.host.keys.empty());
 }
 
@@ -110,7 +111,7 @@ TEST(WriteText, FileModeWritesTheLinesOnlyAndNeverLooksAtTheKeyboard) {
   EXPECT_EQ(rig.host.printed, "");
 
   ASSERT_EQ(rig.pc.disk.open("LEER.TXT", OpenMode::OUTPUT, handle), 0);
-  rig.clearText();
+  rig.editor.clearText();
   EXPECT_FALSE(rig.printing.writeText(OutputChannel::file(handle)));
   rig.pc.disk.close(handle);
   EXPECT_EQ(rig.dir.read("LEER.TXT"), "");

@@ -2,14 +2,14 @@
 
 #include <vector>
 
-#include "ShellFixture.h"
+#include "MachineFixture.h"
 #include "platform/DosError.h"
 #include "platform/ScreenPageStore.h"
 
 namespace zpa::test {
 namespace {
 
-class PageStoreTest : public ShellTest {
+class PageStoreTest : public MachineTest {
  protected:
   ScreenPageStore& store() {
     if (!store_) {

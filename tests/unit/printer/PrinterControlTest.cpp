@@ -3,6 +3,7 @@
 #include "DialogFixture.h"
 #include "TestHost.h"
 #include "base/Configuration.h"
+#include "base/Messages.h"
 #include "dialog/ErrorHandler.h"
 #include "dialog/MessageLine.h"
 #include "platform/Machine.h"
@@ -14,20 +15,9 @@ namespace {
 using test::TempDir;
 using test::TestHost;
 
-// The printer channel of a print spooler: the job is handed over when it closes.
-class SpoolerHost : public TestHost {
- public:
-  int closeResult = 0;
-  int closes = 0;
-  int closePrinter() override {
-    ++closes;
-    return closeResult;
-  }
-};
-
 struct Rig {
   TempDir dir;
-  SpoolerHost host;
+  TestHost host;
   test::DialogRig dialogs{host, dir.path};
   Machine& pc = dialogs.pc;
   Configuration& configuration = dialogs.configuration;
@@ -154,10 +144,10 @@ TEST(PrinterReady, NotReadyWithoutAKeyKeepsAskingAndBeepsEachPass) {
   rig.configuration.beepOnMessage = 1;
   rig.settings.printerSetup.readyMask = 152;
   rig.host.status = 95;
-  // The test host ends a run that polls forever; every pass showed message 27.
+  // The test host ends a run that polls forever; every pass showed printer not ready.
   EXPECT_THROW(rig.settings.waitForPrinterReady(), RunEnded);
   EXPECT_GT(rig.host.events.size(), 1000u);
-  EXPECT_EQ(rig.messageLine(), rig.shown(27));
+  EXPECT_EQ(rig.messageLine(), rig.shown(msg::PRINTER_NOT_READY));
 }
 
 TEST(SendPrinterCode, SendsTheBytesAsTheyAreAndConfirms) {
@@ -179,7 +169,7 @@ TEST(SendPrinterCode, EmptyStringSendsNothingButConfirms) {
   rig.settings.sendPrinterCode(3);
   EXPECT_EQ(rig.host.printed, "");
   EXPECT_EQ(rig.messages.messageShown, 1);
-  EXPECT_EQ(rig.messages.message(0).text, "Druckereinstellung ist erfolgt.");
+  EXPECT_EQ(rig.messages.message(msg::FREE_TEXT).text, "Druckereinstellung ist erfolgt.");
 }
 
 TEST(SendPrinterCode, NotReadySendsNothing) {
@@ -193,28 +183,28 @@ TEST(SendPrinterCode, NotReadySendsNothing) {
   EXPECT_EQ(rig.messages.messageShown, 0);
 }
 
-TEST(SendPrinterCode, DeviceErrorShowsMessage28AndNoConfirmation) {
+TEST(SendPrinterCode, DeviceErrorIsReportedWithoutConfirmation) {
   Rig rig;
   rig.settings.printerSetup.printerCodes[1] = "abc";
   rig.host.failAfter = 1;
-  rig.host.press(Key::character(' '));  // the key message 28 waits for
+  rig.host.press(Key::character(' '));  // the key the device error message waits for
   rig.settings.sendPrinterCode(2);
   EXPECT_EQ(rig.host.printed, "a");
-  EXPECT_EQ(rig.errors.messageNumber, 28);
+  EXPECT_EQ(rig.errors.messageNumber, msg::DEVICE_ERROR);
   EXPECT_TRUE(rig.host.keys.empty());
-  // Message 28 waited for its key and blanked the line; the confirmation never came.
+  // The device error message waited for its key and blanked the line; the confirmation never came.
   EXPECT_EQ(rig.messageLine(), std::string(MESSAGE_WIDTH, ' '));
-  EXPECT_EQ(rig.messages.message(0).text, "");
+  EXPECT_EQ(rig.messages.message(msg::FREE_TEXT).text, "");
 }
 
-TEST(SendPrinterCode, AJobTheSpoolerRefusesShowsMessage28AndNoConfirmation) {
+TEST(SendPrinterCode, AJobTheSpoolerRefusesIsADeviceErrorWithoutConfirmation) {
   Rig rig;
   rig.settings.printerSetup.printerCodes[0] = "x";
   rig.host.closeResult = 57;
   rig.host.press(Key::character(' '));
   rig.settings.sendPrinterCode(1);
-  EXPECT_EQ(rig.host.closes, 1);
-  EXPECT_EQ(rig.errors.messageNumber, 28);
+  EXPECT_EQ(rig.host.printerCloses, 1);
+  EXPECT_EQ(rig.errors.messageNumber, msg::DEVICE_ERROR);
   EXPECT_TRUE(rig.host.keys.empty());
   EXPECT_EQ(rig.messageLine(), std::string(MESSAGE_WIDTH, ' '));
 }

@@ -224,7 +224,7 @@ TEST_F(ReplayPrintout, APlainPathStaysARawFile) {
                                        "F");
 }
 
-TEST_F(ReplayPrintout, ARefusedJobShowsMessage28AndTheSpoolersWords) {
+TEST_F(ReplayPrintout, ARefusedJobShowsTheDeviceErrorAndTheSpoolersWords) {
   RunResult r;
   {
     FakeSpooler spooler;

@@ -2,9 +2,7 @@
 // mistakes the parser refuses with their place in the script.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "host/replay/Script.h"
@@ -23,25 +21,8 @@ KeyStep ahead(KeyStep step) {
   return step;
 }
 
-// A test name from a script: letters and digits as they stand, the notation's
-// brackets and blanks as "_", every other byte as x and its hex code.
-std::string scriptName(std::string_view script) {
-  if (script.empty()) return "empty";
-  std::string name;
-  for (unsigned char c : script) {
-    if (std::isalnum(c)) {
-      name.push_back(static_cast<char>(c));
-    } else if (std::string_view("<> -*#~").find(static_cast<char>(c)) != std::string_view::npos) {
-      name.push_back('_');
-    } else {
-      static constexpr char HEX[] = "0123456789ABCDEF";
-      name += {'x', HEX[c >> 4], HEX[c & 15]};
-    }
-  }
-  return name;
-}
-
 struct ParseCase {
+  const char* name;
   const char* script;
   std::vector<Step> steps;
 };
@@ -58,50 +39,68 @@ TEST_P(ParseCases, GiveTheseSteps) {
 INSTANTIATE_TEST_SUITE_P(
     Notation, ParseCases,
     ::testing::Values(
-        ParseCase{"", {}},
+        ParseCase{"EmptyScript", "", {}},
         // Text is typed as it stands, German letters as their CP437 bytes; line ends type nothing.
-        ParseCase{"ab 1", {ch('a'), ch('b'), ch(' '), ch('1')}},
-        ParseCase{"Grüße§", {ch('G'), ch('r'), ch(0x81), ch(0xE1), ch('e'), ch(21)}},
-        ParseCase{"a\nb\r\nc", {ch('a'), ch('b'), ch('c')}}, ParseCase{"x>y", {ch('x'), ch('>'), ch('y')}},
+        ParseCase{"TextAsItStands", "ab 1", {ch('a'), ch('b'), ch(' '), ch('1')}},
+        ParseCase{
+            "GermanLettersAsCodePage437", "Grüße§", {ch('G'), ch('r'), ch(0x81), ch(0xE1), ch('e'), ch(21)}},
+        ParseCase{"LineEndsTypeNothing", "a\nb\r\nc", {ch('a'), ch('b'), ch('c')}},
+        ParseCase{"ClosingBracketAlone", "x>y", {ch('x'), ch('>'), ch('y')}},
         // Named keys.
-        ParseCase{"<Enter><Esc><Tab><BS><Space><lt>", {ch(13), ch(27), ch(9), ch(8), ch(32), ch('<')}},
-        ParseCase{"<S-Tab><Up><Down><Left><Right><Home><End><PgUp><PgDn><Ins><Del><Center>",
+        ParseCase{"NamedCharacterKeys",
+                  "<Enter><Esc><Tab><BS><Space><lt>",
+                  {ch(13), ch(27), ch(9), ch(8), ch(32), ch('<')}},
+        ParseCase{"NamedCursorKeys",
+                  "<S-Tab><Up><Down><Left><Right><Home><End><PgUp><PgDn><Ins><Del><Center>",
                   {ext(15), ext(72), ext(80), ext(75), ext(77), ext(71), ext(79), ext(73), ext(81), ext(82),
                    ext(83), ext(76)}},
-        ParseCase{"<F1><F10><S-F1><S-F10><C-F1><C-F10><A-F1><A-F10>",
+        ParseCase{"FunctionKeys",
+                  "<F1><F10><S-F1><S-F10><C-F1><C-F10><A-F1><A-F10>",
                   {ext(59), ext(68), ext(84), ext(93), ext(94), ext(103), ext(104), ext(113)}},
-        ParseCase{"<A-A><A-Z><A-S><A-M><a-q>", {ext(30), ext(44), ext(31), ext(50), ext(16)}},
-        ParseCase{"<C-Left><C-Right><C-End><C-PgUp><C-PgDn><C-Home>",
+        ParseCase{"AltLetters", "<A-A><A-Z><A-S><A-M><a-q>", {ext(30), ext(44), ext(31), ext(50), ext(16)}},
+        ParseCase{"ControlKeys",
+                  "<C-Left><C-Right><C-End><C-PgUp><C-PgDn><C-Home>",
                   {ext(115), ext(116), ext(117), ext(132), ext(118), ext(119)}},
         // Names do not care about case; single characters do.
-        ParseCase{"<enter><ESC><pgdn>", {ch(13), ch(27), ext(81)}},
-        ParseCase{"<a><A><ä><<><>><~><#x>", {ch('a'), ch('A'), ch(0x84), ch('<'), ch('>'), ch('~')}},
-        ParseCase{"< >", {ch(' ')}},
+        ParseCase{"NamesInAnyCase", "<enter><ESC><pgdn>", {ch(13), ch(27), ext(81)}},
+        ParseCase{"SingleCharactersKeepTheirCase",
+                  "<a><A><ä><<><>><~><#x>",
+                  {ch('a'), ch('A'), ch(0x84), ch('<'), ch('>'), ch('~')}},
+        ParseCase{"BlankInBrackets", "< >", {ch(' ')}},
         // Codes.
-        ParseCase{"<key 65><key 255><key 1><scan 59><scan  132>",
+        ParseCase{"KeyAndScanCodes",
+                  "<key 65><key 255><key 1><scan 59><scan  132>",
                   {ch(65), ch(255), ch(1), ext(59), ext(132)}},
         // Repeats and keys typed ahead.
-        ParseCase{"<Down*7><x*3><**2><key 65*2>", {ext(80, 7), ch('x', 3), ch('*', 2), ch('A', 2)}},
-        ParseCase{"<Down*0>a", {ch('a')}},
-        ParseCase{"<~Esc><~a><~F3*2><~~>",
+        ParseCase{
+            "Repeats", "<Down*7><x*3><**2><key 65*2>", {ext(80, 7), ch('x', 3), ch('*', 2), ch('A', 2)}},
+        ParseCase{"RepeatOfZero", "<Down*0>a", {ch('a')}},
+        ParseCase{"TypedAhead",
+                  "<~Esc><~a><~F3*2><~~>",
                   {ahead(ch(27)), ahead(ch('a')), ahead(ext(61, 2)), ahead(ch('~'))}},
         // Directives.
-        ParseCase{"<snap>a<snap after a><snap  spaced  label >",
+        ParseCase{"Snapshots",
+                  "<snap>a<snap after a><snap  spaced  label >",
                   {SnapStep{""}, ch('a'), SnapStep{"after a"}, SnapStep{"spaced  label"}}},
-        ParseCase{"<# a comment with <, * and\nline ends>b<#>", {ch('b')}},
-        ParseCase{"<set write-protect on><set write-protect off>",
+        ParseCase{"Comments", "<# a comment with <, * and\nline ends>b<#>", {ch('b')}},
+        ParseCase{"SetWriteProtect",
+                  "<set write-protect on><set write-protect off>",
                   {SetStep{SetStep::What::WRITE_PROTECT, 1}, SetStep{SetStep::What::WRITE_PROTECT, 0}}},
         ParseCase{
+            "SetDiskFullAfter",
             "<set disk-full-after 100><set disk-full-after off>",
             {SetStep{SetStep::What::DISK_FULL_AFTER, 100}, SetStep{SetStep::What::DISK_FULL_AFTER, {}}}},
-        ParseCase{"<set printer-status 0><set printer-status 255>",
+        ParseCase{"SetPrinterStatus",
+                  "<set printer-status 0><set printer-status 255>",
                   {SetStep{SetStep::What::PRINTER_STATUS, 0}, SetStep{SetStep::What::PRINTER_STATUS, 255}}},
         ParseCase{
+            "SetPrinterFailAfter",
             "<set printer-fail-after 0><set printer-fail-after OFF>",
             {SetStep{SetStep::What::PRINTER_FAIL_AFTER, 0}, SetStep{SetStep::What::PRINTER_FAIL_AFTER, {}}}}),
-    [](const auto& info) { return scriptName(info.param.script); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct ErrorCase {
+  const char* name;
   const char* script;
   int line;
   int column;
@@ -122,25 +121,33 @@ TEST_P(ErrorCases, AreRefusedWithTheirPlace) {
 
 INSTANTIATE_TEST_SUITE_P(
     Mistakes, ErrorCases,
-    ::testing::Values(ErrorCase{"ab<Foo>", 1, 3, "unknown key <Foo>"},
-                      ErrorCase{"ä\nxy<Enter", 2, 3, "without its closing"},
-                      ErrorCase{"<Enter\n>", 1, 1, "without its closing"},
-                      ErrorCase{"a<", 1, 2, "without its closing"},
-                      ErrorCase{"<# never closed", 1, 1, "comment"}, ErrorCase{"\t", 1, 1, "code page 437"},
-                      ErrorCase{"ok€", 1, 3, "code page 437"}, ErrorCase{"a\xff", 1, 2, "UTF-8"},
-                      ErrorCase{"<>", 1, 1, "without its closing"}, ErrorCase{"<F11>", 1, 1, "unknown key"},
-                      ErrorCase{"<S-F0>", 1, 1, "unknown key"}, ErrorCase{"<A-1>", 1, 1, "unknown key"},
-                      ErrorCase{"<key 0>", 1, 1, "unknown key"}, ErrorCase{"<key 256>", 1, 1, "unknown key"},
-                      ErrorCase{"<scan x>", 1, 1, "unknown key"}, ErrorCase{"<€>", 1, 1, "unknown key"},
-                      ErrorCase{"<*3>", 1, 1, "unknown key"}, ErrorCase{"<Down*-1>", 1, 1, "unknown key"},
-                      ErrorCase{"<Down*99999999999>", 1, 1, "repeat count"},
-                      ErrorCase{"<~snap>", 1, 1, "unknown key"},
-                      ErrorCase{"<set write-protect yes>", 1, 1, "on or off"},
-                      ErrorCase{"<set disk-full-after>", 1, 1, "number of bytes"},
-                      ErrorCase{"<set printer-fail-after -3>", 1, 1, "number of bytes"},
-                      ErrorCase{"<set printer-status 256>", 1, 1, "0-255"},
-                      ErrorCase{"<set colour red>", 1, 1, "unknown setting"}),
-    [](const auto& info) { return scriptName(info.param.script); });
+    ::testing::Values(ErrorCase{"UnknownName", "ab<Foo>", 1, 3, "unknown key <Foo>"},
+                      ErrorCase{"UnclosedOnTheSecondLine", "ä\nxy<Enter", 2, 3, "without its closing"},
+                      ErrorCase{"LineEndInsideBrackets", "<Enter\n>", 1, 1, "without its closing"},
+                      ErrorCase{"UnclosedAtTheEnd", "a<", 1, 2, "without its closing"},
+                      ErrorCase{"UnclosedComment", "<# never closed", 1, 1, "comment"},
+                      ErrorCase{"TabCharacter", "\t", 1, 1, "code page 437"},
+                      ErrorCase{"EuroSign", "ok€", 1, 3, "code page 437"},
+                      ErrorCase{"BrokenUtf8", "a\xff", 1, 2, "UTF-8"},
+                      ErrorCase{"EmptyBrackets", "<>", 1, 1, "without its closing"},
+                      ErrorCase{"NoF11", "<F11>", 1, 1, "unknown key"},
+                      ErrorCase{"NoShiftF0", "<S-F0>", 1, 1, "unknown key"},
+                      ErrorCase{"NoAltDigit", "<A-1>", 1, 1, "unknown key"},
+                      ErrorCase{"KeyCodeZero", "<key 0>", 1, 1, "unknown key"},
+                      ErrorCase{"KeyCodeTooLarge", "<key 256>", 1, 1, "unknown key"},
+                      ErrorCase{"ScanCodeNotANumber", "<scan x>", 1, 1, "unknown key"},
+                      ErrorCase{"EuroSignInBrackets", "<€>", 1, 1, "unknown key"},
+                      ErrorCase{"RepeatWithoutAKey", "<*3>", 1, 1, "unknown key"},
+                      ErrorCase{"NegativeRepeat", "<Down*-1>", 1, 1, "unknown key"},
+                      ErrorCase{"RepeatCountTooLarge", "<Down*99999999999>", 1, 1, "repeat count"},
+                      ErrorCase{"SnapTypedAhead", "<~snap>", 1, 1, "unknown key"},
+                      ErrorCase{"WriteProtectYes", "<set write-protect yes>", 1, 1, "on or off"},
+                      ErrorCase{"DiskFullWithoutANumber", "<set disk-full-after>", 1, 1, "number of bytes"},
+                      ErrorCase{"NegativePrinterFail", "<set printer-fail-after -3>", 1, 1,
+                                "number of bytes"},
+                      ErrorCase{"PrinterStatusTooLarge", "<set printer-status 256>", 1, 1, "0-255"},
+                      ErrorCase{"UnknownSetting", "<set colour red>", 1, 1, "unknown setting"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyByName, KnowsTheNamesWithoutBrackets) {
   EXPECT_EQ(keyByName("Enter"), Key::character(13));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DialogFixture.h"
+#include "base/Messages.h"
 #include "shell/MainMenu.h"
 
 namespace zpa::test {
@@ -65,18 +66,18 @@ struct MenuCase {
 
 TEST_F(MainMenuTest, ChoicesStartTheirAreasAndComeBack) {
   const MenuCase cases[] = {
-      {"0<Enter>", true, {"end"}, 0},
-      {"<Esc>", true, {"end"}, 0},
-      {"2<Esc>", true, {"end"}, 0},  // Esc ends whatever the field holds
-      {"7<Esc>", true, {"end"}, 0},
-      {"0<Up>", true, {"end"}, 0},
-      {"3<Enter>0<Enter>", true, {"texts", "end"}, 0},
-      {"1<Enter>2<Tab>4<Down><Esc>", true, {"addresses", "articles", "configuration", "end"}, 0},
-      {"5<Enter>", false, {}, 12},
-      {"<Enter>", false, {}, 2},
-      {"9<End>", false, {}, 12},
-      {"x", false, {}, 10},
-      {"5<Up>", false, {}, 0},  // a refused digit left upwards starts nothing
+      {"0<Enter>", true, {"end"}, NO_MESSAGE},
+      {"<Esc>", true, {"end"}, NO_MESSAGE},
+      {"2<Esc>", true, {"end"}, NO_MESSAGE},  // Esc ends whatever the field holds
+      {"7<Esc>", true, {"end"}, NO_MESSAGE},
+      {"0<Up>", true, {"end"}, NO_MESSAGE},
+      {"3<Enter>0<Enter>", true, {"texts", "end"}, NO_MESSAGE},
+      {"1<Enter>2<Tab>4<Down><Esc>", true, {"addresses", "articles", "configuration", "end"}, NO_MESSAGE},
+      {"5<Enter>", false, {}, msg::OUT_OF_RANGE},
+      {"<Enter>", false, {}, msg::INPUT_REQUIRED},
+      {"9<End>", false, {}, msg::OUT_OF_RANGE},
+      {"x", false, {}, msg::DIGITS_ONLY},
+      {"5<Up>", false, {}, NO_MESSAGE},  // a refused digit left upwards starts nothing
   };
   for (const MenuCase& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -86,7 +87,7 @@ TEST_F(MainMenuTest, ChoicesStartTheirAreasAndComeBack) {
     rig.messages.messageShown = 0;
     EXPECT_EQ(run(c.keys, allAreas()), c.ends);
     EXPECT_EQ(calls, c.calls);
-    EXPECT_EQ(messageLine(), c.message == 0 ? "" : messageText(c.message));
+    EXPECT_EQ(messageLine(), c.message == NO_MESSAGE ? "" : messageText(c.message));
   }
 }
 

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ShellFixture.h"
+#include "MachineFixture.h"
+#include "base/Messages.h"
 #include "dialog/MessageLine.h"
 #include "platform/DosError.h"
 #include "shell/ProgramShell.h"
@@ -141,7 +142,7 @@ TEST_F(StartUpTest, RunsTheStepsInOrderAndEndsWithTheReadyMessage) {
     EXPECT_EQ(pc->console.attrAt(21, 70), 0x07);
     EXPECT_EQ(screenText(pc->console, 1, 1, 3), "SSS");
     EXPECT_EQ(messages->messageShown, 1);
-    EXPECT_EQ(messages->message(30).text, cp437("Ich habe die Datei nicht gefunden !"));
+    EXPECT_EQ(messages->message(msg::FILE_NOT_FOUND).text, cp437("Ich habe die Datei nicht gefunden !"));
     EXPECT_FALSE(pc->console.cursorVisible());
     EXPECT_EQ(pages->pageStoreSegment, PAGE_STORE_SEGMENT);
   };

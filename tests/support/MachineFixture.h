@@ -1,6 +1,6 @@
 #pragma once
-// A headless PC over a fresh data directory, and small builders for the files
-// the shell reads.
+// A headless PC over a fresh data directory (MachineTest), and small builders
+// for the files the program starts from.
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ inline std::string pages(int count) {
 
 inline const std::string GOOD_CONFIG = "KUNDEN.ADR\r\nLAGER.ART\r\nBRIEFE.TBS\r\n .19 \r\n 0 \r\n 1 \r\n\x1A";
 
-class ShellTest : public ::testing::Test {
+class MachineTest : public ::testing::Test {
  protected:
   TestHost host;
   TempDir dir;
