@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DialogFixture.h"
+#include "base/Messages.h"
 #include "config/ConfigurationProgram.h"
 
 namespace zpa::test {
@@ -224,7 +225,7 @@ TEST_F(ConfigurationProgramTest, FunctionKeysAreIgnored) {
 TEST_F(ConfigurationProgramTest, TheAttributeFieldTakesOneToSixOnly) {
   for (const char* digit : {"0", "7", "8", "9"}) {
     ASSERT_FALSE(run(std::string("<Tab><Tab><Tab><Tab><Tab>") + digit + "<Enter>")) << digit;
-    EXPECT_EQ(messageLine(), messageText(12)) << digit;
+    EXPECT_EQ(messageLine(), messageText(msg::OUT_OF_RANGE)) << digit;
     EXPECT_EQ(console().cursorRow(), 9) << digit;
   }
   EXPECT_EQ(dir.read("CONFIG.ZPA"), CONFIG);
@@ -316,7 +317,7 @@ TEST_F(ConfigurationProgramTest, AConfigurationFileThatVanishedIsReportedAndWrit
   std::filesystem::remove(dir.path / "CONFIG.ZPA");
   rig.configuration = Configuration{"PRIVAT.ADR", "LAGER.ART", "BRIEFE.TBS", 0.07, 0, 3};
   ASSERT_FALSE(run(""));
-  EXPECT_EQ(messageLine(), messageText(30));
+  EXPECT_EQ(messageLine(), messageText(msg::FILE_NOT_FOUND));
   // The form starts from the settings in force.
   EXPECT_EQ(fieldText(1), "PRIVAT  ");
   EXPECT_EQ(fieldText(3), "BRIEFE  ");

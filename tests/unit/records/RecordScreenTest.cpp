@@ -95,7 +95,7 @@ TEST_F(RecordScreenTest, BrowsingShowsRecordsWithTheirEndMessages) {
 
   EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F7>"));
   EXPECT_EQ(shownBlock(), "B3|Text 3");
-  EXPECT_EQ(messageLine(), messageText(21));
+  EXPECT_EQ(messageLine(), messageText(msg::FIRST_RECORD));
 
   EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F9><Enter><F9><F7>"));
   EXPECT_EQ(shownBlock(), "B5|Text 5");
@@ -104,7 +104,7 @@ TEST_F(RecordScreenTest, BrowsingShowsRecordsWithTheirEndMessages) {
   EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F9><F9><F9><F9><F9><F9><F9>"));
   EXPECT_EQ(shownBlock(), "B9|Text 9");
   EXPECT_EQ(screen.file.currentRecord, 9);
-  EXPECT_EQ(messageLine(), messageText(23));
+  EXPECT_EQ(messageLine(), messageText(msg::LAST_RECORD));
 }
 
 TEST_F(RecordScreenTest, AnEmptyFileRefusesEveryStep) {
@@ -170,7 +170,7 @@ TEST_F(RecordScreenTest, TheLastByteOfAnAddressIsNotSearched) {
   EXPECT_FALSE(run(RecordKind::ADDRESS, "<F10>Q<Enter>"));
   EXPECT_EQ(messageLine(), "Ich habe den Suchbegriff nicht (mehr) gefunden.");
   EXPECT_FALSE(run(RecordKind::ADDRESS, "<F10><C-End>-<Enter>"));
-  EXPECT_EQ(messageLine(), messageText(16));  // the question stays until answered
+  EXPECT_EQ(messageLine(), messageText(msg::ASK_SEARCH_ON));  // the question stays until answered
 }
 
 TEST_F(RecordScreenTest, NewRecordIsAppendedAndTheHeaderRewritten) {
@@ -194,18 +194,18 @@ TEST_F(RecordScreenTest, AbandonedNewRecordLeavesNothingToChangeOrDelete) {
   writeBlocks("BAUSTEIN.TBS", 5);
   const std::string before = dir.read("BAUSTEIN.TBS");
   EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F9><F4>ab<Esc><F8>"));
-  EXPECT_EQ(messageLine(), messageText(19));
+  EXPECT_EQ(messageLine(), messageText(msg::NO_RECORD));
   EXPECT_EQ(shownBlock(), "|");
   EXPECT_EQ(screen.file.currentRecord, 4);
   EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F4><Esc><F6>"));
-  EXPECT_EQ(messageLine(), messageText(19));
+  EXPECT_EQ(messageLine(), messageText(msg::NO_RECORD));
   EXPECT_EQ(dir.read("BAUSTEIN.TBS"), before);
 }
 
 TEST_F(RecordScreenTest, StandardValuesStartEveryNewRecord) {
   writeBlocks("BAUSTEIN.TBS", 3);
   EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F3>Std<Enter>Vorgabe<Enter>j<Enter>"));
-  EXPECT_EQ(messageLine(), messageText(22));
+  EXPECT_EQ(messageLine(), messageText(msg::STANDARD_VALUES_SAVED));
   EXPECT_EQ(record("BAUSTEIN.TBS", 2), block("Std", "Vorgabe"));
   EXPECT_EQ(record("BAUSTEIN.TBS", 1), header(3, 78));
   EXPECT_EQ(shownBlock(), "Std|Vorgabe");  // the screen keeps showing them
@@ -221,7 +221,7 @@ TEST_F(RecordScreenTest, StandardValuesStartEveryNewRecord) {
 TEST_F(RecordScreenTest, ChangeRewritesTheRecordInPlace) {
   writeBlocks("BAUSTEIN.TBS", 5);
   EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F9><F8><C-End>neu<Enter><Enter>j<Enter>"));
-  EXPECT_EQ(messageLine(), messageText(20));
+  EXPECT_EQ(messageLine(), messageText(msg::CHANGED_RECORD_SAVED));
   EXPECT_EQ(record("BAUSTEIN.TBS", 4), block("neu", "Text 4"));
   EXPECT_EQ(record("BAUSTEIN.TBS", 1), header(5, 78));
   EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F8>"));
@@ -241,7 +241,7 @@ TEST_F(RecordScreenTest, DeleteMovesTheLastRecordIntoTheGap) {
   EXPECT_EQ(shownBlock(), "B5|Text 5");
 
   EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F10><C-End>#3<Enter><F6>j<Enter>"));
-  EXPECT_EQ(messageLine(), messageText(17));
+  EXPECT_EQ(messageLine(), messageText(msg::RECORD_DELETED));
   EXPECT_EQ(record("BAUSTEIN.TBS", 1), header(8, 78));
   EXPECT_EQ(record("BAUSTEIN.TBS", 5), block("B9", "Text 9"));
   EXPECT_EQ(dir.read("BAUSTEIN.TBS").size(), 9u * 78);
@@ -275,7 +275,7 @@ TEST_F(RecordScreenTest, AddressLinesFollowTheAddressShown) {
   // They outlive the screen and a change of file, and go with an abandoned new record.
   dir.write("LEER.ADR", header(2, 256) + address({}));
   EXPECT_FALSE(run(RecordKind::ADDRESS, "<F5><Enter>LEER<Enter>"));
-  EXPECT_EQ(messageLine(), messageText(43));
+  EXPECT_EQ(messageLine(), messageText(msg::FILE_EMPTY));
   EXPECT_EQ(screen.addressLines[2], "Anna Berg" + std::string(16, ' '));
   current.fileName(RecordKind::ADDRESS) = "KUNDEN.ADR";
   EXPECT_TRUE(run(RecordKind::ADDRESS, "<Esc>"));
@@ -313,7 +313,7 @@ TEST_F(RecordScreenTest, AFullDiskCountsNoNewRecord) {
   rig.pc.disk.setFullAfter(40);
   EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F4>ab<Enter>cd<Enter>j<Enter>"));
   rig.pc.disk.setFullAfter(std::nullopt);
-  EXPECT_EQ(messageLine(), messageText(33));
+  EXPECT_EQ(messageLine(), messageText(msg::DISK_FULL));
   EXPECT_EQ(screen.file.lastRecord, 4);
   EXPECT_EQ(screen.file.currentRecord, 4);
   EXPECT_EQ(screen.recordShown, 0);
@@ -334,7 +334,7 @@ TEST_F(RecordScreenTest, ADeleteThatFailsLosesNoRecord) {
     rig.pc.disk.setFullAfter(room);
     EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F10>#3<Enter><F6>j<Enter>")) << room;
     rig.pc.disk.setFullAfter(std::nullopt);
-    EXPECT_EQ(messageLine(), messageText(33)) << room;
+    EXPECT_EQ(messageLine(), messageText(msg::DISK_FULL)) << room;
     EXPECT_EQ(dir.read("BAUSTEIN.TBS"), before) << room;
     EXPECT_EQ(screen.file.lastRecord, 9) << room;
     EXPECT_EQ(screen.file.currentRecord, 5) << room;
@@ -344,7 +344,7 @@ TEST_F(RecordScreenTest, ADeleteThatFailsLosesNoRecord) {
   }
   // With room on the disk the same delete goes through.
   EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F10><C-End>#3<Enter><F6>j<Enter>"));
-  EXPECT_EQ(messageLine(), messageText(17));
+  EXPECT_EQ(messageLine(), messageText(msg::RECORD_DELETED));
   EXPECT_EQ(record("BAUSTEIN.TBS", 1), header(8, 78));
   EXPECT_EQ(record("BAUSTEIN.TBS", 5), block("B9", "Text 9"));
 }
@@ -400,16 +400,16 @@ TEST_F(RecordScreenTest, AFailedWriteOnAWriteProtectedDiskPassesWithTheProtectio
   rig.pc.disk.setWriteProtected(true);
   press("<F4>ab<Enter>cd<Enter>j<Enter>");
   host.whenKeysRunOut = [this] {
-    EXPECT_EQ(messageLine(), messageText(31));
+    EXPECT_EQ(messageLine(), messageText(msg::WRITE_PROTECTED));
     rig.pc.disk.setWriteProtected(false);
     press("<F4>ef<Enter>gh<Enter>j<Enter>");
     host.whenKeysRunOut = [this] {
-      EXPECT_EQ(messageLine(), messageText(24));
+      EXPECT_EQ(messageLine(), messageText(msg::RECORD_SAVED));
       press("<F8>xy<Enter><Enter>j<Enter>");
     };
   };
   EXPECT_FALSE(returns([&] { screen.maintainRecords(RecordKind::TEXT_BLOCK); }));
-  EXPECT_EQ(messageLine(), messageText(20));
+  EXPECT_EQ(messageLine(), messageText(msg::CHANGED_RECORD_SAVED));
   EXPECT_EQ(record("BAUSTEIN.TBS", 1), header(5, 78));
   EXPECT_EQ(record("BAUSTEIN.TBS", 5), block("xy", "gh"));
 }
@@ -419,7 +419,7 @@ TEST_F(RecordScreenTest, AChangeThatFailsSaysSoAndShowsTheRecordAsStored) {
   rig.pc.disk.setWriteProtected(true);
   EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F9><F8>xy<Enter><Enter>j<Enter>"));
   rig.pc.disk.setWriteProtected(false);
-  EXPECT_EQ(messageLine(), messageText(31));  // not "Dies ist der letzte Datensatz."
+  EXPECT_EQ(messageLine(), messageText(msg::WRITE_PROTECTED));  // not "Dies ist der letzte Datensatz."
   EXPECT_EQ(shownBlock(), "B4|Text 4");
   EXPECT_EQ(screen.recordShown, 1);
 }
@@ -498,9 +498,9 @@ TEST_F(RecordScreenTest, AnUnreadableFileIsNotReportedAsWriteProtected) {
   std::filesystem::permissions(dir.path / "BAUSTEIN.TBS", std::filesystem::perms::none);
   const auto check = [this] {
     EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, ""));
-    EXPECT_NE(messageLine(), messageText(31));
+    EXPECT_NE(messageLine(), messageText(msg::WRITE_PROTECTED));
     EXPECT_FALSE(screen.file.isOpen());
-    return messageLine() != messageText(31) && !screen.file.isOpen();
+    return messageLine() != messageText(msg::WRITE_PROTECTED) && !screen.file.isOpen();
   };
   if (::geteuid() != 0) {
     check();
@@ -528,7 +528,7 @@ TEST_F(RecordScreenTest, AMissingFileThatCannotBeMadeWholeIsNotLeftHalfMade) {
     rig.pc.disk.setFullAfter(300);
     EXPECT_FALSE(run(RecordKind::ADDRESS, "")) << c.existed;
     rig.pc.disk.setFullAfter(std::nullopt);
-    EXPECT_EQ(messageLine(), messageText(33)) << c.existed;
+    EXPECT_EQ(messageLine(), messageText(msg::DISK_FULL)) << c.existed;
     EXPECT_FALSE(screen.file.isOpen()) << c.existed;
     EXPECT_EQ(std::filesystem::exists(dir.path / "KUNDEN.ADR"), c.existed);
     if (c.existed) {
@@ -547,10 +547,10 @@ TEST_F(RecordScreenTest, ChangeAndStandardValuesKeepTheFlagsOfTheLastEntry) {
   dir.write("KUNDEN.ADR", header(3, 256) + address({}) +
                               address({"Frau", "Anna", "Berg", "", "Weg 1", "D", "4711", "Ort"}));
   EXPECT_FALSE(run(RecordKind::ADDRESS, "<F4><Esc><F9><F8><End>"));
-  EXPECT_EQ(messageLine(), messageText(6));
+  EXPECT_EQ(messageLine(), messageText(msg::FIELD_NOT_COMPLETE));
   EXPECT_EQ(rig.mask.currentField, 2);
   EXPECT_FALSE(run(RecordKind::ADDRESS, "<F4><Esc><F3><PgDn>"));
-  EXPECT_EQ(messageLine(), messageText(6));
+  EXPECT_EQ(messageLine(), messageText(msg::FIELD_NOT_COMPLETE));
   EXPECT_EQ(rig.mask.currentField, 2);
   EXPECT_EQ(record("KUNDEN.ADR", 2, 256), address({}));  // nothing saved
   // Fields passed with their checks count as complete.
@@ -564,7 +564,7 @@ TEST_F(RecordScreenTest, ChangeAndStandardValuesKeepTheFlagsOfTheLastEntry) {
 TEST_F(RecordScreenTest, AFileOf32767RecordsTakesNoNewOneBeforeAnythingIsTyped) {
   dir.write("BAUSTEIN.TBS", header(32767, 78) + block("", "") + block("A", "a"));
   EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F4>"));
-  EXPECT_EQ(messageLine(), messageText(56));
+  EXPECT_EQ(messageLine(), messageText(msg::NO_ROOM_FOR_FILE));
   EXPECT_EQ(text(24, 1, 14), " F 9  vorwärts");  // still the legend, no form to fill
   EXPECT_EQ(record("BAUSTEIN.TBS", 1), header(32767, 78));
 
@@ -583,7 +583,7 @@ TEST_F(RecordScreenTest, AWriteProtectedDiskIsReportedAndChangesNothing) {
   for (const char* keys : {"<F4>ab<Enter>cd<Enter>j<Enter>", "<F8><Enter><Enter>j<Enter>", "<F6>j<Enter>",
                            "<F3>a<Enter>b<Enter><Enter>"}) {
     EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, keys)) << keys;
-    EXPECT_EQ(messageLine(), messageText(31)) << keys;
+    EXPECT_EQ(messageLine(), messageText(msg::WRITE_PROTECTED)) << keys;
     EXPECT_EQ(screen.file.lastRecord, 4) << keys;
   }
   EXPECT_TRUE(run(RecordKind::TEXT_BLOCK, "<Esc>"));
@@ -593,7 +593,7 @@ TEST_F(RecordScreenTest, AWriteProtectedDiskIsReportedAndChangesNothing) {
 
 TEST_F(RecordScreenTest, AMissingFileIsMadeAnEmptyRecordFile) {
   EXPECT_FALSE(run(RecordKind::ADDRESS, ""));
-  EXPECT_EQ(messageLine(), messageText(43));
+  EXPECT_EQ(messageLine(), messageText(msg::FILE_EMPTY));
   EXPECT_EQ(dir.read("KUNDEN.ADR"), header(2, 256) + std::string(256, ' '));
   EXPECT_FALSE(run(RecordKind::ARTICLE, ""));
   EXPECT_EQ(dir.read("ARTIKEL.ART").size(), 512u);
@@ -613,7 +613,7 @@ TEST_F(RecordScreenTest, PickModeDrawsTheSelectionWindowAndReturnsWithTheFileOpe
   EXPECT_EQ(text(18, 11, 18), "4711    ");
   EXPECT_EQ(trimmed(text(18, 20, 57)), "Tesafilm");
   EXPECT_EQ(text(18, 60, 67), "12.50   ");
-  EXPECT_EQ(messageLine(), messageText(23));
+  EXPECT_EQ(messageLine(), messageText(msg::LAST_RECORD));
   EXPECT_EQ(trimmed(text(24, 1, 80)), " F 9  vorwärts   F 7  rückwärts  F 5  Datei");
   EXPECT_EQ(trimmed(text(25, 1, 80)), " F10  suchen" + std::string(56, ' ') + "<ESC> Ende");
   EXPECT_EQ(rig.mask.fieldCount, 3);
@@ -623,10 +623,10 @@ TEST_F(RecordScreenTest, PickModeDrawsTheSelectionWindowAndReturnsWithTheFileOpe
 TEST_F(RecordScreenTest, AFileThatCannotBeOpenedIsReportedAndTheScreenGoesOn) {
   rig.pc.disk.setWriteProtected(true);  // the missing file cannot be made
   EXPECT_FALSE(run(RecordKind::ADDRESS, ""));
-  EXPECT_EQ(messageLine(), messageText(31));
+  EXPECT_EQ(messageLine(), messageText(msg::WRITE_PROTECTED));
   EXPECT_FALSE(screen.file.isOpen());
   EXPECT_FALSE(run(RecordKind::ADDRESS, "<F9><F8>"));
-  EXPECT_EQ(messageLine(), messageText(19));
+  EXPECT_EQ(messageLine(), messageText(msg::NO_RECORD));
   EXPECT_TRUE(run(RecordKind::ADDRESS, "<F9><Esc>"));
   EXPECT_FALSE(std::filesystem::exists(dir.path / "KUNDEN.ADR"));
 }
@@ -669,7 +669,7 @@ TEST_F(DataFileMenuTest, ChangeMakesAnotherFileTheCurrentOne) {
   EXPECT_EQ(text(23, 1, 37), "Datei    : Wechseln  Anlegen  Löschen");
   EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F9><F5><Enter>LAGER<Enter>"));
   EXPECT_EQ(shownBlock(), "B3|Text 3");
-  EXPECT_EQ(messageLine(), messageText(23));
+  EXPECT_EQ(messageLine(), messageText(msg::LAST_RECORD));
   EXPECT_EQ(text(2, 66, 78), "LAGER.TBS    ");
   EXPECT_EQ(current.fileName(RecordKind::TEXT_BLOCK), "LAGER.TBS");
   EXPECT_EQ(text(24, 1, 14), " F 9  vorwärts");  // the legend is back
@@ -680,7 +680,7 @@ TEST_F(DataFileMenuTest, ChangeMakesAnotherFileTheCurrentOne) {
 
 TEST_F(DataFileMenuTest, EscAndMissingFilesChangeNothing) {
   EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F9><F5><Enter>FEHLT<Enter>"));
-  EXPECT_EQ(messageLine(), messageText(30));
+  EXPECT_EQ(messageLine(), messageText(msg::FILE_NOT_FOUND));
   EXPECT_EQ(text(25, 1, 10), "Dateiname:");  // asked again
   EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F9><F5><Enter>FEHLT<Enter><Esc><Esc>"));
   EXPECT_EQ(shownBlock(), "B4|Text 4");
@@ -696,12 +696,12 @@ TEST_F(DataFileMenuTest, CreateEmptiesAnExistingFileAfterTheQuestion) {
   EXPECT_EQ(text(25, 1, 10), "Dateiname:");
 
   EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F5><Right><Enter>ALT<Enter>j<Enter>"));
-  EXPECT_EQ(messageLine(), messageText(37));
+  EXPECT_EQ(messageLine(), messageText(msg::FILE_CREATED));
   EXPECT_EQ(dir.read("ALT.TBS"), header(2, 78) + std::string(78, ' '));
   EXPECT_EQ(current.fileName(RecordKind::TEXT_BLOCK), "ALT.TBS");
   EXPECT_EQ(shownBlock(), "|");
   EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F9>"));
-  EXPECT_EQ(messageLine(), messageText(43));
+  EXPECT_EQ(messageLine(), messageText(msg::FILE_EMPTY));
 
   EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F5><Right><Enter>NEU<Enter>"));
   EXPECT_EQ(dir.read("NEU.TBS"), header(2, 78) + std::string(78, ' '));
@@ -733,7 +733,7 @@ TEST_F(DataFileMenuTest, ACreateThatFailsKeepsTheOpenFile) {
     rig.pc.disk.setFullAfter(100);
     EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, c.keys)) << c.name;
     rig.pc.disk.setFullAfter(std::nullopt);
-    EXPECT_EQ(messageLine(), messageText(33)) << c.name;
+    EXPECT_EQ(messageLine(), messageText(msg::DISK_FULL)) << c.name;
     EXPECT_EQ(text(25, 1, 10), "Dateiname:") << c.name;  // asked again
     EXPECT_EQ(std::filesystem::exists(dir.path / c.name), c.kept) << c.name;
     if (c.kept) {
@@ -761,7 +761,7 @@ TEST_F(DataFileMenuTest, EveryFailedStepOfCreatingOverAFileKeepsTheOldOne) {
     EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F5><Right><Enter>ALT<Enter>j<Enter>"));
     rig.pc.disk.failStep(std::nullopt);
     screen.file.closeReadOnly();
-    if (messageLine() == messageText(37)) {
+    if (messageLine() == messageText(msg::FILE_CREATED)) {
       EXPECT_EQ(dir.read("ALT.TBS"), header(2, 78) + std::string(78, ' '));
       break;
     }
@@ -777,7 +777,7 @@ TEST_F(DataFileMenuTest, EveryFailedStepOfCreatingOverAFileKeepsTheOldOne) {
 TEST_F(DataFileMenuTest, CreateRefusesTheOpenFile) {
   const std::string before = dir.read("BAUSTEIN.TBS");
   EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F5><Right><Enter>BAUSTEIN<Enter>j<Enter>"));
-  EXPECT_EQ(messageLine(), messageText(50));
+  EXPECT_EQ(messageLine(), messageText(msg::UNKNOWN_ERROR));
   EXPECT_EQ(text(25, 1, 10), "Dateiname:");
   EXPECT_EQ(dir.read("BAUSTEIN.TBS"), before);
 }
@@ -786,19 +786,19 @@ TEST_F(DataFileMenuTest, DeleteGuardsTheStandardAndTheOpenFile) {
   writeBlocks("ALT.TBS", 3);
   current.fileName(RecordKind::TEXT_BLOCK) = "ALT.TBS";
   EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F5><Left><Enter>BAUSTEIN<Enter>"));
-  EXPECT_EQ(messageLine(), messageText(52));
+  EXPECT_EQ(messageLine(), messageText(msg::STANDARD_FILE));
   EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F5><Left><Enter>ALT<Enter>j<Enter>"));
-  EXPECT_EQ(messageLine(), messageText(38));
+  EXPECT_EQ(messageLine(), messageText(msg::MAY_NOT_DELETE));
   EXPECT_TRUE(std::filesystem::exists(dir.path / "ALT.TBS"));
 
   // A standard name in small letters is guarded too: the disk does not tell them apart.
   rig.configuration.standardTextBlockFile = "baustein.tbs";
   EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F5><Left><Enter>BAUSTEIN<Enter>"));
-  EXPECT_EQ(messageLine(), messageText(52));
+  EXPECT_EQ(messageLine(), messageText(msg::STANDARD_FILE));
 
   writeBlocks("WEG.TBS", 3);
   EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F5><Left><Enter>WEG<Enter>j<Enter>"));
-  EXPECT_EQ(messageLine(), messageText(41));
+  EXPECT_EQ(messageLine(), messageText(msg::FILE_DELETED));
   EXPECT_FALSE(std::filesystem::exists(dir.path / "WEG.TBS"));
   EXPECT_EQ(screen.file.name(), "ALT.TBS");
 }
