@@ -73,6 +73,11 @@ TEST_F(ErrorHandlerTest, RegionsThatShowTheMappedMessage) {
       {Region::LOAD_RULER, dos::TOO_MANY_FILES, "Die Diskette kann die Datei nicht mehr aufnehmen.", false},
       {Region::SEND_PRINTER_CODE, 999, "Es ist ein mir unbekannter Fehler aufgetreten.", false},
       {Region::OTHER, dos::BAD_FILE_NAME, "Es ist ein mir unbekannter Fehler aufgetreten.", false},
+      // Two refusals the code table has no message for, said in words.
+      {Region::LOAD_TEXT, dos::NOT_A_FILE, "Das ist keine gewöhnliche Datei; ich öffne sie nicht.", false},
+      {Region::CREATE_OUTPUT_FILE, dos::NOT_A_FILE, "Das ist keine gewöhnliche Datei; ich öffne sie nicht.",
+       true},
+      {Region::LOAD_RULER, dos::PATH_ACCESS_ERROR, "Diese Datei darf ich nicht lesen.", false},
   };
   for (const Case& c : cases) {
     errors();

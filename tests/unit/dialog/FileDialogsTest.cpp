@@ -168,6 +168,19 @@ TEST_F(FileCheckTest, PrepareYesLeavesTheOldFileWhole) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
 }
 
+TEST_F(FileCheckTest, PrepareWithADirectoryThatCannotBeReadNeitherAsksNorMakesAFile) {
+  // Whether ALT.TXT is there cannot be told: taking the name for a free one
+  // would have the save replace the old text without the question.
+  dir.write("alt.txt", "alter Text\r\n\x1A");
+  rig.pc.disk.failDirectoryReads(dos::DEVICE_IO_ERROR);
+  press("<Enter>");  // for the device error's wait; a question would take it as no
+  EXPECT_FALSE(rig.files.prepareOutputFile("ALT.TXT"));
+  rig.pc.disk.failDirectoryReads(std::nullopt);
+  EXPECT_EQ(dir.read("alt.txt"), "alter Text\r\n\x1A");
+  EXPECT_FALSE(exists("ALT.TXT") && !exists("alt.txt"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+}
+
 TEST_F(FileCheckTest, PrepareOnAWriteProtectedDisk) {
   rig.pc.disk.setWriteProtected(true);
   EXPECT_FALSE(rig.files.prepareOutputFile("NEU.TXT"));
