@@ -674,15 +674,37 @@ int Disk::close(int handle) {
     if (result == dos::OK && file->created) result = syncDirectory();
     return result;
   }
-  if (result == dos::OK) result = step(DiskStep::RENAME);
-  if (result == dos::OK && ::rename(file->tempPath.c_str(), (directory_ / file->name).c_str()) != 0) {
-    result = mapErrno(errno);
+  // The old file keeps a second name (a hard link) until the directory holds
+  // the new one for sure: should the directory's sync fail, the old file goes
+  // back (and a new file goes), so that a save reported as failed leaves what
+  // was there. Only where the file system has no hard links does a failed sync
+  // leave the new file in place. What a crash leaves under it goes at the next start.
+  const std::filesystem::path target = directory_ / file->name;
+  const std::filesystem::path kept =
+      directory_ / (std::string(TEMP_PREFIX) + file->name + ".old" + std::string(TEMP_SUFFIX));
+  bool keeping = false;
+  bool hadOld = false;
+  if (result == dos::OK) {
+    if (struct stat old{}; ::lstat(kept.c_str(), &old) == 0) removePath(kept);
+    struct stat old {};
+    hadOld = ::lstat(target.c_str(), &old) == 0;
+    keeping = hadOld && ::link(target.c_str(), kept.c_str()) == 0;
   }
+  if (result == dos::OK) result = step(DiskStep::RENAME);
+  if (result == dos::OK && ::rename(file->tempPath.c_str(), target.c_str()) != 0) result = mapErrno(errno);
   if (result != dos::OK) {
     ::unlink(file->tempPath.c_str());
+    if (keeping) ::unlink(kept.c_str());
     return result;
   }
-  return syncDirectory();
+  result = syncDirectory();
+  if (result != dos::OK &&
+      (keeping ? ::rename(kept.c_str(), target.c_str()) == 0 : !hadOld && ::unlink(target.c_str()) == 0)) {
+    syncDirectory();
+    return result;
+  }
+  if (keeping) ::unlink(kept.c_str());
+  return result;
 }
 
 void Disk::abandon(int handle) {

@@ -388,8 +388,8 @@ namespace zpa {
 namespace {
 
 // The fault hook: failing step 0, 1, 2, ... of a replacement until it goes
-// through reports every failure and leaves the old file whole, or the new one
-// complete once only the sync of its rename failed.
+// through reports every failure and leaves the old file whole, the sync of
+// the directory after the rename included.
 TEST_F(DiskTest, EveryFailedStepOfAReplacementKeepsTheOldFile) {
   dir.write("BRIEF.TXT", "alt");
   long failures = 0;
@@ -412,12 +412,34 @@ TEST_F(DiskTest, EveryFailedStepOfAReplacementKeepsTheOldFile) {
     }
     ++failures;
     EXPECT_EQ(rc, dos::DEVICE_IO_ERROR) << n;
-    const std::string now = dir.read("BRIEF.TXT");
-    EXPECT_TRUE(now == "alt" || now == "neu") << n << ": " << now;
+    // The directory's sync after the rename too: the old file goes back.
+    EXPECT_EQ(dir.read("BRIEF.TXT"), "alt") << n;
     EXPECT_EQ(stored(), std::vector<std::string>{"BRIEF.TXT"}) << n;
     ASSERT_LT(n, 50);
   }
   EXPECT_GE(failures, 4);  // create, write, sync, close, rename at least
+}
+
+TEST_F(DiskTest, EveryFailedStepOfANewFilesReplacementLeavesNoFile) {
+  for (long n = 0;; ++n) {
+    disk.resetSteps();
+    disk.failStep(n, dos::DEVICE_IO_ERROR);
+    int handle = 0;
+    int rc = disk.open("NEU.TXT", OpenMode::REPLACE, handle);
+    if (rc == dos::OK) rc = disk.write(handle, "neu");
+    if (rc == dos::OK) {
+      rc = disk.close(handle);
+    } else {
+      disk.abandon(handle);
+    }
+    disk.failStep(std::nullopt);
+    if (rc == dos::OK) {
+      EXPECT_EQ(dir.read("NEU.TXT"), "neu");
+      break;
+    }
+    EXPECT_EQ(stored(), std::vector<std::string>{}) << n;
+    ASSERT_LT(n, 50);
+  }
 }
 
 TEST_F(DiskTest, TheKillHookEndsTheProcessBeforeItsStep) {
