@@ -190,8 +190,9 @@ class RecordFile {
 
   // append() on a full file (32767 records): the count cannot grow.
   static constexpr int FILE_TOO_LONG = dos::TOO_MANY_FILES;
-  // open() of a name without the kind's extension.
-  static constexpr int NOT_A_RECORD_FILE = dos::BAD_FILE_NAME;
+  // open() of a name without the kind's extension; a code of ours beyond the
+  // DOS table, so that the record screen says this and nothing else in its words.
+  static constexpr int NOT_A_RECORD_FILE = 101;
 
  private:
   Disk& disk_;

@@ -296,6 +296,15 @@ TEST_F(RecordScreenTest, AFileThatCannotBeOpenedIsNotCalledEmpty) {
   EXPECT_TRUE(std::filesystem::is_directory(dir.path / "BAUSTEIN.TBS"));
 }
 
+TEST_F(RecordScreenTest, ANameTheDiskRefusesIsNotCalledAWrongExtension) {
+  // A hand-made configuration naming a file in another folder: the name ends
+  // on .ADR, so the screen must not say that it does not.
+  current.fileName(RecordKind::ADDRESS) = "../AUSSEN.ADR";
+  EXPECT_FALSE(run(RecordKind::ADDRESS, ""));
+  EXPECT_EQ(messageLine().find("endet nicht auf"), std::string::npos) << messageLine();
+  EXPECT_FALSE(std::filesystem::exists(dir.path.parent_path() / "AUSSEN.ADR"));
+}
+
 TEST_F(RecordScreenTest, TheScreenReopensAtTheRecordLeft) {
   writeBlocks("BAUSTEIN.TBS", 9);
   EXPECT_TRUE(run(RecordKind::TEXT_BLOCK, "<F9><F9><Esc>"));
