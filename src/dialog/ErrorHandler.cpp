@@ -37,7 +37,7 @@ void ErrorHandler::errorHandler(int code, Region region) {
   if (code == dos::NOT_A_FILE || code == dos::PATH_ACCESS_ERROR) {
     messages_.setFreeText(cp437(code == dos::NOT_A_FILE
                                     ? "Das ist keine gewöhnliche Datei; ich öffne sie nicht."
-                                    : "Diese Datei darf ich nicht lesen."));
+                                    : "Auf diese Datei darf ich nicht zugreifen."));
     messageNumber = msg::FREE_TEXT;
   }
 

@@ -680,8 +680,8 @@ int Disk::close(int handle) {
   // was there. Only where the file system has no hard links does a failed sync
   // leave the new file in place. What a crash leaves under it goes at the next start.
   const std::filesystem::path target = directory_ / file->name;
-  const std::filesystem::path kept =
-      directory_ / (std::string(TEMP_PREFIX) + file->name + ".old" + std::string(TEMP_SUFFIX));
+  const std::filesystem::path kept = directory_ / (std::string(TEMP_PREFIX) + file->name + ".old-" +
+                                                   std::to_string(::getpid()) + std::string(TEMP_SUFFIX));
   bool keeping = false;
   bool hadOld = false;
   if (result == dos::OK) {
@@ -689,6 +689,13 @@ int Disk::close(int handle) {
     struct stat old {};
     hadOld = ::lstat(target.c_str(), &old) == 0;
     keeping = hadOld && ::link(target.c_str(), kept.c_str()) == 0;
+    // An old file that cannot be kept aside is replaced all the same only
+    // where the file system has no hard links; any other refusal (the name
+    // taken, an I/O error) ends the save before anything changes.
+    if (hadOld && !keeping && errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK &&
+        errno != ENOSYS) {
+      result = mapErrno(errno);
+    }
   }
   if (result == dos::OK) result = step(DiskStep::RENAME);
   if (result == dos::OK && ::rename(file->tempPath.c_str(), target.c_str()) != 0) result = mapErrno(errno);

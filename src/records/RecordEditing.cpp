@@ -67,7 +67,8 @@ void RecordScreen::recoverFromFailedAppend(int code) {
   // Nothing of the record is on the disk and the header still holds the old
   // number; the file is opened again to count from it.
   file.closeReadOnly();
-  if (const int error = file.open(kind, file.name()); error != dos::OK) report(error);
+  openError_ = file.open(kind, file.name());
+  if (openError_ != dos::OK) report(openError_);
   // Counted as on opening the screen: a file that had to be made again gets
   // its header and standard record before anything is appended to it.
   countRecords();

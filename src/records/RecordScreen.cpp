@@ -118,6 +118,7 @@ void RecordScreen::reopenScreen() {
   }
   mask_.readMask(screen.form);
   const int error = file.open(kind, currentFiles_, configuration_);
+  openError_ = error;
   if (error != dos::OK) report(error);
   showFileName();
 }
@@ -361,8 +362,12 @@ void RecordScreen::clearAddressLines() {
 
 void RecordScreen::stepForward() {
   if (file.lastRecord == STANDARD_RECORD) {
-    // A file that could not be opened is not called empty: its failure stays on the line.
-    if (file.isOpen()) messages_.showMessage(msg::FILE_EMPTY);
+    // A file that could not be opened is not called empty: its failure is said again.
+    if (file.isOpen()) {
+      messages_.showMessage(msg::FILE_EMPTY);
+    } else if (openError_ != dos::OK) {
+      report(openError_);
+    }
     return;
   }
   if (file.lastRecord > file.currentRecord) ++file.currentRecord;
@@ -375,8 +380,12 @@ void RecordScreen::stepForward() {
 
 void RecordScreen::stepBackward() {
   if (file.lastRecord == STANDARD_RECORD) {
-    // A file that could not be opened is not called empty: its failure stays on the line.
-    if (file.isOpen()) messages_.showMessage(msg::FILE_EMPTY);
+    // A file that could not be opened is not called empty: its failure is said again.
+    if (file.isOpen()) {
+      messages_.showMessage(msg::FILE_EMPTY);
+    } else if (openError_ != dos::OK) {
+      report(openError_);
+    }
     return;
   }
   if (file.currentRecord > FIRST_DATA_RECORD) --file.currentRecord;

@@ -118,6 +118,8 @@ class RecordScreen {
   const Configuration& configuration_;
   CurrentRecordFiles& currentFiles_;
   Place fileNamePlace_{2, 66};
+  // Why the current file is not open, said again when a key asks for a record.
+  int openError_ = 0;
   Place numberPlace_{4, 2};
   int numberShown_ = 0;  // width of the record number on the screen
 };

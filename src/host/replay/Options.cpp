@@ -1,5 +1,7 @@
 #include "host/replay/Options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 
 #include "host/printout/PrintDestination.h"
@@ -29,13 +31,23 @@ std::optional<CalendarDay> calendarDay(std::string_view text) {
 }
 
 // A --printer value that names a destination of its own rather than a file.
-bool isDestinationForm(std::string_view value) {
+// The forms' words in lower case (they are taken in any case, as ZPA_PRINTER's
+// are), what follows them as it is.
+std::string formWords(std::string_view value) {
+  std::string words(value.substr(0, std::min(value.find(':'), value.size())));
+  for (char& c : words) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return words + std::string(value.substr(words.size()));
+}
+
+bool isDestinationForm(std::string_view setting) {
+  const std::string value = formWords(setting);
   return value == "lp" || value == "lp-raw" || value.starts_with("lp:") || value.starts_with("lp-raw:") ||
          value.starts_with("pdf:");
 }
 
 // Why a destination form is refused, or nothing.
-std::optional<std::string> destinationProblem(std::string_view value) {
+std::optional<std::string> destinationProblem(std::string_view setting) {
+  const std::string value = formWords(setting);
   if (value.starts_with("pdf:")) {
     if (value.size() == 4) return "--printer pdf: needs the directory for the PDF files";
     return std::nullopt;

@@ -19,12 +19,12 @@ constexpr int IDLE_WAIT_MS = 10;
 constexpr auto BEEP_LENGTH = std::chrono::milliseconds(250);
 constexpr int RESIZE_WAIT_MS = 500;
 
-// Cuts a UTF-8 line to at most width characters.
 // Over row 25 while the program waits for the printer or a spooler's tool;
 // padded to the row's width (but its last cell) so that nothing of the row shows through.
 constexpr std::string_view WAIT_NOTICE =
     "Warte auf den Drucker bzw. die Druckerwarteschlange ...  Abbruch mit Esc";
 
+// Cuts a UTF-8 line to at most width characters.
 std::string clipped(const std::string& utf8, int width) {
   std::string out;
   int count = 0;

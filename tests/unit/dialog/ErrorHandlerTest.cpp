@@ -77,7 +77,7 @@ TEST_F(ErrorHandlerTest, RegionsThatShowTheMappedMessage) {
       {Region::LOAD_TEXT, dos::NOT_A_FILE, "Das ist keine gewöhnliche Datei; ich öffne sie nicht.", false},
       {Region::CREATE_OUTPUT_FILE, dos::NOT_A_FILE, "Das ist keine gewöhnliche Datei; ich öffne sie nicht.",
        true},
-      {Region::LOAD_RULER, dos::PATH_ACCESS_ERROR, "Diese Datei darf ich nicht lesen.", false},
+      {Region::LOAD_RULER, dos::PATH_ACCESS_ERROR, "Auf diese Datei darf ich nicht zugreifen.", false},
   };
   for (const Case& c : cases) {
     errors();

@@ -420,6 +420,22 @@ TEST_F(DiskTest, EveryFailedStepOfAReplacementKeepsTheOldFile) {
   EXPECT_GE(failures, 4);  // create, write, sync, close, rename at least
 }
 
+TEST_F(DiskTest, AReplacementThatCannotKeepTheOldFileAsideChangesNothing) {
+  // The name the old file is kept under while the new one takes its place is
+  // taken by a directory that cannot be cleared: the save fails before it
+  // changes anything, rather than go on without the way back.
+  dir.write("BRIEF.TXT", "alt");
+  const auto kept = dir.path / (".zpa-BRIEF.TXT.old-" + std::to_string(::getpid()) + ".tmp");
+  std::filesystem::create_directories(kept / "voll");
+  int handle = 0;
+  ASSERT_EQ(disk.open("BRIEF.TXT", OpenMode::REPLACE, handle), dos::OK);
+  ASSERT_EQ(disk.write(handle, "neu"), dos::OK);
+  EXPECT_NE(disk.close(handle), dos::OK);
+  EXPECT_EQ(dir.read("BRIEF.TXT"), "alt");
+  std::filesystem::remove_all(kept);
+  EXPECT_EQ(stored(), std::vector<std::string>{"BRIEF.TXT"});
+}
+
 TEST_F(DiskTest, EveryFailedStepOfANewFilesReplacementLeavesNoFile) {
   for (long n = 0;; ++n) {
     disk.resetSteps();

@@ -291,8 +291,10 @@ TEST_F(RecordScreenTest, AFileThatCannotBeOpenedIsNotCalledEmpty) {
   EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, ""));
   const std::string refused = messageLine();
   EXPECT_NE(refused.find("keine gew"), std::string::npos) << refused;
-  EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F9><F10>"));
-  EXPECT_NE(messageLine(), messageText(msg::FILE_EMPTY));
+  for (const char* step : {"<F9>", "<F7>"}) {
+    EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, step)) << step;
+    EXPECT_EQ(messageLine(), refused) << step << ": said again, not called empty";
+  }
   EXPECT_TRUE(std::filesystem::is_directory(dir.path / "BAUSTEIN.TBS"));
 }
 

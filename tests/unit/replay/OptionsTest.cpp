@@ -56,6 +56,22 @@ TEST(Options, EveryOptionIsTaken) {
   EXPECT_EQ(o.script, "-");
 }
 
+TEST(Options, PrinterFormsInAnyCaseAndPlainPathsAsFiles) {
+  struct Case {
+    const char* value;
+    bool form;  // a destination form (as ZPA_PRINTER's), else a raw file
+  };
+  for (const Case& c : {Case{"pdf:out", true}, Case{"PDF:out", true}, Case{"Lp:Buero", true},
+                        Case{"LP-RAW", true}, Case{"lpt.out", false}, Case{"/tmp/PDF", false}}) {
+    const auto r = parse({"--printer", c.value, "a.keys"});
+    ASSERT_FALSE(r.error) << c.value << ": " << *r.error;
+    EXPECT_EQ(r.options.printerSetting.has_value(), c.form) << c.value;
+    EXPECT_EQ(r.options.printerFile.has_value(), !c.form) << c.value;
+    if (c.form) EXPECT_EQ(*r.options.printerSetting, c.value);
+  }
+  EXPECT_TRUE(parse({"--printer", "PDF:", "a.keys"}).error);
+}
+
 TEST(Options, TheLaterOfTwoCountsAndDashDashEndsOptions) {
   const auto r = parse({"--date", "1990-01-01", "--date=1991-02-03", "--", "--odd-name.keys"});
   ASSERT_FALSE(r.error);
