@@ -11,6 +11,7 @@
 #include <random>
 
 #include "platform/Disk.h"
+#include "platform/DosError.h"
 
 namespace zpa::daten {
 
@@ -63,9 +64,13 @@ bool OutputFile::open(std::string& problem, const std::optional<std::filesystem:
   // the same file to it, so the one already there counts as the target.
   struct stat existing {};
   if (zpaFile_ && ::lstat(target_.c_str(), &existing) != 0) {
-    if (const auto stored = Disk(folderOf(target_)).storedName(target_.filename().string())) {
-      target_ = target_.parent_path() / *stored;
+    std::optional<std::string> stored;
+    // A folder that cannot be read hides such a file: nothing is written then.
+    if (Disk(folderOf(target_)).lookUp(target_.filename().string(), stored) != dos::OK) {
+      problem = "das Verzeichnis von " + quoted(target_) + " lässt sich nicht lesen";
+      return false;
     }
+    if (stored) target_ = target_.parent_path() / *stored;
   }
   const bool exists = ::lstat(target_.c_str(), &existing) == 0;
   if (input && exists && sameFile(*input, target_)) {
