@@ -67,7 +67,9 @@ TEST(Options, PrinterFormsInAnyCaseAndPlainPathsAsFiles) {
     ASSERT_FALSE(r.error) << c.value << ": " << *r.error;
     EXPECT_EQ(r.options.printerSetting.has_value(), c.form) << c.value;
     EXPECT_EQ(r.options.printerFile.has_value(), !c.form) << c.value;
-    if (c.form) EXPECT_EQ(*r.options.printerSetting, c.value);
+    if (c.form) {
+      EXPECT_EQ(*r.options.printerSetting, c.value);
+    }
   }
   EXPECT_TRUE(parse({"--printer", "PDF:", "a.keys"}).error);
 }
