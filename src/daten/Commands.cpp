@@ -104,11 +104,11 @@ class LetterInput {
   bool next(std::u32string& source) {
     source.clear();
     char32_t c = 0;
-    if (ahead_) {
-      c = *ahead_;
+    if (hasAhead_) {
+      c = ahead_;
       line_ = aheadLine_;
       column_ = aheadColumn_;
-      ahead_.reset();
+      hasAhead_ = false;
     } else {
       if (!input_.next(c)) return false;
       line_ = input_.line();
@@ -123,6 +123,7 @@ class LetterInput {
       source.push_back(after);
     } else {
       ahead_ = after;
+      hasAhead_ = true;
       aheadLine_ = input_.line();
       aheadColumn_ = input_.column();
     }
@@ -130,9 +131,9 @@ class LetterInput {
   }
   // Takes the next character when it is c (for the LF of a CR LF).
   bool skipIf(char32_t c) {
-    if (!ahead_) return input_.skipIf(c);
-    if (*ahead_ != c) return false;
-    ahead_.reset();
+    if (!hasAhead_) return input_.skipIf(c);
+    if (ahead_ != c) return false;
+    hasAhead_ = false;
     return true;
   }
   long line() const { return line_; }
@@ -140,7 +141,9 @@ class LetterInput {
 
  private:
   Utf8Input& input_;
-  std::optional<char32_t> ahead_;
+  // The character read after a letter that takes no mark from it, kept for the next call.
+  bool hasAhead_ = false;
+  char32_t ahead_ = 0;
   long aheadLine_ = 0;
   long aheadColumn_ = 0;
   long line_ = 1;
