@@ -388,36 +388,41 @@ namespace zpa {
 namespace {
 
 // The fault hook: failing step 0, 1, 2, ... of a replacement until it goes
-// through reports every failure and leaves the old file whole, the sync of
-// the directory after the rename included.
-TEST_F(DiskTest, EveryFailedStepOfAReplacementKeepsTheOldFile) {
-  dir.write("BRIEF.TXT", "alt");
-  long failures = 0;
-  for (long n = 0;; ++n) {
-    disk.resetSteps();
-    disk.failStep(n, dos::DEVICE_IO_ERROR);
-    int handle = 0;
-    int rc = disk.open("BRIEF.TXT", OpenMode::REPLACE, handle);
-    if (rc == dos::OK) rc = disk.write(handle, "neu");
-    if (rc == dos::OK) {
-      rc = disk.close(handle);
-    } else {
-      disk.abandon(handle);
+// through reports every failure and leaves what was there, the sync of the
+// directory after the rename included: an old file goes back, a new one goes.
+TEST_F(DiskTest, EveryFailedStepOfAReplacementLeavesWhatWasThere) {
+  for (const bool old : {true, false}) {
+    const std::string name = old ? "BRIEF.TXT" : "NEU.TXT";
+    if (old) dir.write(name, "alt");
+    const std::vector<std::string> before = stored();
+    long failures = 0;
+    for (long n = 0;; ++n) {
+      disk.resetSteps();
+      disk.failStep(n, dos::DEVICE_IO_ERROR);
+      int handle = 0;
+      int rc = disk.open(name, OpenMode::REPLACE, handle);
+      if (rc == dos::OK) rc = disk.write(handle, "neu");
+      if (rc == dos::OK) {
+        rc = disk.close(handle);
+      } else {
+        disk.abandon(handle);
+      }
+      disk.failStep(std::nullopt);
+      if (rc == dos::OK) {
+        EXPECT_EQ(dir.read(name), "neu");
+        EXPECT_EQ(disk.steps(), n) << "the loop ends at the first step that was not failed";
+        break;
+      }
+      ++failures;
+      EXPECT_EQ(rc, dos::DEVICE_IO_ERROR) << name << " " << n;
+      if (old) {
+        EXPECT_EQ(dir.read(name), "alt") << n;
+      }
+      EXPECT_EQ(stored(), before) << name << " " << n;
+      ASSERT_LT(n, 50);
     }
-    disk.failStep(std::nullopt);
-    if (rc == dos::OK) {
-      EXPECT_EQ(dir.read("BRIEF.TXT"), "neu");
-      EXPECT_EQ(disk.steps(), n) << "the loop ends at the first step that was not failed";
-      break;
-    }
-    ++failures;
-    EXPECT_EQ(rc, dos::DEVICE_IO_ERROR) << n;
-    // The directory's sync after the rename too: the old file goes back.
-    EXPECT_EQ(dir.read("BRIEF.TXT"), "alt") << n;
-    EXPECT_EQ(stored(), std::vector<std::string>{"BRIEF.TXT"}) << n;
-    ASSERT_LT(n, 50);
+    EXPECT_GE(failures, 4) << name;  // create, write, sync, close, rename at least
   }
-  EXPECT_GE(failures, 4);  // create, write, sync, close, rename at least
 }
 
 TEST_F(DiskTest, AReplacementThatCannotKeepTheOldFileAsideChangesNothing) {
@@ -434,28 +439,6 @@ TEST_F(DiskTest, AReplacementThatCannotKeepTheOldFileAsideChangesNothing) {
   EXPECT_EQ(dir.read("BRIEF.TXT"), "alt");
   std::filesystem::remove_all(kept);
   EXPECT_EQ(stored(), std::vector<std::string>{"BRIEF.TXT"});
-}
-
-TEST_F(DiskTest, EveryFailedStepOfANewFilesReplacementLeavesNoFile) {
-  for (long n = 0;; ++n) {
-    disk.resetSteps();
-    disk.failStep(n, dos::DEVICE_IO_ERROR);
-    int handle = 0;
-    int rc = disk.open("NEU.TXT", OpenMode::REPLACE, handle);
-    if (rc == dos::OK) rc = disk.write(handle, "neu");
-    if (rc == dos::OK) {
-      rc = disk.close(handle);
-    } else {
-      disk.abandon(handle);
-    }
-    disk.failStep(std::nullopt);
-    if (rc == dos::OK) {
-      EXPECT_EQ(dir.read("NEU.TXT"), "neu");
-      break;
-    }
-    EXPECT_EQ(stored(), std::vector<std::string>{}) << n;
-    ASSERT_LT(n, 50);
-  }
 }
 
 TEST_F(DiskTest, TheKillHookEndsTheProcessBeforeItsStep) {
