@@ -1,13 +1,9 @@
 // The office program prints a letter through the real zpa-replay: into PDF
 // files (pdf:DIR), as PDF jobs and raw jobs of a stand-in spooler, and as raw
 // bytes into a plain file.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -15,9 +11,8 @@
 
 #include "FakeSpooler.h"
 #include "Poppler.h"
+#include "ProgramRun.h"
 #include "TestHost.h"
-
-extern char** environ;
 
 namespace zpa {
 namespace {
@@ -78,11 +73,7 @@ std::vector<std::string> sortedFiles(const fs::path& directory) {
   return names;
 }
 
-struct RunResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using RunResult = test::ProgramRun;
 
 class ReplayPrintout : public ::testing::Test {
  protected:
@@ -90,16 +81,7 @@ class ReplayPrintout : public ::testing::Test {
   test::TempDir work;
 
   void SetUp() override {
-    for (const char* image : {"START.ZPA", "MEM.ZPA"})
-      fs::copy_file(fs::path(ZPA_SCREENS_DIR) / image, data.path / image);
-    std::string mkdemo = ZPA_MKDEMO_BINARY;
-    std::string directory = data.path.string();
-    std::array<char*, 3> argv = {mkdemo.data(), directory.data(), nullptr};
-    pid_t child = 0;
-    int wstatus = 0;
-    ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-    waitpid(child, &wstatus, 0);
-    ASSERT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+    ASSERT_TRUE(test::makeDemoDirectory(data.path, ZPA_SCREENS_DIR, ZPA_MKDEMO_BINARY));
   }
 
   // zpa-replay on the letter script with the --printer value given.
@@ -113,27 +95,7 @@ class ReplayPrintout : public ::testing::Test {
                                           "--printer",
                                           printer,
                                           (work.path / "letter.keys").string()};
-    std::vector<char*> argv;
-    for (auto& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string out = (work.path / "stdout").string();
-    const std::string err = (work.path / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t child = 0;
-    RunResult result;
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-      int wstatus = 0;
-      waitpid(child, &wstatus, 0);
-      result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    result.out = work.read("stdout");
-    result.err = work.read("stderr");
-    return result;
+    return test::runProgram(arguments, work);
   }
 };
 

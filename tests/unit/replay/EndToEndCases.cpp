@@ -3,29 +3,21 @@
 // refusal of bad scripts and options.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "ProgramRun.h"
 #include "TestHost.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using RunResult = zpa::test::ProgramRun;
 
 class ReplayBinary : public ::testing::Test {
  protected:
@@ -33,18 +25,8 @@ class ReplayBinary : public ::testing::Test {
   zpa::test::TempDir work;
 
   void SetUp() override {
-    for (const char* image : {"START.ZPA", "MEM.ZPA"}) {
-      fs::copy_file(fs::path(ZPA_SCREENS_DIR) / image, data.path / image);
-    }
     // The demo files: configuration, printer description, ruler and sample records.
-    std::string mkdemo = ZPA_MKDEMO_BINARY;
-    std::string directory = data.path.string();
-    std::array<char*, 3> argv = {mkdemo.data(), directory.data(), nullptr};
-    pid_t child = 0;
-    int wstatus = 0;
-    ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-    waitpid(child, &wstatus, 0);
-    ASSERT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+    ASSERT_TRUE(zpa::test::makeDemoDirectory(data.path, ZPA_SCREENS_DIR, ZPA_MKDEMO_BINARY));
   }
 
   // zpa-replay with these arguments (the data directory is added first), the
@@ -52,28 +34,7 @@ class ReplayBinary : public ::testing::Test {
   RunResult run(std::vector<std::string> arguments, const std::string& input = "") {
     work.write("stdin", input);
     arguments.insert(arguments.begin(), {ZPA_REPLAY_BINARY, "--dir", data.path.string()});
-    std::vector<char*> argv;
-    for (auto& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string in = (work.path / "stdin").string();
-    const std::string out = (work.path / "stdout").string();
-    const std::string err = (work.path / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t child = 0;
-    RunResult result;
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-      int wstatus = 0;
-      waitpid(child, &wstatus, 0);
-      result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    result.out = work.read("stdout");
-    result.err = work.read("stderr");
-    return result;
+    return zpa::test::runProgram(arguments, work, (work.path / "stdin").string());
   }
 
   // A script in a file of the work directory; returns its path.
