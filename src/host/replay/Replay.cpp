@@ -5,25 +5,31 @@
 
 namespace zpa::replay {
 
-RunOutcome runReplay(const ReplayOptions& options, std::span<const Step> steps, std::ostream& out) {
-  std::optional<DestinationSetting> destination;
-  if (options.printerSetting) destination = DestinationSetting{*options.printerSetting, options.paper};
-  ReplayHost host(steps, out, HostSettings{options.attributes, options.printerFile}, destination);
-  MachineOptions machineOptions;
-  machineOptions.directory = options.directory;
-  machineOptions.monochrome = options.monochrome;
-  machineOptions.loader = options.loader;
-  machineOptions.year = options.date.year;
-  machineOptions.month = options.date.month;
-  machineOptions.day = options.date.day;
-  Machine pc(host, machineOptions);
-  host.attach(pc);
+MachineOptions machineOptions(const ReplayOptions& options) {
+  MachineOptions m;
+  m.directory = options.directory;
+  m.monochrome = options.monochrome;
+  m.loader = options.loader;
+  m.year = options.date.year;
+  m.month = options.date.month;
+  m.day = options.date.day;
+  return m;
+}
 
-  // The options are the script's settings made before the first key.
+void applyStartSettings(const ReplayOptions& options, ReplayHost& host) {
   host.apply(SetStep{SetStep::What::WRITE_PROTECT, options.writeProtect ? 1 : 0});
   host.apply(SetStep{SetStep::What::DISK_FULL_AFTER, options.diskFullAfter});
   host.apply(SetStep{SetStep::What::PRINTER_STATUS, options.printerStatus});
   host.apply(SetStep{SetStep::What::PRINTER_FAIL_AFTER, options.printerFailAfter});
+}
+
+RunOutcome runReplay(const ReplayOptions& options, std::span<const Step> steps, std::ostream& out) {
+  std::optional<DestinationSetting> destination;
+  if (options.printerSetting) destination = DestinationSetting{*options.printerSetting, options.paper};
+  ReplayHost host(steps, out, HostSettings{options.attributes, options.printerFile}, destination);
+  Machine pc(host, machineOptions(options));
+  host.attach(pc);
+  applyStartSettings(options, host);
 
   RunEnded::Why why = RunEnded::Why::ENDED;
   {

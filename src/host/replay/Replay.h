@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "host/replay/Options.h"
+#include "host/replay/ReplayHost.h"
 #include "host/replay/Script.h"
 #include "platform/Host.h"
+#include "platform/Machine.h"
 
 namespace zpa::replay {
 
@@ -23,6 +25,11 @@ struct RunOutcome {
   long keysTaken = 0;
   std::size_t stepsDone = 0;  // script steps used up (a repeated key counts once it is through)
 };
+
+// The PC the options describe: data directory, display, loader and date.
+MachineOptions machineOptions(const ReplayOptions& options);
+// The options that are script settings made before the first key.
+void applyStartSettings(const ReplayOptions& options, ReplayHost& host);
 
 // options.script and options.outFile are not used here: the caller reads the
 // script and opens the output.

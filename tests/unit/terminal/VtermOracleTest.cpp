@@ -18,6 +18,7 @@
 #include "VtermOracle.h"
 #include "app/Program.h"
 #include "host/replay/Options.h"
+#include "host/replay/Replay.h"
 #include "host/replay/ReplayHost.h"
 #include "host/terminal/KeyParser.h"
 #include "platform/Machine.h"
@@ -198,20 +199,10 @@ TEST_P(ProgramScreensInVterm, ShowAsVideoMemoryHasThem) {
   std::ostringstream discarded;
   CheckingHost host(steps.steps, discarded, o.monochrome);
   if (host.terminals() == 0) GTEST_SKIP() << "no terminfo entries";
-  MachineOptions m;
-  m.directory = o.directory;
-  m.monochrome = o.monochrome;
-  m.loader = o.loader;
-  m.year = o.date.year;
-  m.month = o.date.month;
-  m.day = o.date.day;
-  Machine pc(host, m);
+  Machine pc(host, replay::machineOptions(o));
   host.attach(pc);
   host.watch(pc);
-  host.apply(replay::SetStep{replay::SetStep::What::WRITE_PROTECT, o.writeProtect ? 1 : 0});
-  host.apply(replay::SetStep{replay::SetStep::What::DISK_FULL_AFTER, o.diskFullAfter});
-  host.apply(replay::SetStep{replay::SetStep::What::PRINTER_STATUS, o.printerStatus});
-  host.apply(replay::SetStep{replay::SetStep::What::PRINTER_FAIL_AFTER, o.printerFailAfter});
+  replay::applyStartSettings(o, host);
   {
     Program program(pc);
     try {
