@@ -135,14 +135,7 @@ class PdfPrintouts::Document final : public PageSink, public ByteOutput {
   void abandon() {
     if (pdf_) pdf_->abandon();
     // lp is ended before its input closes: at the end of its input it would submit the half job.
-    if (child_ > 0) {
-      killChild(child_);
-      child_ = -1;
-    }
-    if (fd_ >= 0) {
-      ::close(fd_);
-      fd_ = -1;
-    }
+    endSpoolerThenInput();
     if (!temporary_.empty()) {
       ::unlink(temporary_.c_str());
       temporary_.clear();
@@ -232,9 +225,9 @@ class PdfPrintouts::Document final : public PageSink, public ByteOutput {
     return false;
   }
 
-  void spoolerFailed() {
-    // Ended before its input closes, so that it submits nothing; what it said
-    // before it stopped reading stays in its message file.
+  // The spooler, if one runs, is ended first, then the document's output is
+  // closed: so a spooler never sees the end of a half job's input and submits nothing.
+  void endSpoolerThenInput() {
     if (child_ > 0) {
       killChild(child_);
       child_ = -1;
@@ -243,6 +236,11 @@ class PdfPrintouts::Document final : public PageSink, public ByteOutput {
       ::close(fd_);
       fd_ = -1;
     }
+  }
+
+  void spoolerFailed() {
+    // What the spooler said before it stopped reading stays in its message file.
+    endSpoolerThenInput();
     const std::string said = messages_.text();
     owner_.note("Druckauftrag abgelehnt" + (said.empty() ? std::string() : ": " + said));
   }
