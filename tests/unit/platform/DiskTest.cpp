@@ -497,6 +497,23 @@ class DiskSafetyTest : public ::testing::Test {
     }
     return disk->close(handle);
   }
+  // Runs change in a child process that the disk's kill hook ends at step,
+  // as a crash would; the files stay as the crash left them.
+  template <class Change>
+  void crashAt(long step, Change change) {
+    disk->resetSteps();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      disk->killAtStep(step);
+      change();
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    disk->closeAll();
+  }
 };
 
 TEST_F(DiskSafetyTest, NoWriteGoesThroughALink) {
@@ -640,18 +657,8 @@ TEST_F(DiskSafetyTest, WhatACrashLeftIsCleanedUpAtTheStart) {
   {
     int handle = 0;
     ASSERT_EQ(disk->open("K.ADR", OpenMode::RANDOM, handle, 4), dos::OK);
-    disk->resetSteps();
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      disk->killAtStep(5);  // journal made, written, synced, directory synced, record written: the file sync
-      disk->putRecord(handle, 1, "2222");
-      ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    disk->closeAll();
+    // journal made, written, synced, directory synced, record written: the file sync
+    crashAt(5, [&] { disk->putRecord(handle, 1, "2222"); });
   }
   ASSERT_EQ(read(data / "K.ADR"), "2222");
   ASSERT_TRUE(std::filesystem::exists(data / ".zpa-K.ADR.jnl"));
@@ -681,18 +688,10 @@ TEST_F(DiskSafetyTest, OnlyAWholeJournalIsEverPutBack) {
     // A journal as a kill in the middle of a change leaves it.
     int handle = 0;
     ASSERT_EQ(disk->open("K.ADR", OpenMode::RANDOM, handle, 4), dos::OK);
-    disk->resetSteps();
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      disk->killAtStep(5);
+    crashAt(5, [&] {
       const std::array<RecordWrite, 2> writes{{{1, "aaaa"}, {3, "cccc"}}};
       disk->putRecords(handle, writes);
-      ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    disk->closeAll();
+    });
     journal = read(data / ".zpa-K.ADR.jnl");
   }
   ASSERT_FALSE(journal.empty());
