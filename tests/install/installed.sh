@@ -3,8 +3,9 @@
 # Installs the build into SCRATCH (cmake --install with DESTDIR, or cpack -G DEB
 # and dpkg -x), then runs the installed programs the way a user would: the
 # versions and helps, zpaprg --init, zpa-replay against the installed screens,
-# zpa-daten on the installed demo data, and (for the package) its dependencies
-# and a dpkg install and removal in a private dpkg root.
+# zpa-daten on the installed demo data, the desktop's menu entry and AppStream
+# metadata, and (for the package) its dependencies and a dpkg install and
+# removal in a private dpkg root. The package stays in SCRATCH/out.
 set -eu
 build=$(cd "$1" && pwd)
 scratch=$2
@@ -23,7 +24,10 @@ else
   dpkg-deb -x "$deb" "$scratch/root"
   depends=$(dpkg-deb -f "$deb" Depends)
   echo "$depends" | grep -q "libc6" || fail "Depends has no libc6: $depends"
-  echo "$depends" | grep -q "libncursesw6\|libtinfo6" || fail "Depends has no ncurses: $depends"
+  # A static zpaprg carries the terminfo library; nothing else uses it.
+  if ! file "$scratch/root/usr/bin/zpaprg" | grep -q "static-pie linked"; then
+    echo "$depends" | grep -q "libncursesw6\|libtinfo6" || fail "Depends has no ncurses: $depends"
+  fi
   echo "$depends" | grep -q "libcairo2" || fail "Depends has no cairo: $depends"
   echo "$depends" | grep -q "fonts-dejavu-core" || fail "Depends has not the font: $depends"
   file "$scratch/root/usr/bin/zpaprg" | grep -q "stripped" || fail "zpaprg is not stripped"
@@ -45,12 +49,25 @@ root="$scratch/root"
 for f in usr/bin/zpaprg usr/bin/zpa-replay usr/bin/velutil usr/bin/zpa-daten \
          usr/share/zpa/START.ZPA usr/share/zpa/MEM.ZPA usr/share/zpa/CONFIG.ZPA usr/share/zpa/STANDARD.TAB \
          usr/share/zpa/demo/KUNDEN.ADR usr/share/zpa/demo/ARTIKEL.ART usr/share/zpa/demo/BAUSTEIN.TBS \
-         usr/share/zpa/demo/CONFIG.ZPA usr/share/zpa/demo/START.ZPA usr/share/zpa/doc/README.md \
-         usr/share/zpa/doc/LICENSE usr/share/zpa/doc/docs/data-directory.md usr/share/doc/zpa/copyright \
+         usr/share/zpa/demo/CONFIG.ZPA usr/share/zpa/demo/START.ZPA usr/share/doc/zpa/README.md \
+         usr/share/doc/zpa/changelog.gz usr/share/doc/zpa/docs/data-directory.md usr/share/doc/zpa/copyright \
          usr/share/man/man1/zpaprg.1.gz usr/share/man/man1/zpa-replay.1.gz usr/share/man/man1/velutil.1.gz \
-         usr/share/man/man1/zpa-daten.1.gz usr/share/man/man5/zpa-dateien.5.gz; do
+         usr/share/man/man1/zpa-daten.1.gz usr/share/man/man5/zpa-dateien.5.gz \
+         usr/share/applications/org.example.zpa.desktop usr/share/metainfo/org.example.zpa.metainfo.xml; do
   [ -f "$root/$f" ] || fail "$f is not installed"
 done
+[ ! -e "$root/usr/share/zpa/doc" ] || fail "documentation outside /usr/share/doc/zpa"
+
+# The desktop's program menu: an entry that opens zpaprg in a terminal, and
+# its AppStream metadata, both as the desktop's own tools read them.
+entry="$root/usr/share/applications/org.example.zpa.desktop"
+report=$(desktop-file-validate "$entry" 2>&1) && [ -z "$report" ] || fail "desktop-file-validate: $report"
+grep -qx "Terminal=true" "$entry" || fail "the desktop entry does not open a terminal"
+program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+[ -x "$root/usr/bin/$program" ] || fail "the desktop entry starts $program, which is not installed"
+report=$(appstreamcli validate-tree --pedantic --no-net "$root/usr" 2>&1) || fail "appstreamcli validate-tree: $report"
+grep -q "<launchable type=\"desktop-id\">org.example.zpa.desktop</launchable>" \
+  "$root/usr/share/metainfo/org.example.zpa.metainfo.xml" || fail "the AppStream metadata names not the desktop entry"
 bin="$root/usr/bin"
 # Nothing of the build tree is needed: the build's own share folder is hidden meanwhile.
 mv "$build/share" "$build/share.hidden"

@@ -1,5 +1,7 @@
 #!/bin/sh
-# Every manual page formats without a warning, and each names its program.
+# Every manual page formats without a warning in groff and in mandoc (whose
+# style notes, such as long source lines, do not count), and each names its
+# program.
 set -e
 dir=$1
 status=0
@@ -7,6 +9,12 @@ for page in "$dir"/*.1 "$dir"/*.5; do
   warnings=$(groff -K utf8 -man -Tutf8 -ww -z "$page" 2>&1)
   if [ -n "$warnings" ]; then
     echo "$page: $warnings"
+    status=1
+  fi
+  # mandoc reads the date of .TH, or says it cannot.
+  warnings=$(mandoc -T lint -W warning "$page" 2>&1)
+  if [ -n "$warnings" ]; then
+    echo "$warnings"
     status=1
   fi
   name=$(basename "$page" | sed 's/\.[0-9]$//')
