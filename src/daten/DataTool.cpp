@@ -88,6 +88,10 @@ int runDataTool(std::span<const std::string_view> arguments, std::ostream& out, 
         attached = a.substr(equals + 1);
         a = a.substr(0, equals);
       }
+    } else if (a.size() > 2 && (a[1] == 'o' || a[1] == 'f')) {
+      // -oFILE, -fvcard: a short option's value joined to it, as getopt takes it.
+      attached = a.substr(2);
+      a = a.substr(0, 2);
     }
     auto value = [&]() -> std::optional<std::string_view> {
       if (attached) return attached;

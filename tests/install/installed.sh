@@ -88,7 +88,9 @@ done
 cmp "$scratch/briefe/MEM.ZPA" "$root/usr/share/zpa/MEM.ZPA" || fail "--init MEM.ZPA differs"
 [ "$(head -c 2 "$scratch/briefe/KUNDEN.ADR")" = " 2" ] || fail "KUNDEN.ADR is not an empty record file"
 [ "$(wc -c < "$scratch/briefe/KUNDEN.ADR")" -eq 512 ] || fail "KUNDEN.ADR is not 512 bytes"
-if "$bin/zpaprg" --init "$scratch/briefe" >/dev/null 2>&1; then fail "--init over zPA files"; fi
+# --init=DIR as --init DIR.
+if "$bin/zpaprg" --init="$scratch/briefe" >/dev/null 2>&1; then fail "--init over zPA files"; fi
+"$bin/zpaprg" --init="$scratch/neu" >/dev/null && [ -f "$scratch/neu/CONFIG.ZPA" ] || fail "zpaprg --init=DIR"
 
 script="$scratch/start.keys"
 printf '<snap Hauptmenue>1<Enter><snap Adressen><Esc>0<Enter>' > "$script"

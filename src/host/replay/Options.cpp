@@ -49,39 +49,55 @@ bool isDestinationForm(std::string_view setting) {
 std::optional<std::string> destinationProblem(std::string_view setting) {
   const std::string value = formWords(setting);
   if (value.starts_with("pdf:")) {
-    if (value.size() == 4) return "--printer pdf: needs the directory for the PDF files";
+    if (value.size() == 4) return "--printer pdf: braucht das Verzeichnis für die PDF-Dateien";
     return std::nullopt;
   }
   const auto colon = value.find(':');
   if (colon == std::string_view::npos || colon + 1 == value.size()) return std::nullopt;
   if (!validQueueName(value.substr(colon + 1)))
-    return "--printer: the queue name \"" + std::string(value.substr(colon + 1)) +
-           "\" is not allowed (letters, digits and . _ - @, not starting with -)";
+    return "--printer: der Name der Druckerwarteschlange „" + std::string(value.substr(colon + 1)) +
+           "“ ist nicht erlaubt (nur Buchstaben, Ziffern und . _ - @, nicht - am Anfang)";
   return std::nullopt;
 }
 
 }  // namespace
 
 std::string usageText() {
-  return "Usage: zpa-replay [options] SCRIPT      (SCRIPT \"-\" reads standard input)\n"
-         "  --dir DIR               data directory (default: the current directory)\n"
-         "  --date YYYY-MM-DD       DOS date at start (default: today)\n"
-         "  --mono                  monochrome adapter (default: colour)\n"
-         "  --printer FILE          the printer's bytes are appended to FILE (default: discarded)\n"
-         "  --printer pdf:DIR       the dot-matrix printer as PDF: each printout a new file in DIR\n"
-         "  --printer lp[:QUEUE]    each printout one PDF job of the print spooler\n"
-         "  --printer lp-raw[:QUEUE]  each printout and control string one raw spooler job\n"
-         "  --paper a4|letter       paper of the PDF printouts (default a4)\n"
-         "  --printer-status N      status byte of every printer status port (default 223)\n"
-         "  --printer-fail-after N  printer output fails with a device error after N bytes\n"
-         "  --write-protect         every write to the disk fails as on a write-protected disk\n"
-         "  --disk-full-after N     the disk accepts N more bytes, then reports it is full\n"
-         "  --no-loader             start without the resident loader (vector 0x60 not prepared)\n"
-         "  --attrs                 snapshots also show the attribute bytes\n"
-         "  --out FILE              snapshots and events go to FILE (default: standard output)\n"
-         "  --help, --version       show this help or the version and stop\n"
-         "exit status: 0 the program ended by itself; 3 the script ran out first; 2 bad script or option, or "
-         "the data directory in use by another program\n";
+  return "Aufruf: zpa-replay [OPTION]... SKRIPT\n"
+         "zPA 2.14 ohne Terminal, von einem Tastenskript gesteuert: tippt die Tasten aus\n"
+         "SKRIPT (- liest die Standardeingabe) und schreibt Abzüge des Bildschirms und\n"
+         "Ereignisse.\n"
+         "\n"
+         "  --dir VERZ              Datenverzeichnis (Vorgabe: das aktuelle Verzeichnis)\n"
+         "  --date JJJJ-MM-TT       DOS-Datum beim Start (Vorgabe: heute)\n"
+         "  --mono                  Monochrom-Bildschirm (Vorgabe: farbig)\n"
+         "  --printer DATEI         die Bytes des Druckers an DATEI anhängen (Vorgabe:\n"
+         "                          verworfen)\n"
+         "  --printer pdf:VERZ      der Nadeldrucker als PDF: jeder Ausdruck eine neue\n"
+         "                          Datei in VERZ\n"
+         "  --printer lp[:SCHLANGE]\n"
+         "                          jeder Ausdruck ein PDF-Druckauftrag\n"
+         "  --printer lp-raw[:SCHLANGE]\n"
+         "                          jeder Ausdruck und jede Steuerzeichenfolge ein\n"
+         "                          Druckauftrag mit den Bytes, wie sie sind\n"
+         "  --paper a4|letter       Papier der PDF-Ausdrucke (Vorgabe: a4)\n"
+         "  --printer-status N      Statusbyte jedes Drucker-Statusports (Vorgabe: 223)\n"
+         "  --printer-fail-after N  nach N Bytes meldet der Drucker einen Gerätefehler\n"
+         "  --write-protect         jedes Schreiben auf die Platte scheitert wie bei\n"
+         "                          einer schreibgeschützten Diskette\n"
+         "  --disk-full-after N     die Platte nimmt noch N Bytes an und ist dann voll\n"
+         "  --no-loader             Start ohne das residente Ladeprogramm (Vektor 0x60\n"
+         "                          nicht vorbereitet)\n"
+         "  --attrs                 die Abzüge zeigen auch die Attributbytes\n"
+         "  --out DATEI             Abzüge und Ereignisse in DATEI (Vorgabe: die\n"
+         "                          Standardausgabe)\n"
+         "  --help                  diese Hilfe anzeigen und beenden\n"
+         "  --version               die Version anzeigen und beenden\n"
+         "Jede Option nimmt ihren Wert auch nach „=“ (--date=1990-01-01).\n"
+         "\n"
+         "Rückgabewert: 0 wenn das Programm von selbst geendet hat, 3 wenn das Skript\n"
+         "vorher zu Ende war, 2 bei einem fehlerhaften Skript, einer falschen Option oder\n"
+         "einem Datenverzeichnis, das ein anderes zPA-Programm gerade benutzt.\n";
 }
 
 OptionsResult parseOptions(std::span<const std::string_view> arguments, CalendarDay today) {
@@ -99,7 +115,8 @@ OptionsResult parseOptions(std::span<const std::string_view> arguments, Calendar
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string_view argument = arguments[i];
     if (optionsEnded || argument == "-" || !argument.starts_with("--")) {
-      if (haveScript) return refuse("more than one script given: " + std::string(argument));
+      if (haveScript)
+        return refuse("überflüssiges Argument „" + std::string(argument) + "“ (nur ein Skript)");
       o.script = std::string(argument);
       haveScript = true;
       continue;
@@ -130,7 +147,7 @@ OptionsResult parseOptions(std::span<const std::string_view> arguments, Calendar
       return result;
     }
     if (name == "--mono" || name == "--attrs" || name == "--write-protect" || name == "--no-loader") {
-      if (attached) return refuse(std::string(name) + " takes no value");
+      if (attached) return refuse("Option „" + std::string(name) + "“ hat keinen Wert");
       if (name == "--mono") {
         o.monochrome = true;
       } else if (name == "--attrs") {
@@ -144,7 +161,7 @@ OptionsResult parseOptions(std::span<const std::string_view> arguments, Calendar
     }
     const auto v = value();
     if (name == "--dir" || name == "--printer" || name == "--out") {
-      if (!v || v->empty()) return refuse(std::string(name) + " needs a path");
+      if (!v || v->empty()) return refuse("Option „" + std::string(name) + "“ braucht einen Pfad");
       if (name == "--dir") o.directory = std::filesystem::path(*v);
       if (name == "--printer") {
         if (isDestinationForm(*v)) {
@@ -160,26 +177,28 @@ OptionsResult parseOptions(std::span<const std::string_view> arguments, Calendar
     } else if (name == "--date") {
       const auto date = v ? calendarDay(*v) : std::nullopt;
       if (!date) {
-        return refuse("--date needs a day DOS accepts, written YYYY-MM-DD (1980-01-01 to 2099-12-31)");
+        return refuse(
+            "Option „--date“ braucht einen Tag, den DOS kennt, als JJJJ-MM-TT (1980-01-01 bis "
+            "2099-12-31)");
       }
       o.date = *date;
     } else if (name == "--paper") {
       const auto paper = v ? PrintDestination::paperFromSetting(*v) : std::nullopt;
-      if (!paper || v->empty()) return refuse("--paper needs a4 or letter");
+      if (!paper || v->empty()) return refuse("Option „--paper“ braucht a4 oder letter");
       o.paper = *paper;
     } else if (name == "--printer-status") {
       const auto n = v ? count(*v) : std::nullopt;
-      if (!n || *n > 255) return refuse("--printer-status needs a status byte 0-255");
+      if (!n || *n > 255) return refuse("Option „--printer-status“ braucht ein Statusbyte von 0 bis 255");
       o.printerStatus = static_cast<int>(*n);
     } else if (name == "--printer-fail-after" || name == "--disk-full-after") {
       const auto n = v ? count(*v) : std::nullopt;
-      if (!n) return refuse(std::string(name) + " needs a number of bytes");
+      if (!n) return refuse("Option „" + std::string(name) + "“ braucht eine Anzahl Bytes");
       (name == "--disk-full-after" ? o.diskFullAfter : o.printerFailAfter) = *n;
     } else {
-      return refuse("unknown option " + std::string(name));
+      return refuse("unbekannte Option „" + std::string(name) + "“");
     }
   }
-  if (!haveScript) return refuse("no script given");
+  if (!haveScript) return refuse("kein Skript angegeben");
   return result;
 }
 

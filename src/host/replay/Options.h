@@ -1,7 +1,7 @@
 #pragma once
 // The command line of zpa-replay:
 //
-//   zpa-replay [options] SCRIPT      (SCRIPT "-" reads standard input)
+//   zpa-replay [OPTION]... SCRIPT      (SCRIPT "-" reads standard input)
 //     --dir DIR  --date YYYY-MM-DD  --mono  --printer FILE|pdf:DIR|lp[:QUEUE]|lp-raw[:QUEUE]
 //     --paper a4|letter  --printer-status N  --printer-fail-after N  --write-protect
 //     --disk-full-after N  --no-loader  --attrs  --out FILE

@@ -142,7 +142,8 @@ int ReplayHost::writePrinter(std::span<const std::uint8_t> bytes) {
       printerOut_.emplace(*settings_.printerFile, std::ios::binary | std::ios::app);
       // Said once; from then on the program sees a printer with a device error.
       if (!*printerOut_)
-        std::cerr << "zpa-replay: cannot write the printer file " << settings_.printerFile->string() << "\n";
+        std::cerr << "zpa-replay: die Druckerdatei „" << settings_.printerFile->string()
+                  << "“ lässt sich nicht schreiben\n";
     }
     if (!*printerOut_) return dos::DEVICE_IO_ERROR;
     printerOut_->write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(accepted));

@@ -50,7 +50,7 @@ int replayMain(int argc, char** argv) {
     return EXIT_ENDED;
   }
   if (parsed.error) {
-    std::cerr << "zpa-replay: " << *parsed.error << "\n" << usageText();
+    std::cerr << "zpa-replay: " << *parsed.error << "\nWeitere Informationen mit „zpa-replay --help“.\n";
     return EXIT_BAD_INPUT;
   }
   const ReplayOptions& options = parsed.options;
@@ -59,12 +59,12 @@ int replayMain(int argc, char** argv) {
   // it missing at start-up and shows its start failure screen.
   std::string text;
   if (!readScript(options.script, text)) {
-    std::cerr << "zpa-replay: cannot read the script " << options.script << "\n";
+    std::cerr << "zpa-replay: das Skript „" << options.script << "“ lässt sich nicht lesen\n";
     return EXIT_BAD_INPUT;
   }
   const ParseResult script = parseScript(text);
   if (script.error) {
-    std::cerr << "zpa-replay: " << (options.script == "-" ? "(standard input)" : options.script) << ":"
+    std::cerr << "zpa-replay: " << (options.script == "-" ? "(Standardeingabe)" : options.script) << ":"
               << script.error->line << ":" << script.error->column << ": " << script.error->message << "\n";
     return EXIT_BAD_INPUT;
   }
@@ -79,7 +79,7 @@ int replayMain(int argc, char** argv) {
   if (options.outFile) {
     file.open(*options.outFile, std::ios::binary | std::ios::trunc);
     if (!file) {
-      std::cerr << "zpa-replay: cannot write " << options.outFile->string() << "\n";
+      std::cerr << "zpa-replay: „" << options.outFile->string() << "“ lässt sich nicht schreiben\n";
       return EXIT_BAD_INPUT;
     }
   }
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
   try {
     return replayMain(argc, argv);
   } catch (const std::exception& failure) {
-    std::cerr << "zpa-replay: the run failed: " << failure.what() << "\n";
+    std::cerr << "zpa-replay: der Lauf ist gescheitert: " << failure.what() << "\n";
     return 1;
   }
 }

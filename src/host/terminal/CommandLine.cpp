@@ -33,6 +33,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       cl.action = CommandLine::Action::INIT;
       cl.directory = arguments[++i];
       cl.directoryGiven = true;
+    } else if (a.rfind("--init=", 0) == 0) {
+      cl.action = CommandLine::Action::INIT;
+      cl.directory = a.substr(7);
+      cl.directoryGiven = true;
     } else if (a.size() > 1 && a[0] == '-') {
       return fail("unbekannte Option „" + a + "“");
     } else {

@@ -202,7 +202,7 @@ TEST_F(ReplayPrintout, ARefusedJobShowsTheDeviceErrorAndTheSpoolersWords) {
 TEST_F(ReplayPrintout, AQueueNameThatIsNotAllowedIsABadOption) {
   const RunResult r = printLetter("lp:-x");
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("the queue name \"-x\" is not allowed"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Druckerwarteschlange „-x“ ist nicht erlaubt"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -190,8 +190,9 @@ TEST_F(ReplayBinary, UnwritablePrinterFileIsADeviceErrorAndSaidOnce) {
   const RunResult r = run({"--date", "1990-05-01", "--printer", printer, "-"},
                           "3<Enter><Enter>Hallo<Esc><Right*6><Enter><snap failed>");
   EXPECT_EQ(r.status, 3) << r.err;
-  EXPECT_NE(r.err.find("cannot write the printer file"), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("cannot write the printer file"), r.err.rfind("cannot write the printer file"));
+  const std::string said = "die Druckerdatei „" + printer + "“ lässt sich nicht schreiben";
+  EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(said), r.err.rfind(said));
   EXPECT_NE(r.out.find("=== snap 1 failed"), std::string::npos);
 }
 
@@ -209,12 +210,12 @@ TEST_F(ReplayBinary, BadInputIsRefusedBeforeTheProgramStarts) {
     const char* message;
   };
   const std::vector<Refusal> refusals = {
-      {{"-"}, "ab\n<Enter><Foo>", "(standard input):2:8: unknown key <Foo>"},
-      {{"--bogus", "-"}, "", "unknown option --bogus"},
+      {{"-"}, "ab\n<Enter><Foo>", "(Standardeingabe):2:8: unknown key <Foo>"},
+      {{"--bogus", "-"}, "", "unbekannte Option „--bogus“"},
       {{"--date", "1990-02-30", "-"}, "", "--date"},
-      {{}, "", "no script given"},
-      {{(work.path / "missing.keys").string()}, "", "cannot read the script"},
-      {{"--out", (work.path / "no/such/dir/o.txt").string(), "-"}, "", "cannot write"},
+      {{}, "", "kein Skript angegeben"},
+      {{(work.path / "missing.keys").string()}, "", "lässt sich nicht lesen"},
+      {{"--out", (work.path / "no/such/dir/o.txt").string(), "-"}, "", "lässt sich nicht schreiben"},
   };
   for (const auto& refusal : refusals) {
     const RunResult r = run(refusal.arguments, refusal.input);
@@ -223,6 +224,18 @@ TEST_F(ReplayBinary, BadInputIsRefusedBeforeTheProgramStarts) {
     EXPECT_NE(r.err.find(refusal.message), std::string::npos) << r.err;
   }
   EXPECT_FALSE(fs::exists(data.path / "TEST")) << "the program never started";
+}
+
+TEST_F(ReplayBinary, AnswersInGermanAsTheOtherProgramsDo) {
+  const RunResult help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Aufruf: zpa-replay [OPTION]... SKRIPT\n", 0), 0u) << help.out;
+  EXPECT_TRUE(help.err.empty()) << help.err;
+  // A wrong option: one line, then where help is, not the whole help.
+  const RunResult wrong = run({"--mono=ja", "-"});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_EQ(wrong.err,
+            "zpa-replay: Option „--mono“ hat keinen Wert\nWeitere Informationen mit „zpa-replay --help“.\n");
 }
 
 TEST_F(ReplayBinary, MissingDataDirectoryEndsInTheStartFailureScreen) {

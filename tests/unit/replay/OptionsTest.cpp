@@ -113,5 +113,57 @@ TEST(Options, MistakesAreRefused) {
   }
 }
 
+TEST(Options, RefusalsSayWhatIsWrong) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {{}, "kein Skript angegeben"},
+      {{"a.keys", "b.keys"}, "überflüssiges Argument „b.keys“ (nur ein Skript)"},
+      {{"--bogus", "a.keys"}, "unbekannte Option „--bogus“"},
+      {{"--dir"}, "Option „--dir“ braucht einen Pfad"},
+      {{"--out=", "a.keys"}, "Option „--out“ braucht einen Pfad"},
+      {{"--date", "1990-02-30", "a.keys"},
+       "Option „--date“ braucht einen Tag, den DOS kennt, als JJJJ-MM-TT (1980-01-01 bis 2099-12-31)"},
+      {{"--paper", "a5", "a.keys"}, "Option „--paper“ braucht a4 oder letter"},
+      {{"--printer-status", "256", "a.keys"},
+       "Option „--printer-status“ braucht ein Statusbyte von 0 bis 255"},
+      {{"--disk-full-after", "12k", "a.keys"}, "Option „--disk-full-after“ braucht eine Anzahl Bytes"},
+      {{"--attrs=1", "a.keys"}, "Option „--attrs“ hat keinen Wert"},
+      {{"--printer", "pdf:", "a.keys"}, "--printer pdf: braucht das Verzeichnis für die PDF-Dateien"},
+      {{"--printer", "lp:-x", "a.keys"},
+       "--printer: der Name der Druckerwarteschlange „-x“ ist nicht erlaubt (nur Buchstaben, Ziffern und . _ "
+       "- @, "
+       "nicht - am Anfang)"},
+  };
+  for (const Case& c : cases) {
+    const auto r = parse(c.arguments);
+    ASSERT_TRUE(r.error) << c.error;
+    EXPECT_EQ(*r.error, c.error);
+  }
+}
+
+TEST(Options, TheHelpNamesEveryOptionWithinTheTerminalsWidth) {
+  const std::string help = usageText();
+  EXPECT_EQ(help.rfind("Aufruf: zpa-replay [OPTION]... SKRIPT\n", 0), 0u);
+  for (const char* option :
+       {"--dir", "--date", "--mono", "--printer ", "--printer pdf:", "--printer lp[", "--printer lp-raw[",
+        "--paper", "--printer-status", "--printer-fail-after", "--write-protect", "--disk-full-after",
+        "--no-loader", "--attrs", "--out", "--help", "--version", "Rückgabewert"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
+  std::size_t start = 0;
+  while (start < help.size()) {
+    const std::size_t end = help.find('\n', start);
+    const std::string line = help.substr(start, end - start);
+    // Characters, not bytes: UTF-8's continuation bytes take no column.
+    std::size_t columns = 0;
+    for (const char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    EXPECT_LT(columns, 80u) << line;
+    start = end + 1;
+  }
+}
+
 }  // namespace
 }  // namespace zpa::replay
