@@ -354,7 +354,7 @@ void FieldSession::handleExtended(std::uint8_t scan, int& exitCode) {
       exitCode = EXIT_PAGE_DOWN;
       break;
     default:
-      if (scan >= SCAN_F1 && scan < SCAN_F1 + 10) exitCode = EXIT_FUNCTION_KEY;
+      if (functionKeyNumber(SCAN_F1, scan) != 0) exitCode = EXIT_FUNCTION_KEY;
       break;
   }
   place();
@@ -446,7 +446,8 @@ void FieldSession::run(FieldEditor& out) {
     int exitCode = EXIT_NONE;
     if (key.isExtended()) {
       handleExtended(key.scan, exitCode);
-      if (exitCode == EXIT_FUNCTION_KEY) out.functionKeyNumber = key.scan - keys::SCAN_F1 + 1;
+      if (exitCode == EXIT_FUNCTION_KEY)
+        out.functionKeyNumber = keys::functionKeyNumber(keys::SCAN_F1, key.scan);
     } else if (key.code >= 32) {
       typeCharacter(key.code);
     } else if (key.code == keys::ESC) {

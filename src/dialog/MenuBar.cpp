@@ -82,8 +82,9 @@ int MenuBar::selectMenuItem(std::span<const std::int16_t> definition) {
         continue;
       }
       const std::uint8_t scan = key.scan;
-      if (scan >= keys::SCAN_CTRL_F1 + 2 && scan <= keys::SCAN_CTRL_F1 + 9) {
-        if (current == PRINTER_ITEM && sendPrinterCode_) sendPrinterCode_(scan - 95);
+      if (scan >= keys::SCAN_CTRL_F3 && scan <= keys::SCAN_CTRL_F10) {
+        // Ctrl+F3 sends the first control string, Ctrl+F10 the eighth.
+        if (current == PRINTER_ITEM && sendPrinterCode_) sendPrinterCode_(scan - keys::SCAN_CTRL_F3 + 1);
       } else if (scan == keys::SCAN_SHIFT_TAB || scan == keys::SCAN_LEFT) {
         move = -1;
         moved = true;

@@ -91,7 +91,7 @@ bool Editor::handleKey(Key key) {
 
 void Editor::handleExtended(std::uint8_t scan) {
   using namespace keys;
-  if (scan >= SCAN_ALT_F1 && scan <= SCAN_ALT_F1 + 9) {
+  if (scan >= SCAN_ALT_F1 && scan <= SCAN_ALT_F10) {
     runAltFunctionKey(scan);
     return;
   }
@@ -173,31 +173,31 @@ void Editor::handleExtended(std::uint8_t scan) {
     case SCAN_F1:
       addressScreen();
       break;
-    case SCAN_F1 + 1:
+    case SCAN_F2:
       insertAddressLine();
       break;
-    case SCAN_F1 + 2:
+    case SCAN_F3:
       articleSelection();
       break;
-    case SCAN_F1 + 3:
+    case SCAN_F4:
       insertAddressBlock();
       break;
-    case SCAN_F1 + 4:
+    case SCAN_F5:
       copyRowToLineStore();
       break;
-    case SCAN_F1 + 5:
+    case SCAN_F6:
       copyLineStoreToRow();
       break;
-    case SCAN_F1 + 6:
+    case SCAN_F7:
       insertBlankLine();
       break;
-    case SCAN_F1 + 7:
+    case SCAN_F8:
       duplicateLine();
       break;
-    case SCAN_F1 + 8:
+    case SCAN_F9:
       showHelp();
       break;
-    case SCAN_F1 + 9:
+    case SCAN_F10:
       insertBlock();
       break;
     default:
@@ -207,18 +207,17 @@ void Editor::handleExtended(std::uint8_t scan) {
 
 void Editor::runAltFunctionKey(std::uint8_t scan) {
   insertOff();
-  const int n = scan - keys::SCAN_ALT_F1 + 1;  // Alt+F1 = 1
-  switch (n) {
-    case 1:
+  switch (scan) {
+    case keys::SCAN_ALT_F1:
       state_.cursorColumn = std::min(state_.rightMargin + 1, LAST_COLUMN);
       break;
-    case 2:
+    case keys::SCAN_ALT_F2:
       askAndClearText();
       break;
-    case 3:
+    case keys::SCAN_ALT_F3:
       state_.cursorColumn = std::max(state_.leftMargin - 1, 1);
       break;
-    case 4:
+    case keys::SCAN_ALT_F4:
       deleteCursorLine();
       break;
     default:

@@ -123,22 +123,22 @@ void Ruler::removeLeftMargin() {
 
 void Ruler::rulerCommand(std::uint8_t scan) {
   switch (scan) {
-    case keys::SCAN_ALT_F1 + 4:
+    case keys::SCAN_ALT_F5:
       setRightMargin();
       break;
-    case keys::SCAN_ALT_F1 + 5:
+    case keys::SCAN_ALT_F6:
       removeRightMargin();
       break;
-    case keys::SCAN_ALT_F1 + 6:
+    case keys::SCAN_ALT_F7:
       setTabStop();
       break;
-    case keys::SCAN_ALT_F1 + 7:
+    case keys::SCAN_ALT_F8:
       clearMark();
       break;
-    case keys::SCAN_ALT_F1 + 8:
+    case keys::SCAN_ALT_F9:
       setLeftMargin();
       break;
-    case keys::SCAN_ALT_F1 + 9:
+    case keys::SCAN_ALT_F10:
       removeLeftMargin();
       break;
     default:

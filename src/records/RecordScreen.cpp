@@ -193,32 +193,32 @@ void RecordScreen::keyLoop() {
     }
     if (!key.isExtended()) continue;
     switch (key.scan) {
-      case keys::SCAN_F1 + 2:  // F3
+      case keys::SCAN_F3:
         editStandardValues();
         drawLegend();
         break;
-      case keys::SCAN_F1 + 3:  // F4
+      case keys::SCAN_F4:
         newRecord();
         drawLegend();
         break;
-      case keys::SCAN_F1 + 4:  // F5
+      case keys::SCAN_F5:
         dataFileMenu();
         drawLegend();
         break;
-      case keys::SCAN_F1 + 5:  // F6
+      case keys::SCAN_F6:
         deleteCurrentRecord();
         break;
-      case keys::SCAN_F1 + 6:  // F7
+      case keys::SCAN_F7:
         stepBackward();
         break;
-      case keys::SCAN_F1 + 7:  // F8
+      case keys::SCAN_F8:
         changeRecord();
         drawLegend();
         break;
-      case keys::SCAN_F1 + 8:  // F9
+      case keys::SCAN_F9:
         stepForward();
         break;
-      case keys::SCAN_F1 + 9:  // F10
+      case keys::SCAN_F10:
         searchRecords();
         drawLegend();
         break;

@@ -114,11 +114,11 @@ inline std::vector<Key> parseKeys(std::string_view notation) {
     } else if (name.starts_with("scan:")) {
       out.push_back(Key::extended(static_cast<std::uint8_t>(std::stoi(std::string(name.substr(5))))));
     } else if (name.starts_with("C-F")) {
-      out.push_back(Key::extended(
-          static_cast<std::uint8_t>(keys::SCAN_CTRL_F1 - 1 + std::stoi(std::string(name.substr(3))))));
+      out.push_back(
+          Key::extended(keys::functionKeyScan(keys::SCAN_CTRL_F1, std::stoi(std::string(name.substr(3))))));
     } else if (name.starts_with("F")) {
-      out.push_back(Key::extended(
-          static_cast<std::uint8_t>(keys::SCAN_F1 - 1 + std::stoi(std::string(name.substr(1))))));
+      out.push_back(
+          Key::extended(keys::functionKeyScan(keys::SCAN_F1, std::stoi(std::string(name.substr(1))))));
     } else {
       ADD_FAILURE() << "unknown key <" << name << ">";
     }

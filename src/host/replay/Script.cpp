@@ -284,16 +284,16 @@ std::optional<Key> keyByName(std::string_view name) {
   if (startsWithWord(name, "key")) return codeKey(name.substr(3), false);
   if (startsWithWord(name, "scan")) return codeKey(name.substr(4), true);
   if (const auto f = functionKeyIndex(name))
-    return Key::extended(static_cast<std::uint8_t>(keys::SCAN_F1 + *f));
+    return Key::extended(keys::functionKeyScan(keys::SCAN_F1, *f + 1));
   if (name.size() >= 3 && name[1] == '-') {
     const char prefix = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
     const std::string_view rest = name.substr(2);
     if (const auto f = functionKeyIndex(rest)) {
-      const int base = prefix == 'S'   ? keys::SCAN_SHIFT_F1
-                       : prefix == 'C' ? keys::SCAN_CTRL_F1
-                       : prefix == 'A' ? keys::SCAN_ALT_F1
-                                       : 0;
-      if (base != 0) return Key::extended(static_cast<std::uint8_t>(base + *f));
+      const std::uint8_t first = prefix == 'S'   ? keys::SCAN_SHIFT_F1
+                                 : prefix == 'C' ? keys::SCAN_CTRL_F1
+                                 : prefix == 'A' ? keys::SCAN_ALT_F1
+                                                 : 0;
+      if (first != 0) return Key::extended(keys::functionKeyScan(first, *f + 1));
     }
   }
   if (name.size() == 3 && (name[0] == 'A' || name[0] == 'a') && name[1] == '-') {

@@ -101,16 +101,16 @@ TerminalCodes TerminalCodes::fromCurrentTerminal(std::string name) {
       {"kRIT5", Key::extended(SCAN_CTRL_RIGHT)}, {"kEND5", Key::extended(SCAN_CTRL_END)},
       {"kHOM5", Key::extended(SCAN_CTRL_HOME)},  {"kPRV5", Key::extended(SCAN_CTRL_PGUP)},
       {"kNXT5", Key::extended(SCAN_CTRL_PGDN)},  {"kf1", Key::extended(SCAN_F1)},
-      {"kf2", Key::extended(SCAN_F1 + 1)},       {"kf3", Key::extended(SCAN_F1 + 2)},
-      {"kf4", Key::extended(SCAN_F1 + 3)},       {"kf5", Key::extended(SCAN_F1 + 4)},
-      {"kf6", Key::extended(SCAN_F1 + 5)},       {"kf7", Key::extended(SCAN_F1 + 6)},
-      {"kf8", Key::extended(SCAN_F1 + 7)},
+      {"kf2", Key::extended(SCAN_F2)},           {"kf3", Key::extended(SCAN_F3)},
+      {"kf4", Key::extended(SCAN_F4)},           {"kf5", Key::extended(SCAN_F5)},
+      {"kf6", Key::extended(SCAN_F6)},           {"kf7", Key::extended(SCAN_F7)},
+      {"kf8", Key::extended(SCAN_F8)},
   }};
   for (const auto& k : named) {
     if (auto s = capability(k.capName); s.size() >= 2) c.keySequences.emplace_back(s, k.key);
   }
   for (const auto& [capName, key] :
-       {std::pair{"kf9", Key::extended(SCAN_F1 + 8)}, std::pair{"kf10", Key::extended(SCAN_F1 + 9)}}) {
+       {std::pair{"kf9", Key::extended(SCAN_F9)}, std::pair{"kf10", Key::extended(SCAN_F10)}}) {
     if (auto s = capability(capName); s.size() >= 2) c.keySequences.emplace_back(s, key);
   }
   return c;

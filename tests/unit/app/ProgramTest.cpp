@@ -198,7 +198,7 @@ TEST_F(ProgramTest, AConfigurationNamingTheProgramsOwnFilesLeavesThemAlone) {
   // it, and the program starts again afterwards.
   const std::string config = "KUNDEN.ADR\r\nCONFIG.ZPA\r\nBAUSTEIN.TBS\r\n .19 \r\n 0 \r\n 1 \r\n\x1A";
   dir.write("CONFIG.ZPA", config);
-  host.type("2").press(enter()).press(Key::extended(keys::SCAN_F1 + 3));
+  host.type("2").press(enter()).press(Key::extended(keys::SCAN_F4));
   host.type("99999")
       .press(enter())
       .type("Testartikel")

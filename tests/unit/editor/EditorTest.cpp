@@ -23,7 +23,7 @@ TEST_F(EditorTest, TextBufferLiesBehindTheSevenPages) {
   EXPECT_EQ(block[text + 2], 'b');
   EXPECT_EQ(block[text + 160], 'x');
   // The line store is line 68, the last 160 bytes of the 39 040-byte block.
-  press({scan(SCAN_F1 + 4), esc()});  // F5 on line 1
+  press({scan(SCAN_F5), esc()});  // F5 on line 1
   ASSERT_TRUE(edit());
   EXPECT_EQ(block[text + 68 * 160], 'x');
   EXPECT_EQ(text + 69 * 160, PAGE_STORE_BYTES);
@@ -437,7 +437,7 @@ TEST_F(EditorTest, F7InsertsABlankLineAndDropsLineSixtySeven) {
   fillLines(buffer(), 0, 67);
   editor().showWindow();
   press(scan(SCAN_DOWN), 2);
-  press({scan(SCAN_INS), scan(SCAN_F1 + 6), esc()});
+  press({scan(SCAN_INS), scan(SCAN_F7), esc()});
   ASSERT_TRUE(edit());
   EXPECT_EQ(line(1), "Zeile 1");
   EXPECT_EQ(line(2), "");
@@ -450,7 +450,7 @@ TEST_F(EditorTest, F7InsertsABlankLineAndDropsLineSixtySeven) {
 TEST_F(EditorTest, F7KeepsInsertModeAndTheCursor) {
   openEmptyText();
   state().cursorColumn = 12;
-  press({scan(SCAN_INS), scan(SCAN_F1 + 6)});
+  press({scan(SCAN_INS), scan(SCAN_F7)});
   ASSERT_FALSE(edit());
   EXPECT_EQ(state().insertMode, 1);
   EXPECT_EQ(state().cursorColumn, 12);
@@ -461,7 +461,7 @@ TEST_F(EditorTest, F7OnTheLastLineBlanksIt) {
   openEmptyText();
   fillLines(buffer(), 0, 67);
   editor().showWindow();
-  press({scan(SCAN_CTRL_PGDN), scan(SCAN_END), scan(SCAN_F1 + 6), esc()});
+  press({scan(SCAN_CTRL_PGDN), scan(SCAN_END), scan(SCAN_F7), esc()});
   ASSERT_TRUE(edit());
   EXPECT_EQ(line(66), "Zeile 66");
   EXPECT_EQ(line(67), "");
@@ -473,7 +473,7 @@ TEST_F(EditorTest, F8DuplicatesTheLineBelowItself) {
   editor().showWindow();
   state().cursorColumn = 7;
   press(scan(SCAN_DOWN), 4);
-  press({scan(SCAN_F1 + 7), esc()});
+  press({scan(SCAN_F8), esc()});
   ASSERT_TRUE(edit());
   EXPECT_EQ(line(4), "Zeile 4");
   EXPECT_EQ(line(5), "Zeile 4");
@@ -490,7 +490,7 @@ TEST_F(EditorTest, F8OnTheLastLineCopiesLineSixtySixOverIt) {
   press({scan(SCAN_CTRL_PGDN), scan(SCAN_END)});
   ASSERT_FALSE(edit());
   sounds();
-  press({scan(SCAN_F1 + 7), esc()});
+  press({scan(SCAN_F8), esc()});
   ASSERT_TRUE(edit());
   EXPECT_EQ(sounds(), (std::vector<std::string>{"limit"}));
   EXPECT_EQ(line(66), "Zeile 66");
@@ -529,9 +529,9 @@ TEST_F(EditorTest, F5AndF6CopyAWholeRowIncludingBeyondTheMargin) {
   editor().showWindow();
   console().setCell(2, 3, 'n', 0x0F);  // an attribute travels with its character
   state().rightMargin = 60;
-  press({scan(SCAN_F1 + 4)});
+  press({scan(SCAN_F5)});
   press(scan(SCAN_DOWN), 20);
-  press({scan(SCAN_INS), scan(SCAN_F1 + 5), esc()});
+  press({scan(SCAN_INS), scan(SCAN_F6), esc()});
   ASSERT_TRUE(edit());
   EXPECT_EQ(line(20), "links" + std::string(70, ' ') + "recht");
   EXPECT_EQ(rig().pc.memory.byte(buffer().segment(), TextBuffer::lineOffset(20) + 5), 0x0F);

@@ -102,7 +102,7 @@ TEST_P(RulerCommand, ChangesTheMarkAndTheMarginAndShowsTheRuler) {
   EXPECT_EQ(rig.state.rightMargin, c.right);
   EXPECT_EQ(rig.state.warningColumn, c.warning);
   EXPECT_EQ(rig.state.cursorColumn, c.column);
-  const bool rulerCommand = c.scan >= 108 && c.scan <= 113;
+  const bool rulerCommand = c.scan >= keys::SCAN_ALT_F5 && c.scan <= keys::SCAN_ALT_F10;
   EXPECT_EQ(rig.rulerRow(), rulerCommand ? toUtf8(c.after) : std::string(80, ' '));
 }
 
@@ -111,19 +111,22 @@ const std::string MARGINS = marked({{10, '['}, {66, ']'}});
 INSTANTIATE_TEST_SUITE_P(
     Cases, RulerCommand,
     ::testing::Values(
-        CommandCase{"setRight", 108, 50, MARGINS, marked({{10, '['}, {51, ']'}}), 11, 50, 43},
-        CommandCase{"setRightAt80", 108, 80, MARGINS, marked({{10, '['}}), 11, 80, 73},
-        CommandCase{"setRightOverATab", 108, 19, marked({{20, 'T'}}), marked({{20, ']'}}), 11, 19, 12},
-        CommandCase{"removeRight", 109, 30, MARGINS, marked({{10, '['}}), 11, 80, 73},
-        CommandCase{"removeRightWithoutMark", 109, 30, fills(80), fills(80), 11, 80, 73},
-        CommandCase{"setTab", 110, 30, MARGINS, marked({{10, '['}, {30, 'T'}, {66, ']'}}), 11, 65, 58},
-        CommandCase{"setTabOverTheRightMark", 110, 66, MARGINS, marked({{10, '['}, {66, 'T'}}), 11, 65, 58},
-        CommandCase{"clearTab", 111, 30, marked({{30, 'T'}}), fills(80), 11, 65, 58},
-        CommandCase{"clearLeftMark", 111, 10, MARGINS, marked({{66, ']'}}), 11, 65, 58},
-        CommandCase{"setLeft", 112, 20, MARGINS, marked({{19, '['}, {66, ']'}}), 20, 65, 58},
-        CommandCase{"setLeftAt1", 112, 1, MARGINS, marked({{66, ']'}}), 1, 65, 58},
-        CommandCase{"removeLeft", 113, 30, MARGINS, marked({{66, ']'}}), 1, 65, 58},
-        CommandCase{"otherScanCode", 104, 30, MARGINS, MARGINS, 11, 65, 58}),
+        CommandCase{"setRight", keys::SCAN_ALT_F5, 50, MARGINS, marked({{10, '['}, {51, ']'}}), 11, 50, 43},
+        CommandCase{"setRightAt80", keys::SCAN_ALT_F5, 80, MARGINS, marked({{10, '['}}), 11, 80, 73},
+        CommandCase{"setRightOverATab", keys::SCAN_ALT_F5, 19, marked({{20, 'T'}}), marked({{20, ']'}}), 11,
+                    19, 12},
+        CommandCase{"removeRight", keys::SCAN_ALT_F6, 30, MARGINS, marked({{10, '['}}), 11, 80, 73},
+        CommandCase{"removeRightWithoutMark", keys::SCAN_ALT_F6, 30, fills(80), fills(80), 11, 80, 73},
+        CommandCase{"setTab", keys::SCAN_ALT_F7, 30, MARGINS, marked({{10, '['}, {30, 'T'}, {66, ']'}}), 11,
+                    65, 58},
+        CommandCase{"setTabOverTheRightMark", keys::SCAN_ALT_F7, 66, MARGINS, marked({{10, '['}, {66, 'T'}}),
+                    11, 65, 58},
+        CommandCase{"clearTab", keys::SCAN_ALT_F8, 30, marked({{30, 'T'}}), fills(80), 11, 65, 58},
+        CommandCase{"clearLeftMark", keys::SCAN_ALT_F8, 10, MARGINS, marked({{66, ']'}}), 11, 65, 58},
+        CommandCase{"setLeft", keys::SCAN_ALT_F9, 20, MARGINS, marked({{19, '['}, {66, ']'}}), 20, 65, 58},
+        CommandCase{"setLeftAt1", keys::SCAN_ALT_F9, 1, MARGINS, marked({{66, ']'}}), 1, 65, 58},
+        CommandCase{"removeLeft", keys::SCAN_ALT_F10, 30, MARGINS, marked({{66, ']'}}), 1, 65, 58},
+        CommandCase{"otherScanCode", keys::SCAN_ALT_F1, 30, MARGINS, MARGINS, 11, 65, 58}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Ruler, ATabOverTheRightMarkLeavesTheMarginUntilTheRulerIsApplied) {

@@ -241,7 +241,7 @@ TEST_F(TextMenuTest, PrintingGetsTheWholeText) {
 TEST_F(TextMenuTest, ControlStringsOnlyWithDruckenHighlighted) {
   dir.write("DRUCKER.ZPA", "889,152\r\n1,\r\n2,\r\n27,69,\r\n4,\r\n5,\r\n6,\r\n7,\r\n8,\r\n\x1A");
   rig().owners.printer.loadPrinterSetup();
-  const Key ctrlF5 = Key::extended(SCAN_CTRL_F1 + 4);
+  const Key ctrlF5 = Key::extended(SCAN_CTRL_F5);
   press({ctrlF5});  // on "Text": nothing
   press(RIGHT, 6);
   press({ctrlF5});

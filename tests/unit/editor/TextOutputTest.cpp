@@ -43,7 +43,10 @@ TEST(PrintText, EscTypedAheadStopsAfterTheCurrentLineWithoutFormFeed) {
   TextIoRig rig;
   for (int k = 0; k < 10; ++k) rig.setLine(k, "Zeile " + std::to_string(k));
   // Keys other than Esc are taken one per line and ignored; Esc ends the output.
-  rig.host.ahead(Key::character('x')).ahead(Key::extended(72)).ahead(test::esc()).ahead(Key::character('y'));
+  rig.host.ahead(Key::character('x'))
+      .ahead(Key::extended(keys::SCAN_UP))
+      .ahead(test::esc())
+      .ahead(Key::character('y'));
   rig.printing.printText("BRIEF.TXT");
   EXPECT_EQ(rig.host.printed, "Zeile 0\r\nZeile 1\r\nZeile 2\r\n");
   EXPECT_TRUE(rig.host.typedAhead.empty());  // the rest is discarded

@@ -39,6 +39,27 @@ TEST_F(DevicesTest, AltLetterScanCodesFollowTheKeyboardRows) {
   EXPECT_EQ(keys::altLetterScan('1'), 0);
 }
 
+TEST(FunctionKeys, NamesAreTheDosScanCodesAndTheRowsHoldTenKeys) {
+  struct Row {
+    std::uint8_t first, tenth;
+    int dosFirst;
+  };
+  for (const Row& r :
+       {Row{keys::SCAN_F1, keys::SCAN_F10, 59}, Row{keys::SCAN_SHIFT_F1, keys::SCAN_SHIFT_F10, 84},
+        Row{keys::SCAN_CTRL_F1, keys::SCAN_CTRL_F10, 94}, Row{keys::SCAN_ALT_F1, keys::SCAN_ALT_F10, 104}}) {
+    EXPECT_EQ(r.first, r.dosFirst);
+    EXPECT_EQ(keys::functionKeyScan(r.first, 10), r.tenth);
+    EXPECT_EQ(keys::functionKeyNumber(r.first, r.tenth), 10);
+    EXPECT_EQ(keys::functionKeyNumber(r.first, r.first), 1);
+    EXPECT_EQ(keys::functionKeyNumber(r.first, static_cast<std::uint8_t>(r.first - 1)), 0);
+    EXPECT_EQ(keys::functionKeyNumber(r.first, static_cast<std::uint8_t>(r.tenth + 1)), 0);
+  }
+  EXPECT_EQ(keys::SCAN_F11, 133);
+  EXPECT_EQ(keys::SCAN_ALT_F12, 140);
+  EXPECT_EQ(keys::SCAN_ALT_1, 120);
+  EXPECT_EQ(keys::SCAN_ALT_EQUALS, 131);
+}
+
 TEST_F(DevicesTest, SpeakerAndDateReachTheHost) {
   pc.speaker.beep();
   pc.speaker.tone(1800, 1);

@@ -76,7 +76,7 @@ TEST_F(ReplayHostTest, PollSeesOnlyKeysTypedAhead) {
 
 TEST_F(ReplayHostTest, RepeatedKeysComeOneByOne) {
   load("<Down*3>z");
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(host->waitKey(), Key::extended(80));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(host->waitKey(), Key::extended(keys::SCAN_DOWN));
   EXPECT_EQ(host->waitKey(), Key::character('z'));
 }
 
