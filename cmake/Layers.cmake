@@ -90,3 +90,10 @@ function(zpa_check_user folder)
   list(REMOVE_DUPLICATES allowed)
   zpa_check_includes(${folder} "${allowed}" ${USER_UNPARSED_ARGUMENTS})
 endfunction()
+
+# velutil and the build tools stand apart from the office program: of its folders
+# they may include only codepage, the one code page table, which uses nothing.
+# zpa_check_apart(NAME file...) stops the configure step for any other.
+function(zpa_check_apart name)
+  zpa_check_includes(${name} "codepage" ${ARGN})
+endfunction()

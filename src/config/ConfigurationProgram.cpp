@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "base/Messages.h"
+#include "codepage/Cp437.h"
 #include "dialog/MaskDefinitions.h"
-#include "platform/Cp437.h"
 #include "platform/DosError.h"
 
 namespace zpa {

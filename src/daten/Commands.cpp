@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "codepage/Cp437.h"
 #include "daten/Csv.h"
 #include "daten/OutputFile.h"
 #include "daten/RecordLayout.h"
 #include "daten/StandIn.h"
 #include "daten/Utf8Input.h"
 #include "daten/Vcard.h"
-#include "platform/Cp437.h"
 #include "platform/Disk.h"
 
 namespace zpa::daten {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/Cp437.h"
+#include "codepage/Cp437.h"
 
 namespace zpa::daten {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "codepage/Cp437.h"
 #include "daten/StandIn.h"
-#include "platform/Cp437.h"
 
 namespace zpa::daten {
 

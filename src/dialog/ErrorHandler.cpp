@@ -1,7 +1,7 @@
 #include "dialog/ErrorHandler.h"
 
 #include "base/Messages.h"
-#include "platform/Cp437.h"
+#include "codepage/Cp437.h"
 #include "platform/DosError.h"
 
 namespace zpa {

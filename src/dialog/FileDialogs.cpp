@@ -6,7 +6,7 @@
 
 #include "base/Messages.h"
 #include "base/Text.h"
-#include "platform/Cp437.h"
+#include "codepage/Cp437.h"
 #include "platform/DosError.h"
 #include "platform/Key.h"
 

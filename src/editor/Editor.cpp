@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/Messages.h"
-#include "platform/Cp437.h"
+#include "codepage/Cp437.h"
 
 namespace zpa {
 

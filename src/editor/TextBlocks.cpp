@@ -5,8 +5,8 @@
 
 #include "base/Messages.h"
 #include "base/Text.h"
+#include "codepage/Cp437.h"
 #include "dialog/MaskDefinitions.h"
-#include "platform/Cp437.h"
 #include "platform/DosError.h"
 
 namespace zpa {

@@ -3,8 +3,8 @@
 #include <span>
 
 #include "base/Messages.h"
+#include "codepage/Cp437.h"
 #include "dialog/MaskDefinitions.h"
-#include "platform/Cp437.h"
 
 namespace zpa {
 

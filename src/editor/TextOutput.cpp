@@ -1,7 +1,7 @@
 #include "editor/TextOutput.h"
 
+#include "codepage/Cp437.h"
 #include "editor/TextFileFormat.h"
-#include "platform/Cp437.h"
 #include "platform/DosError.h"
 
 namespace zpa {

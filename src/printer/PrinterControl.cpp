@@ -4,7 +4,7 @@
 
 #include "base/Configuration.h"
 #include "base/Messages.h"
-#include "platform/Cp437.h"
+#include "codepage/Cp437.h"
 #include "platform/DosError.h"
 
 namespace zpa {

@@ -2,7 +2,7 @@
 
 #include "base/Messages.h"
 #include "base/NumberPattern.h"
-#include "platform/Cp437.h"
+#include "codepage/Cp437.h"
 #include "platform/DosError.h"
 
 namespace zpa {

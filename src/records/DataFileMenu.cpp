@@ -2,8 +2,8 @@
 // create one, or delete one.
 
 #include "base/Messages.h"
+#include "codepage/Cp437.h"
 #include "dialog/MaskDefinitions.h"
-#include "platform/Cp437.h"
 #include "platform/DosError.h"
 #include "records/RecordScreen.h"
 

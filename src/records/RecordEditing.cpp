@@ -6,7 +6,7 @@
 
 #include "base/Messages.h"
 #include "base/NumberPattern.h"
-#include "platform/Cp437.h"
+#include "codepage/Cp437.h"
 #include "platform/DosError.h"
 #include "records/RecordScreen.h"
 

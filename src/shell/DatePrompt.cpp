@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "base/Messages.h"
-#include "platform/Cp437.h"
+#include "codepage/Cp437.h"
 
 namespace zpa {
 

@@ -1,5 +1,8 @@
 #pragma once
+// The utility's view of the one code page table (codepage/Cp437.h): ROM bytes as
+// code points and back, and text made safe to show.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,9 +16,6 @@ char32_t cp437CodePoint(std::uint8_t byte);
 
 // Appends the UTF-8 form of a ROM byte as the screen would show it; code 0 shows as a blank.
 void appendCp437AsUtf8(std::string& out, std::uint8_t byte);
-
-// Appends one code point as UTF-8.
-void appendUtf8(std::string& out, char32_t codePoint);
 
 // The byte that shows this code point, if code page 437 has one. Plain ASCII (control
 // codes included) maps to itself.

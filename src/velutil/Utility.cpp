@@ -4,6 +4,7 @@
 
 #include "Cp437.h"
 #include "ModelTable.h"
+#include "codepage/Utf8.h"
 
 namespace zpa::velutil {
 namespace {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Cp437.h"
+#include "codepage/Cp437.h"
 #include "platform/Host.h"
 #include "platform/Machine.h"
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "Cp437Table.h"
 #include "ImageFile.h"
 #include "PageDesign.h"
 #include "ToolTestSupport.h"
+#include "codepage/Cp437.h"
 
 namespace zpa::tools {
 namespace {
@@ -32,7 +32,7 @@ class Image {
   std::uint8_t attribute(int page, int row, int column) const { return byte(page, row, column, 1); }
   std::u32string row(int page, int r) const {
     std::u32string text;
-    for (int c = 1; c <= COLUMNS; ++c) text.push_back(glyphOfCp437(character(page, r, c)));
+    for (int c = 1; c <= COLUMNS; ++c) text.push_back(cp437ToUnicode(character(page, r, c)));
     return text;
   }
   std::u32string text(int page) const {

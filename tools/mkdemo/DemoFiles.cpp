@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <span>
 
-#include "Cp437Table.h"
+#include "GlyphInput.h"
 
 namespace zpa::tools {
 namespace {

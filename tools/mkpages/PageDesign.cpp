@@ -4,7 +4,7 @@
 #include <map>
 #include <optional>
 
-#include "Cp437Table.h"
+#include "GlyphInput.h"
 
 namespace zpa::tools {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/Cp437.h"
+#include "codepage/Cp437.h"
 
 namespace zpa {
 

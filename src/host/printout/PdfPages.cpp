@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/Cp437.h"
+#include "codepage/Cp437.h"
 
 namespace zpa {
 

@@ -14,9 +14,9 @@
 #include <optional>
 #include <utility>
 
+#include "codepage/Cp437.h"
 #include "host/printout/ChildProgram.h"
 #include "host/printout/PdfPages.h"
-#include "platform/Cp437.h"
 #include "platform/DosError.h"
 
 extern char** environ;

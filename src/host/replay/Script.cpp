@@ -4,7 +4,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "platform/Cp437.h"
+#include "codepage/Cp437.h"
 
 namespace zpa::replay {
 

@@ -1,6 +1,6 @@
 #include "host/replay/Snapshot.h"
 
-#include "platform/Cp437.h"
+#include "codepage/Cp437.h"
 
 namespace zpa::replay {
 

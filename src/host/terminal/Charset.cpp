@@ -5,7 +5,7 @@
 #include <array>
 #include <cctype>
 
-#include "platform/Cp437.h"
+#include "codepage/Cp437.h"
 
 namespace zpa::terminal {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/Cp437.h"
+#include "codepage/Cp437.h"
 
 namespace zpa::terminal {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/Cp437.h"
+#include "codepage/Cp437.h"
 
 namespace zpa::terminal {
 

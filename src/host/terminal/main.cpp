@@ -14,11 +14,11 @@
 #include "app/Program.h"
 #include "app/ProgramOwners.h"
 #include "base/Text.h"
+#include "codepage/Cp437.h"
 #include "host/terminal/CommandLine.h"
 #include "host/terminal/CrashSignals.h"
 #include "host/terminal/DataDirectory.h"
 #include "host/terminal/TerminalHost.h"
-#include "platform/Cp437.h"
 #include "platform/DirectoryLock.h"
 #include "platform/Machine.h"
 

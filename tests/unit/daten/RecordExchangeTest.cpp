@@ -9,8 +9,8 @@
 
 #include "DatenFixture.h"
 #include "DemoFiles.h"
+#include "codepage/Cp437.h"
 #include "daten/RecordLayout.h"
-#include "platform/Cp437.h"
 #include "platform/DirectoryLock.h"
 #include "platform/Disk.h"
 #include "records/RecordFile.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "DatenFixture.h"
+#include "codepage/Cp437.h"
 #include "daten/StandIn.h"
-#include "platform/Cp437.h"
 
 namespace zpa::daten::test {
 namespace {

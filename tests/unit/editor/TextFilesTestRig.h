@@ -9,7 +9,7 @@
 #include "DialogFixture.h"
 #include "ProgramRig.h"
 #include "TestHost.h"
-#include "platform/Cp437.h"
+#include "codepage/Cp437.h"
 
 namespace zpa::test {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "codepage/Cp437.h"
 #include "host/terminal/FrameWriter.h"
-#include "platform/Cp437.h"
 #include "platform/Memory.h"
 
 namespace zpa::terminal {

@@ -1,12 +1,15 @@
 #pragma once
-// Text inside the program is code page 437. Literals are written in UTF-8 and
-// converted once where they are defined.
+// Code page 437, the PC's character set, and its one table of glyphs: the office
+// program, velutil and the build tools all read it from here. Text inside the
+// office program is code page 437; its literals are written in UTF-8 and converted
+// once where they are defined.
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "codepage/Utf8.h"
 
 namespace zpa {
 
@@ -17,8 +20,6 @@ char32_t cp437ToUnicode(std::uint8_t byte);
 // other bytes only through their glyphs (U+00A7 is 21, a plain U+000D is nothing).
 std::optional<std::uint8_t> unicodeToCp437(char32_t codePoint);
 
-// Appends the UTF-8 bytes of a code point.
-void appendUtf8(std::string& out, char32_t codePoint);
 // CP437 bytes to UTF-8 (every byte has a glyph).
 std::string toUtf8(std::string_view cp437);
 // UTF-8 to CP437; nothing when the text is not valid UTF-8 or has a character
@@ -28,9 +29,5 @@ std::optional<std::string> fromUtf8(std::string_view utf8);
 // Control characters (0x01-0x1F, 0x7F) in a literal stand for those bytes, so
 // cp437("...\r\n") is a line end.
 std::string cp437(std::string_view utf8);
-
-// Decodes one UTF-8 character at position and moves position past it; false
-// (position unchanged) for a malformed, overlong or surrogate sequence.
-bool decodeUtf8(std::string_view utf8, std::size_t& position, char32_t& codePoint);
 
 }  // namespace zpa

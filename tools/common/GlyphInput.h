@@ -1,21 +1,18 @@
 #pragma once
-// The build tools' own code page 437 table: the tools run on the build machine
-// and link nothing of the office program.
+// How the build tools read the UTF-8 of the screen designs and the demo data into
+// code page 437: by the one table of codepage/Cp437.h, with a few look-alikes
+// an editor may have typed instead.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace zpa::tools {
 
-// The glyph a CP437 byte shows on the screen (1-31 are the graphic symbols,
-// 21 is "§"; 0 is shown as a blank).
-char32_t glyphOfCp437(std::uint8_t byte);
-
 // The CP437 byte that shows a code point. Besides the glyph of each byte a few
 // look-alikes are accepted ("β" for "ß", "μ" for "µ", "Ω" for the ohm sign).
+// Control characters have no byte: a design shows glyphs only.
 std::optional<std::uint8_t> cp437OfGlyph(char32_t codePoint);
 
 // Decodes UTF-8; nothing when the text is not valid UTF-8 (overlong forms and

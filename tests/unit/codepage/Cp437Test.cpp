@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
-#include "TestHost.h"
-#include "platform/Cp437.h"
-#include "platform/DosDate.h"
+#include "codepage/Cp437.h"
+#include "codepage/Utf8.h"
 
 namespace zpa {
 namespace {
@@ -56,31 +56,32 @@ TEST(Cp437, LiteralsKeepControlBytesAndMarkTheRest) {
             "a?b");
 }
 
-TEST(DosDate, ValidDays) {
-  struct Case {
-    int y, m, d;
-    bool ok;
-  } cases[] = {{1980, 1, 1, true},   {2099, 12, 31, true}, {1979, 12, 31, false}, {2100, 1, 1, false},
-               {1992, 2, 29, true},  {1993, 2, 29, false}, {2000, 2, 29, true},   {1990, 4, 31, false},
-               {1990, 13, 1, false}, {1990, 0, 1, false},  {1990, 1, 0, false},   {1990, 12, 31, true}};
-  for (const auto& c : cases)
-    EXPECT_EQ(DosDate::valid(c.y, c.m, c.d), c.ok) << c.y << "-" << c.m << "-" << c.d;
+TEST(Utf8, DecodesOneCharacterAndLeavesThePositionOnAFault) {
+  const std::string text = "a\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80";
+  std::size_t position = 0;
+  std::u32string got;
+  char32_t codePoint = 0;
+  while (decodeUtf8(text, position, codePoint)) got.push_back(codePoint);
+  EXPECT_EQ(got, U"aü€\U0001F600");
+  EXPECT_EQ(position, text.size());
+  for (std::string_view broken :
+       {"\xC3", "\x80", "\xC0\xAF", "\xED\xA0\x80", "\xE2\x82", "\xF4\x90\x80\x80"}) {
+    std::size_t at = 0;
+    EXPECT_FALSE(decodeUtf8(broken, at, codePoint)) << broken;
+    EXPECT_EQ(at, 0u);
+  }
 }
 
-TEST(DosDate, SetTellsTheHostAndRefusesBadDates) {
-  test::TestHost host;
-  DosDate date(host, 1991, 3, 7);
-  EXPECT_EQ(date.text(), "03-07-1991");
-  EXPECT_FALSE(date.set(1991, 2, 30));
-  EXPECT_TRUE(host.events.empty());
-  EXPECT_EQ(date.text(), "03-07-1991");
-  EXPECT_TRUE(date.set(2004, 12, 24));
-  EXPECT_EQ(date.text(), "12-24-2004");
-  ASSERT_EQ(host.events.size(), 1u);
-  EXPECT_EQ(host.events[0], "date 2004-12-24");
-
-  DosDate refused(host, 1970, 1, 1);  // out of DOS's range: the clock starts in 1980
-  EXPECT_EQ(refused.text(), "01-01-1980");
+TEST(Utf8, EncodesEveryLengthAndDecodesItBack) {
+  for (const char32_t codePoint : {U'A', U'ü', U'€', U'\U0001F600', U'\U0010FFFF'}) {
+    std::string text;
+    appendUtf8(text, codePoint);
+    std::size_t position = 0;
+    char32_t back = 0;
+    ASSERT_TRUE(decodeUtf8(text, position, back));
+    EXPECT_EQ(back, codePoint);
+    EXPECT_EQ(position, text.size());
+  }
 }
 
 }  // namespace
