@@ -120,6 +120,21 @@ class TextFileWriter {
   long pendingBlankLines_ = 0;
 };
 
+// A line of the input before the text's end into the file, the ruler line
+// (kept or left out) too; textLine counts the text's lines. False when the
+// file takes no more.
+bool putLine(const LetterLine& line, long lineNumber, bool keepRuler, long& textLine, TextFileWriter& file,
+             Reports& report) {
+  const std::string where = "Zeile " + std::to_string(lineNumber);
+  if (line.tabs) report(where + ": Tabulatoren durch Leerzeichen ersetzt (Tabstopp alle 8 Spalten)");
+  const std::string trimmed = withoutTrailingBlanks(line.cp437);
+  const bool ruler = lineNumber == 1 && rulerOfFirstLine(trimmed).has_value();
+  if (ruler && !keepRuler) return true;
+  if (ruler) return file.ruler(cutToColumns(trimmed, where, report));
+  ++textLine;
+  return file.line(cutToColumns(trimmed, where, report));
+}
+
 }  // namespace
 
 int importText(const Job& job, std::ostream& err) {
@@ -154,17 +169,7 @@ int importText(const Job& job, std::ostream& err) {
       if (line.visible) leftOut.add(lineNumber);
       continue;
     }
-    const std::string where = "Zeile " + std::to_string(lineNumber);
-    if (line.tabs) report(where + ": Tabulatoren durch Leerzeichen ersetzt (Tabstopp alle 8 Spalten)");
-    const std::string trimmed = withoutTrailingBlanks(line.cp437);
-    const bool ruler = lineNumber == 1 && rulerOfFirstLine(trimmed).has_value();
-    if (ruler && !job.ruler) continue;
-    if (ruler) {
-      ok = file.ruler(cutToColumns(trimmed, where, report));
-      continue;
-    }
-    ++textLine;
-    ok = file.line(cutToColumns(trimmed, where, report));
+    ok = putLine(line, lineNumber, job.ruler, textLine, file, report);
   }
   if (lineNumber == 0) {
     report("ist leer");
