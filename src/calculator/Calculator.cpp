@@ -8,12 +8,13 @@
 #include "base/NumberPattern.h"
 #include "codepage/Cp437.h"
 #include "platform/Key.h"
+#include "platform/TextFormat.h"
 
 namespace zpa {
 
 namespace {
 
-constexpr int LAST_COLUMN = 80;
+constexpr int LAST_COLUMN = TEXT_COLUMNS;
 constexpr int RESULT_POSITIONS = 7;  // "#######.##"
 constexpr int RESULT_DECIMALS = 2;
 constexpr int POINT_OFFSET = 7;  // from the first cell of the picture to its point

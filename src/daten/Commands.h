@@ -1,6 +1,8 @@
 #pragma once
-// The four jobs of zpa-daten. Each writes nothing but its output, reports on
-// err and returns the exit status: 0 done (reports included), 1 nothing written.
+// The four jobs of zpa-daten, each in a file of its own (RecordExport.cpp,
+// RecordImport.cpp, TextExport.cpp, TextImport.cpp). Each checks its input
+// before it makes its output, writes nothing but its output, reports on err
+// and returns the exit status: 0 done (reports included), 1 nothing written.
 
 #include <filesystem>
 #include <ostream>

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "daten/RowSource.h"
 #include "daten/Utf8Input.h"
 
 namespace zpa::daten {
@@ -16,19 +16,10 @@ namespace zpa::daten {
 // A field as text in quotes, inner quotes doubled.
 std::string csvQuoted(std::string_view utf8);
 
-struct CsvField {
-  std::u32string text;     // at most MAX_FIELD_CHARACTERS of it
-  std::size_t length = 0;  // characters in the file
-};
+using CsvField = SourceCell;
+using CsvRow = SourceRow;
 
-struct CsvRow {
-  std::vector<CsvField> fields;  // at most MAX_FIELDS of them
-  std::size_t fieldCount = 0;    // fields in the file
-  long line = 0;                 // the line the row begins on
-  bool blank() const { return fieldCount == 1 && fields[0].length == 0; }
-};
-
-class CsvReader {
+class CsvReader : public RowSource {
  public:
   // Longer fields and longer rows are counted, not kept: no field of a record
   // file is wider than 72 characters, so anything past this is cut anyway.
@@ -37,8 +28,8 @@ class CsvReader {
 
   explicit CsvReader(Utf8Input& input) : input_(input) {}
   // The next row; false at the end of the input or on an error (error() says where).
-  bool next(CsvRow& row);
-  const std::optional<std::string>& error() const { return error_ ? error_ : input_.error(); }
+  bool next(CsvRow& row) override;
+  const std::optional<std::string>& error() const override { return error_ ? error_ : input_.error(); }
 
  private:
   bool fail(long line, long column, std::string message);

@@ -34,7 +34,7 @@ int MenuBar::selectMenuItem(std::span<const std::int16_t> definition) {
     const int column = std::clamp<int>(definition[at + 1], 1, SCREEN_COLUMNS);
     const int width = std::max<int>(definition[at + 2], 1);
     ItemCells& item = items[static_cast<std::size_t>(i)];
-    item.first = (row - 1) * 160 + (column - 1) * 2 + 1;
+    item.first = Console::cellOffset(row, column) + 1;  // the attribute byte
     // An item never reaches past the end of the screen.
     item.last = std::min(item.first + 2 * (width - 1), 2 * SCREEN_ROWS * SCREEN_COLUMNS - 1);
   }

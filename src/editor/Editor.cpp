@@ -14,7 +14,7 @@ namespace {
 constexpr std::uint8_t SECTION_SIGN = 21;  // "§" in code page 437, typed by its own key
 constexpr int HELP_PAGE = 1;
 constexpr int SAVE_PAGE = 0;
-constexpr int LAST_COLUMN = 80;
+constexpr int LAST_COLUMN = TEXT_COLUMNS;
 constexpr std::uint8_t FIRST_ALT_LETTER_SCAN = 16;
 constexpr std::uint8_t LAST_ALT_LETTER_SCAN = 50;
 
@@ -287,8 +287,8 @@ void Editor::cursorHome() {
 void Editor::setWindowGeometry() {
   EditorWindow& w = window_;
   w.bottomRow = w.topRow + w.height - 1;
-  w.windowBytes = w.height * LINE_BYTES;
-  w.topRowOffset = LINE_BYTES * (w.topRow - 1);
+  w.windowBytes = w.height * SCREEN_ROW_BYTES;
+  w.topRowOffset = SCREEN_ROW_BYTES * (w.topRow - 1);
   w.pageStep = w.height - 2;
   w.lastTextLine = TEXT_LINES + w.firstTextLine - 1;
   w.highestTopLine = w.lastTextLine - w.pageStep - 1;
@@ -453,12 +453,12 @@ void Editor::blankToEndOfLine() {
 
 void Editor::copyRowToLineStore() {
   pc_.memory.farMove(pc_.console.videoSegment(), rowOffset(state_.cursorRow), buffer_.segment(),
-                     TextBuffer::lineOffset(LINE_STORE), LINE_BYTES);
+                     TextBuffer::lineOffset(LINE_STORE), SCREEN_ROW_BYTES);
 }
 
 void Editor::copyLineStoreToRow() {
   pc_.memory.farMove(buffer_.segment(), TextBuffer::lineOffset(LINE_STORE), pc_.console.videoSegment(),
-                     rowOffset(state_.cursorRow), LINE_BYTES);
+                     rowOffset(state_.cursorRow), SCREEN_ROW_BYTES);
 }
 
 // ---------------------------------------------------------------- whole lines
@@ -475,7 +475,7 @@ void Editor::duplicateLine() {
   lineDown();
   insertBlankLine();
   pc_.memory.farMove(pc_.console.videoSegment(), rowOffset(state_.cursorRow - 1), pc_.console.videoSegment(),
-                     rowOffset(state_.cursorRow), LINE_BYTES);
+                     rowOffset(state_.cursorRow), SCREEN_ROW_BYTES);
 }
 
 void Editor::deleteCursorLine() {
@@ -485,7 +485,7 @@ void Editor::deleteCursorLine() {
   if (lines > 0)
     pc_.memory.farMove(buffer_.segment(), TextBuffer::lineOffset(state_.currentLine + 1), buffer_.segment(),
                        TextBuffer::lineOffset(state_.currentLine),
-                       static_cast<std::uint16_t>(lines * LINE_BYTES));
+                       static_cast<std::uint16_t>(lines * SCREEN_ROW_BYTES));
   buffer_.blankLine(TEXT_LINES - 1);
   showWindow();
 }

@@ -101,7 +101,7 @@ class Editor {
   void insertBlock();
   void altKeyFunctions(std::uint8_t scan);
 
-  std::uint16_t rowOffset(int row) const { return static_cast<std::uint16_t>(LINE_BYTES * (row - 1)); }
+  std::uint16_t rowOffset(int row) const { return static_cast<std::uint16_t>(SCREEN_ROW_BYTES * (row - 1)); }
   void setCursorShape(const CursorShape& shape);
 
   Machine& pc_;

@@ -4,19 +4,21 @@
 
 #include <cstdint>
 
+#include "platform/TextFormat.h"
+
 namespace zpa {
 
 struct EditorWindow {
   int topRow = 2;
   int height = 18;
   int bottomRow = 19;
-  int windowBytes = 18 * 160;
-  int topRowOffset = 160;
+  int windowBytes = 18 * SCREEN_ROW_BYTES;
+  int topRowOffset = SCREEN_ROW_BYTES;
   int pageStep = 16;
   int firstTextLine = 0;
-  int lastTextLine = 67;
+  int lastTextLine = TEXT_LINES - 1;
   int highestTopLine = 50;
-  int lineStoreIndex = 68;
+  int lineStoreIndex = TEXT_LINES;
 };
 
 struct EditorState {
@@ -25,7 +27,7 @@ struct EditorState {
   int cursorRow = 2;
   int cursorColumn = 1;
   int leftMargin = 1;
-  int rightMargin = 80;
+  int rightMargin = TEXT_COLUMNS;
   int warningColumn = 73;
   int insertMode = 0;
   int textChanged = 0;

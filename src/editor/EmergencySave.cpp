@@ -17,9 +17,6 @@ constexpr std::string_view BASE = "NOTFALL";
 constexpr std::string_view EXTENSION = ".TXT";
 constexpr std::size_t BASE_NAME_LENGTH = 8;
 constexpr int CANDIDATES = 1000;
-constexpr int LINES = 68;
-constexpr int LINE_CELLS = 80;
-constexpr int LINE_BYTES = 160;
 
 // The n-th candidate into name, NUL-terminated, without allocating.
 void candidateName(int n, std::array<char, EMERGENCY_NAME_SIZE>& name) noexcept {
@@ -74,7 +71,7 @@ int writeAll(int fd, std::string_view bytes) noexcept {
 std::size_t appendLine(const Memory& memory, std::uint16_t segment, std::uint16_t offset, std::span<char> out,
                        std::size_t at) noexcept {
   int length = 0;
-  for (int c = 0; c < LINE_CELLS; ++c) {
+  for (int c = 0; c < TEXT_COLUMNS; ++c) {
     if (memory.byte(segment, static_cast<std::uint16_t>(offset + 2 * c)) != ' ') length = c + 1;
   }
   for (int c = 0; c < length; ++c)
@@ -130,16 +127,17 @@ int writeEmergencyFile(Disk& disk, std::string_view bytes, std::string& fileName
 }
 
 std::size_t composeEmergencyText(const EmergencyTextSource& source, std::span<char> out) noexcept {
-  if (source.memory == nullptr || out.size() < EMERGENCY_TEXT_SIZE || source.ruler.size() > LINE_CELLS)
+  if (source.memory == nullptr || out.size() < EMERGENCY_TEXT_SIZE || source.ruler.size() > TEXT_COLUMNS)
     return 0;
   // Where text line k stands: on the screen while it is in the window, else in the buffer.
   const auto place = [&](int k, std::uint16_t& segment, std::uint16_t& offset) {
     if (k >= source.windowFirstLine && k < source.windowFirstLine + source.windowLines) {
       segment = source.screenSegment;
-      offset = static_cast<std::uint16_t>(source.windowOffset + LINE_BYTES * (k - source.windowFirstLine));
+      offset =
+          static_cast<std::uint16_t>(source.windowOffset + SCREEN_ROW_BYTES * (k - source.windowFirstLine));
     } else {
       segment = source.bufferSegment;
-      offset = static_cast<std::uint16_t>(LINE_BYTES * k);
+      offset = static_cast<std::uint16_t>(SCREEN_ROW_BYTES * k);
     }
   };
   std::size_t at = 0;
@@ -151,11 +149,11 @@ std::size_t composeEmergencyText(const EmergencyTextSource& source, std::span<ch
   for (char c : source.ruler) out[at++] = c;
   lineEnd();
   int last = -1;
-  for (int k = LINES - 1; k >= 0 && last < 0; --k) {
+  for (int k = TEXT_LINES - 1; k >= 0 && last < 0; --k) {
     std::uint16_t segment = 0;
     std::uint16_t offset = 0;
     place(k, segment, offset);
-    for (int c = 0; c < LINE_CELLS; ++c) {
+    for (int c = 0; c < TEXT_COLUMNS; ++c) {
       if (source.memory->byte(segment, static_cast<std::uint16_t>(offset + 2 * c)) != ' ') {
         last = k;
         break;

@@ -13,6 +13,7 @@
 
 #include "platform/Disk.h"
 #include "platform/Memory.h"
+#include "platform/TextFormat.h"
 
 namespace zpa {
 
@@ -22,9 +23,10 @@ std::string emergencyFileName(int n);
 
 // Room for a candidate name and its terminating NUL.
 inline constexpr std::size_t EMERGENCY_NAME_SIZE = 13;
-// Room for the largest text file: the ruler and 68 lines of 80 characters,
-// CR LF each, and the end byte.
-inline constexpr std::size_t EMERGENCY_TEXT_SIZE = 69 * (80 + 2) + 1;
+// Room for the largest text file: the ruler and the text lines, each of a full
+// line's characters and CR LF, and the end byte.
+inline constexpr std::size_t EMERGENCY_TEXT_SIZE =
+    (1 + TEXT_LINES) * (TEXT_COLUMNS + DOS_LINE_END.size()) + TEXT_END_BYTE.size();
 
 // Writes bytes into the first free candidate of the directory open as
 // directoryFd. Each candidate is created with O_EXCL and O_NOFOLLOW, so that

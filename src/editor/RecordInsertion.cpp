@@ -47,7 +47,7 @@ void RecordInsertion::writeAtCursor(int column, std::string_view cp437Text) {
   for (std::size_t i = 0; i < cp437Text.size(); ++i) {
     const int c = column + static_cast<int>(i);
     if (c < 1) continue;
-    if (c > LINE_CELLS) break;
+    if (c > TEXT_COLUMNS) break;
     const auto ch = static_cast<std::uint8_t>(cp437Text[i]);
     console.setCell(state_.cursorRow, c, ch, BLANK_ATTRIBUTE);
     // The buffer line gets the same cells: while a screen of its own covers
@@ -114,7 +114,7 @@ void RecordInsertion::articleSelection() {
   editor_.setWindowGeometry();
   Console& console = pc_.console;
   for (int row = FIRST_SELECTION_ROW; row <= LAST_SELECTION_ROW; ++row)
-    for (int column = 1; column <= LINE_CELLS; ++column) console.setCell(row, column, ' ', BLANK_ATTRIBUTE);
+    for (int column = 1; column <= TEXT_COLUMNS; ++column) console.setCell(row, column, ' ', BLANK_ATTRIBUTE);
 
   selection_.selectArticles();
 

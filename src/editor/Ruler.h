@@ -12,14 +12,12 @@
 #include "dialog/MessageLine.h"
 #include "editor/EditorState.h"
 #include "platform/Machine.h"
+#include "platform/TextFormat.h"
 
 namespace zpa {
 
-inline constexpr int RULER_LENGTH = 80;
-inline constexpr char RULER_FILL = static_cast<char>(249);
-inline constexpr char TAB_MARK = 'T';
-inline constexpr char LEFT_MARK = '[';
-inline constexpr char RIGHT_MARK = ']';
+// The ruler spans a text line.
+inline constexpr int RULER_LENGTH = TEXT_COLUMNS;
 inline constexpr int RULER_ROW = 1;
 
 class Ruler {

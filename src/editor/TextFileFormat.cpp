@@ -2,8 +2,6 @@
 
 namespace zpa {
 
-namespace {}  // namespace
-
 std::string rulerLine(std::string_view ruler) {
   std::string line(ruler);
   line += DOS_LINE_END;

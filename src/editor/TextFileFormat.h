@@ -1,20 +1,16 @@
 #pragma once
-// The bytes of a text file (.TXT): the ruler as the first line, then the text
-// lines 0 .. the last non-blank one without trailing blanks, each line ended
-// by CR LF, and the end byte 1Ah after the last. The printout sends the same
-// text lines, and a ruler file (.TAB) is the ruler line and the end byte.
+// The bytes of a text file (.TXT) from the text buffer: the ruler line, then
+// text lines 0 .. the last non-blank one, as platform/TextFormat.h lays them
+// out. The printout sends the same text lines.
 
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "editor/TextBuffer.h"
-#include "platform/DosText.h"
+#include "platform/TextFormat.h"
 
 namespace zpa {
-
-// The byte after the last line of a text or ruler file.
-inline constexpr std::string_view TEXT_END_BYTE{&DOS_END_BYTE, 1};
 
 // The ruler as a file's first line, CR LF included.
 std::string rulerLine(std::string_view ruler);

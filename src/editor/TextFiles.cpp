@@ -6,18 +6,6 @@
 namespace zpa {
 
 namespace {
-// Three fill characters in a row tell a ruler line from a line of text.
-constexpr char RULER_SIGN_CHARS[] = {RULER_FILL, RULER_FILL, RULER_FILL};
-constexpr std::string_view RULER_SIGN(RULER_SIGN_CHARS, 3);
-
-// A first line read as one data item: leading blanks skipped, ended by a comma.
-std::string firstItem(std::string_view line) {
-  auto start = line.find_first_not_of(' ');
-  if (start == std::string_view::npos) return {};
-  line.remove_prefix(start);
-  return std::string(line.substr(0, line.find(',')));
-}
-
 // Opens name for reading and closes it again: 0, or why it cannot be read.
 int tryOpen(Disk& disk, std::string_view name) {
   int handle = 0;
@@ -70,9 +58,8 @@ void TextFiles::loadText(std::string_view baseName) {
     code = disk.readLine(handle, line);
     int next = 0;
     if (code == dos::OK) {
-      std::string item = firstItem(line);
-      if (item.find(RULER_SIGN) != std::string::npos) {
-        ruler_.setText(item);
+      if (const auto ruler = rulerOfFirstLine(line)) {
+        ruler_.setText(*ruler);
       } else {
         // Not a ruler: the line read is text line 0 in full, as if the file
         // had been opened again from its start.

@@ -7,11 +7,13 @@
 #include <string_view>
 
 #include "platform/Memory.h"
+#include "platform/TextFormat.h"
 
 namespace zpa {
 
 inline constexpr int SCREEN_ROWS = 25;
-inline constexpr int SCREEN_COLUMNS = 80;
+// A screen row holds a text line.
+inline constexpr int SCREEN_COLUMNS = TEXT_COLUMNS;
 
 class Console {
  public:
@@ -55,7 +57,9 @@ class Console {
   void setCell(int row, int column, std::uint8_t ch, std::uint8_t attribute);
   void setAttrAt(int row, int column, std::uint8_t attribute);
   // Screen offset of a cell's character byte in the 4000-byte video buffer.
-  static constexpr int cellOffset(int row, int column) { return 160 * (row - 1) + 2 * (column - 1); }
+  static constexpr int cellOffset(int row, int column) {
+    return SCREEN_ROW_BYTES * (row - 1) + 2 * (column - 1);
+  }
 
   Memory& memory() { return memory_; }
   const Memory& memory() const { return memory_; }

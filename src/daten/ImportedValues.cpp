@@ -1,0 +1,130 @@
+#include "daten/ImportedValues.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "base/Text.h"
+#include "codepage/Cp437.h"
+#include "daten/LetterInput.h"
+#include "daten/StandIn.h"
+#include "daten/Utf8Input.h"
+
+namespace zpa::daten {
+
+namespace {
+
+// A value as the input has it, for a report; a long one is shortened.
+std::string typedValue(const SourceCell& cell) {
+  constexpr std::size_t SHOWN = 40;
+  const std::string text = withoutTrailingBlanks(utf8(cell.text));
+  if (cell.length <= SHOWN) return quote(text);
+  return quote(utf8(std::u32string_view(cell.text).substr(0, SHOWN)) + "…") + " (" +
+         std::to_string(cell.length) + " Zeichen)";
+}
+
+// The cell's characters in code page 437, a letter and a combining mark after
+// it taken as one letter, without trailing blanks.
+std::string cp437Value(const SourceCell& cell, const std::string& where, Reports& report) {
+  const std::u32string_view text = cell.text;
+  std::string value;
+  for (std::size_t k = 0; k < text.size();) {
+    const std::size_t taken = k + 1 < text.size() && composedLetter(text[k], text[k + 1]) != 0 ? 2 : 1;
+    const std::u32string_view source = text.substr(k, taken);
+    k += taken;
+    const Cp437Char c = toCp437Char(letterOf(source));
+    if (!c.exact) report(where + missingCharacter(source, c));
+    value += c.bytes;
+  }
+  return withoutTrailingBlanks(value);
+}
+
+// A value on its way into its field; capped: the input had more characters
+// than the reader kept, so they are lost too.
+struct Value {
+  std::string bytes;
+  bool capped = false;
+};
+
+// A number field takes the number in its normal form. A value too wide for it
+// is left out, not cut: cut, it would be another number.
+void makeNumber(const FieldInfo& field, const SourceCell* cell, const std::string& where, Value& value,
+                Reports& report) {
+  const auto width = static_cast<std::size_t>(field.width);
+  const std::string typed = cell != nullptr ? typedValue(*cell) : std::string();
+  const auto number = normalNumber(value.bytes, field.decimals);
+  if (!number) {
+    if (value.bytes.size() > width || value.capped) {
+      report(where + typed + " ist keine Zahl und für das Feld (" + std::to_string(width) +
+             " Zeichen) zu lang; nicht übernommen, das Feld bleibt leer");
+      value = Value{};
+    } else {
+      report(where + typed + " ist keine Zahl; als Text übernommen, zPA rechnet damit nicht richtig");
+    }
+    return;
+  }
+  if (number->text.size() > width) {
+    report(where + typed + " ist für das Feld zu groß: " + quote(number->text) + " hat " +
+           std::to_string(number->text.size()) + " Zeichen, das Feld " + std::to_string(width) +
+           "; nicht übernommen, das Feld bleibt leer");
+    value = Value{};
+    return;
+  }
+  if (number->rounded) {
+    report(where + typed + " hat mehr als " + std::to_string(field.decimals) + " Dezimalstellen; auf " +
+           quote(number->text) + " gerundet");
+  }
+  value.bytes = number->text;
+}
+
+void checkPostcode(const std::string& value, const std::string& where, Reports& report) {
+  if (!value.empty() && (value.size() != 4 || value.find_first_not_of("0123456789") != std::string::npos)) {
+    report(where + quote(toUtf8(value)) + " ist keine vierstellige Postleitzahl");
+  }
+}
+
+// Cuts the value to the field's width and says what is lost.
+void cutToWidth(const FieldInfo& field, const SourceCell* cell, const std::string& where, Value& value,
+                Reports& report) {
+  const auto width = static_cast<std::size_t>(field.width);
+  if (value.bytes.size() <= width && !value.capped) return;
+  const std::size_t cut = value.bytes.size() > width ? value.bytes.size() - width : 0;
+  const std::size_t characters = value.capped ? cell->length - cell->text.size() + cut : 0;
+  const std::string lost = !value.capped
+                               ? "es fehlt " + quote(toUtf8(std::string_view(value.bytes).substr(width)))
+                           : characters == 1 ? std::string("es fehlt 1 Zeichen")
+                                             : "es fehlen " + std::to_string(characters) + " Zeichen";
+  report(where + "auf " + std::to_string(width) + " Zeichen gekürzt, " + lost);
+  value.bytes.resize(std::min(value.bytes.size(), width));
+}
+
+}  // namespace
+
+std::string fieldValue(const FieldInfo& field, const SourceCell* cell, long line, std::size_t column,
+                       bool standardRow, Reports& report) {
+  const std::string where = place(line, static_cast<long>(column)) + " (" + std::string(field.name) + "): ";
+  Value value;
+  if (cell != nullptr) value = Value{cp437Value(*cell, where, report), cell->length > cell->text.size()};
+  if (field.decimals >= 0 && !value.bytes.empty()) makeNumber(field, cell, where, value, report);
+  if (field.postcode) checkPostcode(value.bytes, where, report);
+  cutToWidth(field, cell, where, value, report);
+  if (field.mandatory && !standardRow && cell != nullptr &&
+      value.bytes.find_first_not_of(' ') == std::string::npos) {
+    report(where + "das Feld ist leer, zPA verlangt es aber");
+  }
+  return value.bytes;
+}
+
+std::string importedRecord(const RecordFormat& format, const FieldMapping& mapping, const SourceRow& row,
+                           bool standardRow, Reports& report) {
+  std::string record(static_cast<std::size_t>(format.length), ' ');
+  for (std::size_t i = 0; i < format.fields.size(); ++i) {
+    const int column = mapping.columnOf[i];
+    const SourceCell* cell = column >= 0 ? &row.fields[static_cast<std::size_t>(column)] : nullptr;
+    const std::string value = fieldValue(format.fields[i], cell, row.line,
+                                         static_cast<std::size_t>(column + 1), standardRow, report);
+    record.replace(static_cast<std::size_t>(format.fields[i].offset), value.size(), value);
+  }
+  return record;
+}
+
+}  // namespace zpa::daten

@@ -1,0 +1,158 @@
+// zpa-daten's record export: a record file as CSV or as vCards.
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Text.h"
+#include "codepage/Cp437.h"
+#include "daten/Commands.h"
+#include "daten/Csv.h"
+#include "daten/InputFile.h"
+#include "daten/JobOutput.h"
+#include "daten/RecordLayout.h"
+#include "daten/Reports.h"
+#include "daten/Vcard.h"
+
+namespace zpa::daten {
+
+namespace {
+
+// The size of a record file that can be read from its start to its end.
+std::optional<long long> regularFileSize(std::FILE* in, Reports& report) {
+  struct stat info {};
+  if (::fstat(::fileno(in), &info) != 0 || !S_ISREG(info.st_mode)) {
+    report("ist keine gewöhnliche Datei");
+    return std::nullopt;
+  }
+  return info.st_size;
+}
+
+// The last record's number that record 1 (the header) names, when the file holds that many.
+std::optional<std::int16_t> checkedLastRecord(const RecordFormat& format, std::string_view header,
+                                              long long size, Reports& report) {
+  const std::string title(format.title);
+  const std::string_view view = header.substr(0, static_cast<std::size_t>(headerViewLength(format.kind)));
+  const std::int16_t lastRecord = headerValue(view);
+  if (view.find_first_of("0123456789") == std::string_view::npos) {
+    report("Satz 1 (der Kopfsatz) nennt keine Satzanzahl; ist das eine " + title + "?");
+    return std::nullopt;
+  }
+  if (lastRecord < STANDARD_RECORD) {
+    report("der Kopfsatz nennt " + counted(lastRecord, "Satz", "Sätze") + "; eine " + title +
+           " hat mindestens 2 (Kopfsatz und Standardsatz)");
+    return std::nullopt;
+  }
+  if (static_cast<long long>(lastRecord) * format.length > size) {
+    report("der Kopfsatz nennt " + std::to_string(lastRecord) + " Sätze zu " + std::to_string(format.length) +
+           " Bytes, die Datei hat aber nur " + std::to_string(size) +
+           " Bytes: sie ist abgeschnitten, beschädigt oder keine " + title);
+    return std::nullopt;
+  }
+  return lastRecord;
+}
+
+// Checks the input before anything is written: a file of whole records that
+// its header counts. The last record's number, or nothing, reported.
+std::optional<std::int16_t> checkRecordFile(std::FILE* in, const RecordFormat& format, Reports& report) {
+  const auto size = regularFileSize(in, report);
+  if (!size) return std::nullopt;
+  if (*size == 0) {
+    report("ist leer; eine " + std::string(format.title) + " beginnt mit dem Kopfsatz und dem Standardsatz");
+    return std::nullopt;
+  }
+  const auto length = static_cast<std::size_t>(format.length);
+  std::string header(length, ' ');
+  if (std::fread(header.data(), 1, length, in) != length) {
+    report("ist mit " + counted(*size, "Byte", "Bytes") + " kürzer als ein Satz (" + std::to_string(length) +
+           " Bytes); ist das eine " + std::string(format.title) + "?");
+    return std::nullopt;
+  }
+  return checkedLastRecord(format, header, *size, report);
+}
+
+// The CSV file's first line: the field names.
+std::string csvHeading(const RecordFormat& format) {
+  std::string line;
+  for (const FieldInfo& field : format.fields) line += (line.empty() ? "" : ",") + csvQuoted(field.name);
+  return line + "\r\n";
+}
+
+bool readRecord(std::FILE* in, const RecordFormat& format, long n, std::string& record) {
+  const auto length = static_cast<std::size_t>(format.length);
+  return std::fseek(in, (n - 1) * format.length, SEEK_SET) == 0 &&
+         std::fread(record.data(), 1, length, in) == length;
+}
+
+// A field's stored value without trailing blanks, CP437.
+std::string storedValue(const FieldInfo& field, std::string_view record, long n, Reports& report) {
+  std::string stored = withoutTrailingBlanks(
+      record.substr(static_cast<std::size_t>(field.offset), static_cast<std::size_t>(field.width)));
+  if (stored.find('\0') != std::string::npos) {
+    report(recordName(n) + ", Feld " + std::string(field.name) +
+           ": Byte 0 (beschädigt?) als Leerzeichen ausgegeben");
+  }
+  return stored;
+}
+
+// A number field's value stands bare, so that a spreadsheet takes it as a number.
+std::string csvCell(const FieldInfo& field, const std::string& stored, const std::string& utf8Value, long n,
+                    Reports& report) {
+  if (field.decimals >= 0 && isNumberText(stored)) return stored;
+  if (field.decimals >= 0 && !stored.empty()) {
+    report(recordName(n) + ", Feld " + std::string(field.name) + ": " + quote(utf8Value) +
+           " ist keine Zahl; als Text ausgegeben");
+  }
+  return csvQuoted(utf8Value);
+}
+
+// Record n as the output has it: a CSV line or a vCard.
+std::string exportedRecord(const Job& job, const RecordFormat& format, std::string_view record, long n,
+                           Reports& report) {
+  std::vector<std::string> values(format.fields.size());
+  std::string line;
+  for (std::size_t i = 0; i < format.fields.size(); ++i) {
+    const FieldInfo& field = format.fields[i];
+    const std::string stored = storedValue(field, record, n, report);
+    values[i] = toUtf8(stored);
+    if (job.format != Format::CSV) continue;
+    if (i > 0) line.push_back(',');
+    line += csvCell(field, stored, values[i], n, report);
+  }
+  return job.format == Format::CSV ? line + "\r\n" : addressVcard(values);
+}
+
+}  // namespace
+
+int exportRecords(const Job& job, std::ostream& err) {
+  Reports report(err, job.input.string());
+  // What goes wrong with the output is said of the output.
+  Reports target(err, job.output.empty() ? job.input.string() : job.output.string());
+  const RecordFormat& format = recordFormat(kindOfFile(job.input.string()).value_or(RecordKind::ADDRESS));
+  std::filesystem::path opened;
+  const InputFile in = openInput(job.input, report, true, &opened);
+  if (!in) return EXIT_NOTHING_WRITTEN;
+  const auto lastRecord = checkRecordFile(in.get(), format, report);
+  if (!lastRecord) return EXIT_NOTHING_WRITTEN;
+
+  OutputFile out(job.output, job.replace);
+  if (!openOutput(out, opened, target)) return EXIT_NOTHING_WRITTEN;
+  bool ok = job.format != Format::CSV || write(out.stream(), csvHeading(format));
+  std::string record(static_cast<std::size_t>(format.length), ' ');
+  for (long n = job.standardRecord ? STANDARD_RECORD : FIRST_DATA_RECORD; ok && n <= *lastRecord; ++n) {
+    if (!readRecord(in.get(), format, n, record)) {
+      report("Lesefehler in " + recordName(n) + ": " + std::strerror(errno));
+      return exportStopped(target, out.toStandardOutput());
+    }
+    ok = write(out.stream(), exportedRecord(job, format, record, n, report));
+  }
+  return finishExport(out, ok, target);
+}
+
+}  // namespace zpa::daten
