@@ -8,10 +8,11 @@ have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok
 # fontconfig; the printout tests read the PDF back with poppler-utils.
 # dpkg-dev and file: cpack finds the package dependencies; python3 and abook read
 # what zpa-daten writes in its tests; groff-base and mandoc check the manual pages;
-# lintian, desktop-file-utils and appstream check the package.
+# lintian, desktop-file-utils and appstream check the package; libinih-dev reads
+# the settings file ZPA.INI.
 for p in cmake ninja-build g++ libgtest-dev libgmock-dev libncurses-dev libvterm-dev locales tmux pkg-config \
          libcairo2-dev fonts-dejavu-core fontconfig poppler-utils dpkg-dev file python3 abook \
-         groff-base lintian mandoc desktop-file-utils appstream; do
+         groff-base lintian mandoc desktop-file-utils appstream libinih-dev; do
   have_pkg "$p" || need="$need $p"
 done
 if [ -n "$ZPA_DEPS_EXTRA" ]; then

@@ -39,7 +39,8 @@ ProgramOwners::ProgramOwners(Machine& pc)
       configurationProgram(pc, dialogs.messages, dialogs.mask, dialogs.files, dialogs.errors,
                            dialogs.configuration),
       shell(pc, dialogs.pages, dialogs.messages, dialogs.configuration),
-      mainMenu(pc, dialogs.fields, dialogs.pages, mainMenuActions(*this)) {
+      mainMenu(dialogs.context(), mainMenuActions(*this)) {
+  settingsProblems = dialogs.settings.load(pc.disk);
   dialogs.menuBar.setPrinterCodeSender([this](int n) { printer.sendPrinterCode(n); });
 
   EditorHooks& keys = editor.hooks;

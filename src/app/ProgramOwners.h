@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "calculator/Calculator.h"
 #include "config/ConfigurationProgram.h"
@@ -69,6 +71,10 @@ struct ProgramOwners {
   ConfigurationProgram configurationProgram;
   ProgramShell shell;
   MainMenu mainMenu;
+
+  // What ZPA.INI held that the program could not use, read when the owners
+  // were built; a front end says it on standard error.
+  std::vector<std::string> settingsProblems;
 
   bool editorReady = false;  // start-up has set up the text buffer
   bool rescued = false;      // the emergency file is written; once is enough

@@ -22,12 +22,37 @@ constexpr int LAST_RESULT_START = 71;
 constexpr int LAST_DATE_COLUMN = 69;  // the date takes 10 cells and the cursor moves on by 11
 constexpr int DATE_STEP = 11;
 
-bool isDigitOrPoint(std::uint8_t c) {
-  return (c >= '0' && c <= '9') || c == '.';
+bool isDigit(std::uint8_t c) {
+  return c >= '0' && c <= '9';
 }
 
-bool isNumberCharacter(std::uint8_t c) {
-  return isDigitOrPoint(c) || c == '-';
+// With the decimal comma a comma is a number character too.
+bool isDigitOrPoint(std::uint8_t c, bool comma) {
+  return isDigit(c) || c == '.' || (comma && c == ',');
+}
+
+bool isNumberCharacter(std::uint8_t c, bool comma) {
+  return isDigitOrPoint(c, comma) || c == '-';
+}
+
+// A number of a German text, 1.234,56, as the decimal text the reader takes,
+// 1234.56: a point followed by exactly three digits separates thousands, any
+// other point is a decimal point (a text written with 12.50 still counts), and
+// the comma is the decimal separator.
+std::string withDecimalPoint(const std::string& collected) {
+  std::string text;
+  for (std::size_t i = 0; i < collected.size(); ++i) {
+    const char c = collected[i];
+    if (c == '.') {
+      std::size_t digits = 0;
+      while (i + 1 + digits < collected.size() &&
+             isDigit(static_cast<std::uint8_t>(collected[i + 1 + digits])))
+        ++digits;
+      if (digits == 3) continue;
+    }
+    text.push_back(c == ',' ? '.' : c);
+  }
+  return text;
 }
 
 void appendTwoDigits(std::string& text, int value) {
@@ -62,13 +87,14 @@ bool Calculator::checkResultRange(double x) {
 }
 
 double Calculator::readNumberAt(int line, int column) const {
+  const bool comma = c_.settings.decimalComma();
   std::string collected;
   // Leftwards the minus sign belongs to the number; rightwards it does not.
-  for (int c = column; c >= 1 && isNumberCharacter(c_.buffer.charAt(line, c)); --c)
+  for (int c = column; c >= 1 && isNumberCharacter(c_.buffer.charAt(line, c), comma); --c)
     collected.insert(collected.begin(), static_cast<char>(c_.buffer.charAt(line, c)));
-  for (int c = column + 1; c <= LAST_COLUMN && isDigitOrPoint(c_.buffer.charAt(line, c)); ++c)
+  for (int c = column + 1; c <= LAST_COLUMN && isDigitOrPoint(c_.buffer.charAt(line, c), comma); ++c)
     collected.push_back(static_cast<char>(c_.buffer.charAt(line, c)));
-  return leadingNumber(collected);
+  return leadingNumber(comma ? withDecimalPoint(collected) : collected);
 }
 
 void Calculator::writeAt(int row, int column, std::string_view text) {
@@ -83,7 +109,8 @@ void Calculator::writeUtf8At(int row, int column, std::string_view utf8) {
 }
 
 void Calculator::writeResultAtCursor() {
-  const std::string text = formatPicture(resultRegister, RESULT_POSITIONS, RESULT_DECIMALS);
+  const std::string text =
+      c_.settings.decimalText(formatPicture(resultRegister, RESULT_POSITIONS, RESULT_DECIMALS));
   int start = std::clamp(c_.state.cursorColumn - POINT_OFFSET, 1, LAST_RESULT_START);
   // The wider "%" form stays in the cursor's line: it moves left so that it
   // ends in column 80 at the latest, instead of running on into the next row.
@@ -96,7 +123,7 @@ void Calculator::writeResultAtCursor() {
 
 void Calculator::takeNumber() {
   const std::uint8_t atCursor = c_.pc.console.charAt(c_.state.cursorRow, c_.state.cursorColumn);
-  if (!isNumberCharacter(atCursor)) {
+  if (!isNumberCharacter(atCursor, c_.settings.decimalComma())) {
     c_.messages.showMessage(msg::NO_NUMBER_FOUND);
     return;
   }
@@ -109,14 +136,15 @@ void Calculator::sumColumn() {
   c_.editor.storeWindow();
   columnSum = 0;
   const int column = c_.state.cursorColumn;
+  const bool comma = c_.settings.decimalComma();
   // The nearest line above with a digit or point in the column; lines on the
   // way (blank, letters, a rule of minus signs) are passed over.
   int line = c_.state.currentLine - 1;
-  while (line >= 0 && !isDigitOrPoint(c_.buffer.charAt(line, column))) --line;
+  while (line >= 0 && !isDigitOrPoint(c_.buffer.charAt(line, column), comma)) --line;
   // From there upwards blank cells are skipped; anything else ends the column.
   for (; line >= 0; --line) {
     const std::uint8_t cell = c_.buffer.charAt(line, column);
-    if (isDigitOrPoint(cell)) {
+    if (isDigitOrPoint(cell, comma)) {
       columnSum += readNumberAt(line, column);
     } else if (cell != ' ') {
       break;

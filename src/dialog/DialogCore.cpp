@@ -7,7 +7,7 @@ DialogCore::DialogCore(Machine& machine)
       pages(machine),
       messages(machine, configuration),
       errors(machine, messages),
-      fields(machine, messages, pages),
+      fields(machine, messages, pages, settings),
       mask(fields, messages),
       menuBar(machine, messages),
       files(machine, messages, fields, errors, pages) {}

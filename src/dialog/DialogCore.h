@@ -5,6 +5,7 @@
 // set of references to them that each area's own context starts with.
 
 #include "base/Configuration.h"
+#include "base/Settings.h"
 #include "dialog/ErrorHandler.h"
 #include "dialog/FieldInput.h"
 #include "dialog/FileDialogs.h"
@@ -26,6 +27,7 @@ struct DialogContext {
   ErrorHandler& errors;
   ScreenPageStore& pages;
   Configuration& configuration;
+  const Settings& settings;  // ZPA.INI
 };
 
 struct DialogCore {
@@ -34,11 +36,12 @@ struct DialogCore {
   DialogCore& operator=(const DialogCore&) = delete;
 
   DialogContext context() {
-    return DialogContext{pc, messages, fields, mask, menuBar, files, errors, pages, configuration};
+    return DialogContext{pc, messages, fields, mask, menuBar, files, errors, pages, configuration, settings};
   }
 
   Machine& pc;
   Configuration configuration;
+  Settings settings;
   ScreenPageStore pages;
   MessageLine messages;
   ErrorHandler errors;

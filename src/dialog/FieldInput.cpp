@@ -102,8 +102,9 @@ enum class LoopState { CONTINUE, LEAVE_INCOMPLETE, LEAVE_COMPLETE };
 class FieldSession {
  public:
   FieldSession(Machine& pc, MessageLine& messages, const ScreenPageStore& display,
-               const FieldDescriptor& field)
-      : console_(pc.console),
+               const FieldDescriptor& field, bool replaceOnType)
+      : replaceOnType_(replaceOnType),
+        console_(pc.console),
         keyboard_(pc.keyboard),
         messages_(messages),
         display_(display),
@@ -141,11 +142,15 @@ class FieldSession {
   bool has(std::int16_t flag) const { return (flags_ & flag) != 0; }
 
   void typeCharacter(std::uint8_t k);
+  void typeOverValue(std::uint8_t k);
   bool acceptedByNumber(std::uint8_t& k);
   void deleteAtCursor();
   void handleExtended(std::uint8_t scan, int& exitCode);
   LoopState leave(FieldEditor& out, int exitCode);
 
+  // Set while the value shown on entry is still untouched and the first
+  // printable key is to replace it.
+  bool replaceOnType_;
   Console& console_;
   Keyboard& keyboard_;
   MessageLine& messages_;
@@ -178,6 +183,7 @@ void FieldSession::start() {
   place();
   console_.showCursor(true);
   normalShape();
+  if (fieldContent().find_first_not_of(' ') == std::string::npos) replaceOnType_ = false;
 }
 
 bool FieldSession::acceptedByNumber(std::uint8_t& k) {
@@ -281,6 +287,28 @@ void FieldSession::typeCharacter(std::uint8_t k) {
   // Typing in the last column overwrites it again and again; the cursor never
   // leaves the field (nor wraps when the field ends at column 80).
   if (column_ < last_) ++column_;
+  place();
+}
+
+// The first printable key of a visit replaces the value shown, as if the
+// field had been empty. A key the field refuses leaves the value as it was,
+// still to be replaced.
+void FieldSession::typeOverValue(std::uint8_t k) {
+  const std::string before = fieldContent();
+  for (int c = first_; c <= last_; ++c) put(c, ' ');
+  column_ = first_;
+  typeCharacter(k);
+  // Taken when it moved the cursor or left a mark; "c" in a number field
+  // empties it on purpose.
+  const bool taken = column_ != first_ || fieldContent().find_first_not_of(' ') != std::string::npos ||
+                     (type_ == NUMBER && k == 'c');
+  if (taken) {
+    replaceOnType_ = false;
+    return;
+  }
+  for (int c = first_; c <= last_; ++c)
+    put(c, static_cast<std::uint8_t>(before[static_cast<std::size_t>(c - first_)]));
+  column_ = first_;
   place();
 }
 
@@ -444,7 +472,9 @@ void FieldSession::run(FieldEditor& out) {
       place();
     }
     int exitCode = EXIT_NONE;
-    if (key.isExtended()) {
+    if (replaceOnType_ && !key.isExtended() && key.code >= 32) {
+      typeOverValue(key.code);
+    } else if (key.isExtended()) {
       handleExtended(key.scan, exitCode);
       if (exitCode == EXIT_FUNCTION_KEY)
         out.functionKeyNumber = keys::functionKeyNumber(keys::SCAN_F1, key.scan);
@@ -458,6 +488,8 @@ void FieldSession::run(FieldEditor& out) {
       --column_;
       deleteAtCursor();
     }
+    // A cursor or editing key works on the value: as under DOS from here on.
+    if (key.isExtended() || key.code < 32) replaceOnType_ = false;
     if (exitCode != EXIT_NONE) state = leave(out, exitCode);
   }
   out.fieldIncomplete = state == LoopState::LEAVE_INCOMPLETE ? 1 : 0;
@@ -468,7 +500,7 @@ void FieldSession::run(FieldEditor& out) {
 void FieldEditor::editField(const FieldDescriptor& field) {
   fieldExit = EXIT_NONE;
   messages_.messageRestoreAttribute = INVERSE_ATTRIBUTE_NUMBER;
-  FieldSession session(pc_, messages_, display_, field);
+  FieldSession session(pc_, messages_, display_, field, settings_.replaceOnType());
   session.start();
   session.run(*this);
   messages_.messageRestoreAttribute = 1;

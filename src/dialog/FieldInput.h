@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/Settings.h"
 #include "dialog/MessageLine.h"
 #include "platform/Machine.h"
 #include "platform/ScreenPageStore.h"
@@ -61,8 +62,8 @@ struct FieldDescriptor {
 
 class FieldEditor {
  public:
-  FieldEditor(Machine& pc, MessageLine& messages, const ScreenPageStore& display)
-      : pc_(pc), messages_(messages), display_(display) {}
+  FieldEditor(Machine& pc, MessageLine& messages, const ScreenPageStore& display, const Settings& settings)
+      : pc_(pc), messages_(messages), display_(display), settings_(settings) {}
 
   // Edits the field whose starting text stands on the screen.
   void editField(const FieldDescriptor& field);
@@ -76,6 +77,7 @@ class FieldEditor {
   Machine& pc_;
   MessageLine& messages_;
   const ScreenPageStore& display_;
+  const Settings& settings_;
 };
 
 }  // namespace zpa

@@ -4,6 +4,7 @@
 
 #include "base/Messages.h"
 #include "codepage/Cp437.h"
+#include "dialog/LeaveQuestion.h"
 #include "dialog/MaskDefinitions.h"
 
 namespace zpa {
@@ -37,6 +38,8 @@ void TextMenu::textMenu() {
   context_.editor.clearText();
   context_.ruler.applyRuler();
   for (;;) {
+    // A load or save leaves the text unchanged in the program's eyes.
+    if (context_.state.textChanged == 0) textAtLastSave_ = currentText();
     drawMenuRows();
     const int item = context_.menuBar.selectMenuItem(masks::TEXT_MENU);
     if (item == 0) {
@@ -75,9 +78,42 @@ void TextMenu::drawMenuRows() {
 
 // Esc in the bar: true when the menu may be left. The question only asks; it never saves.
 bool TextMenu::leaveMenu() {
+  if (context_.settings.askBeforeEnding()) return leaveChangedText();
   if (context_.state.textChanged == 0) return true;
   context_.messages.showMessage(msg::ASK_TEXT_SAVED);
   return context_.messages.answerYes != 0;
+}
+
+bool TextMenu::leaveChangedText() {
+  if (context_.state.textChanged == 0 || currentText() == textAtLastSave_) return true;
+  switch (askBeforeLeaving(context_.pc, context_.messages, context_.configuration,
+                           cp437("Der Text ist nicht gespeichert. Speichern ?  (j/n)"))) {
+    case LeaveAnswer::YES:
+      return saveBeforeLeaving();
+    case LeaveAnswer::NO:
+      return true;
+    case LeaveAnswer::STAY:
+      break;
+  }
+  return false;
+}
+
+// The name dialog for the text file, until a save went through; Esc in the
+// name, or a save that failed, keeps the menu and the text.
+bool TextMenu::saveBeforeLeaving() {
+  std::string name = context_.textFiles.textFileName;
+  for (;;) {
+    std::string baseName;
+    if (!askName(".TXT", name, baseName)) return false;
+    context_.files.operationCompleted = 0;
+    context_.textFiles.saveText(baseName);
+    if (context_.files.operationCompleted != 0) return context_.state.textChanged == 0;
+    name = baseName + ".TXT";
+  }
+}
+
+std::string TextMenu::currentText() const {
+  return textFileBytes(context_.buffer, context_.ruler.text());
 }
 
 void TextMenu::runItem(int item) {

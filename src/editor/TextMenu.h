@@ -67,6 +67,11 @@ class TextMenu {
   void drawScreen();
   void drawMenuRows();
   bool leaveMenu();
+  // With the setting that asks before ending: the question when the text
+  // differs from what was loaded or saved; j saves first.
+  bool leaveChangedText();
+  bool saveBeforeLeaving();
+  std::string currentText() const;
   void runItem(int item);
   void editTheText();
   // Item 2 and 3: the sub-menu, then the chosen operation until it completes;
@@ -79,6 +84,7 @@ class TextMenu {
   TextMenuContext context_;
   bool active_ = false;
   std::string textAtEditStart_;
+  std::string textAtLastSave_;  // as a file would hold it, after the last load or save
 };
 
 }  // namespace zpa

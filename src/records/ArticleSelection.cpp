@@ -40,6 +40,7 @@ ArticleSelection::ArticleSelection(const ArticleSelectionContext& c)
       errors_(c.errors),
       records_(c.records),
       currentFiles_(c.currentFiles),
+      settings_(c.settings),
       cursor_(c.cursor) {}
 
 void ArticleSelection::selectArticles() {
@@ -121,8 +122,8 @@ void ArticleSelection::writeArticleLine(double quantity, double unitPrice, doubl
   cursor_.writeAtCursor(QUANTITY_COLUMN, formatPattern(quantity, "###"));
   cursor_.writeAtCursor(DESCRIPTION_COLUMN, asStored(DESCRIPTION_VALUE, ArticleRecord::DESCRIPTION));
   cursor_.writeAtCursor(NUMBER_COLUMN, asStored(NUMBER_VALUE, ArticleRecord::NUMBER));
-  cursor_.writeAtCursor(PRICE_COLUMN, formatPattern(unitPrice, "#####.##"));
-  cursor_.writeAtCursor(TOTAL_COLUMN, formatPattern(total, "######.##"));
+  cursor_.writeAtCursor(PRICE_COLUMN, settings_.decimalText(formatPattern(unitPrice, "#####.##")));
+  cursor_.writeAtCursor(TOTAL_COLUMN, settings_.decimalText(formatPattern(total, "######.##")));
 }
 
 void ArticleSelection::endSelection() {

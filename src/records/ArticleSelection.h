@@ -68,6 +68,7 @@ class ArticleSelection {
   ErrorHandler& errors_;
   RecordScreen& records_;
   CurrentRecordFiles& currentFiles_;
+  const Settings& settings_;
   TextCursor cursor_;
 };
 

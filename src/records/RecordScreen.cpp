@@ -46,6 +46,15 @@ std::string padded(std::string_view text, int width) {
   s.resize(static_cast<std::size_t>(width), ' ');
   return s;
 }
+// Over the unit price and the total: " DM        DM ", the currency word of
+// the settings in the same 14 cells.
+std::string priceHeading(const std::string& currency) {
+  std::string heading(14, ' ');
+  heading.replace(1, currency.size(), currency);
+  heading.replace(11, currency.size(), currency);
+  return heading;
+}
+
 }  // namespace
 
 RecordScreen::RecordScreen(const RecordScreenContext& c)
@@ -59,6 +68,7 @@ RecordScreen::RecordScreen(const RecordScreenContext& c)
       errors_(c.errors),
       pages_(c.pages),
       configuration_(c.configuration),
+      settings_(c.settings),
       currentFiles_(c.currentFiles) {}
 
 void RecordScreen::printAt(int row, int column, std::string_view cp437Text) {
@@ -111,7 +121,8 @@ void RecordScreen::reopenScreen() {
     printAt(15, 1, cp437("╚") + rule45 + cp437("╩") + rule32 + cp437("╝"));
     console.color(1, 0);
     printAt(16, 7,
-            cp437(" Mg Art.Nr.  Bezeichnung                            EP   ") + cp437(" DM        DM "));
+            cp437(" Mg Art.Nr.  Bezeichnung                            EP   ") +
+                priceHeading(settings_.currency()));
     console.color(7, 0);
   } else {
     pages_.restorePage(screen.page);

@@ -116,6 +116,7 @@ class RecordScreen {
   ErrorHandler& errors_;
   ScreenPageStore& pages_;
   const Configuration& configuration_;
+  const Settings& settings_;
   CurrentRecordFiles& currentFiles_;
   Place fileNamePlace_{2, 66};
   // Why the current file is not open, said again when a key asks for a record.

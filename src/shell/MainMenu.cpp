@@ -1,5 +1,8 @@
 #include "shell/MainMenu.h"
 
+#include "dialog/LeaveQuestion.h"
+#include "platform/Cp437.h"
+
 namespace zpa {
 
 namespace {
@@ -26,17 +29,30 @@ void runIfSet(const std::function<void()>& action) {
 
 }  // namespace
 
+bool MainMenu::endWanted() {
+  if (!dialogs_.settings.askBeforeEnding()) return true;
+  const LeaveAnswer answer = askBeforeLeaving(dialogs_.pc, dialogs_.messages, dialogs_.configuration,
+                                              cp437("Wollen Sie zPA beenden ?  (j/n)"));
+  if (answer == LeaveAnswer::YES) return true;
+  // Staying: the choice field is offered empty again.
+  dialogs_.pc.console.setCell(CHOICE_FIELD.row, CHOICE_FIELD.column, ' ',
+                              dialogs_.pc.console.attrAt(CHOICE_FIELD.row, CHOICE_FIELD.column));
+  return false;
+}
+
 void MainMenu::runMainMenu() {
+  FieldEditor& fields = dialogs_.fields;
   // The first pass runs on the start screen, which shows the same choices.
   for (;;) {
-    fields_.editField(CHOICE_FIELD);
-    if (fields_.fieldText == "0" || fields_.fieldExit == EXIT_ESCAPE) {
+    fields.editField(CHOICE_FIELD);
+    if (fields.fieldText == "0" || fields.fieldExit == EXIT_ESCAPE) {
+      if (!endWanted()) continue;
       runIfSet(actions_.endProgram);
       return;
     }
-    pc_.console.clearScreen();
+    dialogs_.pc.console.clearScreen();
     // An empty field or a refused digit left with a cursor key starts nothing.
-    switch (choiceValue(fields_.fieldText)) {
+    switch (choiceValue(fields.fieldText)) {
       case 1:
         runIfSet(actions_.addresses);
         break;
@@ -52,7 +68,7 @@ void MainMenu::runMainMenu() {
       default:
         break;
     }
-    pages_.restorePage(MAIN_MENU_PAGE);
+    dialogs_.pages.restorePage(MAIN_MENU_PAGE);
   }
 }
 

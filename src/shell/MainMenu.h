@@ -3,9 +3,7 @@
 
 #include <functional>
 
-#include "dialog/FieldInput.h"
-#include "dialog/MessageLine.h"
-#include "platform/ScreenPageStore.h"
+#include "dialog/DialogCore.h"
 
 namespace zpa {
 
@@ -19,16 +17,18 @@ struct MainMenuActions {
 
 class MainMenu {
  public:
-  MainMenu(Machine& pc, FieldEditor& fields, ScreenPageStore& pages, MainMenuActions actions)
-      : pc_(pc), fields_(fields), pages_(pages), actions_(std::move(actions)) {}
+  MainMenu(const DialogContext& dialogs, MainMenuActions actions)
+      : dialogs_(dialogs), actions_(std::move(actions)) {}
   // Loops until "0" or Esc, then calls endProgram. An action that is not set
   // clears the screen and comes back.
   void runMainMenu();
 
  private:
-  Machine& pc_;
-  FieldEditor& fields_;
-  ScreenPageStore& pages_;
+  // "0" or Esc: true when the program is to end. With the setting that asks
+  // before ending, only a "j" to the question ends it.
+  bool endWanted();
+
+  DialogContext dialogs_;
   MainMenuActions actions_;
 };
 

@@ -1,6 +1,9 @@
 #include "host/replay/Replay.h"
 
+#include <iostream>
+
 #include "app/Program.h"
+#include "app/ProgramOwners.h"
 #include "host/replay/ReplayHost.h"
 
 namespace zpa::replay {
@@ -34,6 +37,8 @@ RunOutcome runReplay(const ReplayOptions& options, std::span<const Step> steps, 
   RunEnded::Why why = RunEnded::Why::ENDED;
   {
     Program program(pc);
+    for (const std::string& problem : program.owners().settingsProblems)
+      std::cerr << "zpa-replay: " << problem << "\n";
     try {
       program.run();
     } catch (const RunEnded& ended) {

@@ -13,6 +13,7 @@
 
 #include "app/Program.h"
 #include "app/ProgramOwners.h"
+#include "base/Settings.h"
 #include "base/Text.h"
 #include "codepage/Cp437.h"
 #include "host/terminal/CommandLine.h"
@@ -20,6 +21,7 @@
 #include "host/terminal/DataDirectory.h"
 #include "host/terminal/TerminalHost.h"
 #include "platform/DirectoryLock.h"
+#include "platform/Disk.h"
 #include "platform/Machine.h"
 
 namespace {
@@ -170,6 +172,13 @@ int main(int argc, char** argv) {
       complain(printer->problem());
       return EXIT_USAGE;
     }
+  }
+
+  // What ZPA.INI holds that cannot be used is said before the screen is
+  // taken; the program reads the file again for itself.
+  {
+    zpa::Disk disk(directory);
+    for (const std::string& settingsProblem : zpa::Settings().load(disk)) complain(settingsProblem);
   }
 
   std::string problem;

@@ -47,7 +47,7 @@ class MainMenuTest : public DialogTest {
   }
   bool run(std::string_view keys, MainMenuActions actions) {
     press(keys);
-    MainMenu menu(rig.pc, rig.fields, rig.pages, std::move(actions));
+    MainMenu menu(rig.core.context(), std::move(actions));
     return returns([&] { menu.runMainMenu(); });
   }
   bool showsPage3() {
