@@ -82,7 +82,7 @@ trap 'mv "$build/share.hidden" "$build/share"' EXIT
 
 # A data directory from the installed templates, and the program run in it.
 "$bin/zpaprg" --init "$scratch/briefe" >/dev/null || fail "zpaprg --init"
-for f in START.ZPA MEM.ZPA CONFIG.ZPA STANDARD.TAB KUNDEN.ADR ARTIKEL.ART BAUSTEIN.TBS; do
+for f in START.ZPA MEM.ZPA CONFIG.ZPA STANDARD.TAB KUNDEN.ADR ARTIKEL.ART BAUSTEIN.TBS ZPA.INI DRUCKER.ZPA; do
   [ -f "$scratch/briefe/$f" ] || fail "--init made no $f"
 done
 cmp "$scratch/briefe/MEM.ZPA" "$root/usr/share/zpa/MEM.ZPA" || fail "--init MEM.ZPA differs"
@@ -94,7 +94,9 @@ if "$bin/zpaprg" --init="$scratch/briefe" >/dev/null 2>&1; then fail "--init ove
 
 script="$scratch/start.keys"
 printf '<snap Hauptmenue>1<Enter><snap Adressen><Esc>0<Enter>' > "$script"
-"$bin/zpa-replay" --dir "$scratch/briefe" --date 2026-12-24 --out "$scratch/replay.out" "$script" ||
+# A new directory asks before the program ends (ZPA.INI).
+printf '<snap Hauptmenue>1<Enter><snap Adressen><Esc>0<Enter>j' > "$scratch/new.keys"
+"$bin/zpa-replay" --dir "$scratch/briefe" --date 2026-12-24 --out "$scratch/replay.out" "$scratch/new.keys" ||
   fail "zpa-replay in the new data directory"
 grep -q "Ich bin nun bereit" "$scratch/replay.out" || fail "zpa-replay: no ready message"
 grep -q "A D R E S S E N" "$scratch/replay.out" || fail "zpa-replay: no address screen"
@@ -132,7 +134,7 @@ if command -v tmux >/dev/null 2>&1; then
     i=$((i + 1))
     [ $i -lt 100 ] || { env -u TMUX tmux -S "$sock" kill-server; fail "zpaprg did not start in ZPA_DIR"; }
   done
-  env -u TMUX tmux -S "$sock" send-keys -t 0 0 Enter
+  env -u TMUX tmux -S "$sock" send-keys -t 0 0 Enter j  # the new directory asks first
   i=0
   while [ ! -s "$scratch/status.txt" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
   env -u TMUX tmux -S "$sock" kill-server 2>/dev/null || true

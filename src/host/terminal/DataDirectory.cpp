@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "base/Configuration.h"
+#include "base/Settings.h"
+#include "host/terminal/NewUserFiles.h"
 #include "platform/Disk.h"
 #include "platform/DosError.h"
 #include "records/RecordFile.h"
@@ -15,8 +17,8 @@ namespace zpa::terminal {
 namespace {
 
 constexpr std::array<std::string_view, 4> TEMPLATES = {"START.ZPA", "MEM.ZPA", "CONFIG.ZPA", "STANDARD.TAB"};
-constexpr std::array<std::string_view, 6> PROGRAM_FILES = {"START.ZPA",   "MEM.ZPA",      "CONFIG.ZPA",
-                                                           "DRUCKER.ZPA", "STANDARD.TAB", "NOTFALL.TXT"};
+constexpr std::array<std::string_view, 7> PROGRAM_FILES = {
+    "START.ZPA", "MEM.ZPA", "CONFIG.ZPA", "DRUCKER.ZPA", "STANDARD.TAB", "NOTFALL.TXT", "ZPA.INI"};
 constexpr std::array<std::string_view, 5> DATA_EXTENSIONS = {".ADR", ".ART", ".TBS", ".TXT", ".TAB"};
 
 std::string upper(std::string text) {
@@ -155,6 +157,18 @@ int initDataDirectory(const std::filesystem::path& directory,
     }
     made.push_back(name);
   }
+  // A new directory is a new user: the comforts on, and the virtual printer
+  // described. A copied DOS directory has neither and keeps the DOS ways.
+  std::string newFile;
+  if (int code = writeNewUserFiles(disk, newFile); code != dos::OK) {
+    err << "zpaprg: " << newFile << " kann nicht angelegt werden (DOS-Fehler " << code << ")\n";
+    made.emplace_back(SETTINGS_FILE);  // the first may be made when the second fails
+    made.emplace_back("DRUCKER.ZPA");
+    undo();
+    return 1;
+  }
+  made.emplace_back(SETTINGS_FILE);
+  made.emplace_back("DRUCKER.ZPA");
   std::string list;
   for (const auto& name : made) list += (list.empty() ? "" : ", ") + name;
   out << "Neues Datenverzeichnis " << shown(directory) << ": " << list << ".\n"

@@ -19,7 +19,8 @@ std::string dataDirectory(bool directoryGiven, const std::string& directory, con
 std::optional<std::filesystem::path> shareDirectory();
 
 // Makes a new data directory from the templates in share: the screen images,
-// CONFIG.ZPA with its three standard files created empty, and STANDARD.TAB.
+// CONFIG.ZPA with its three standard files created empty, and STANDARD.TAB;
+// then ZPA.INI with every setting on and DRUCKER.ZPA for the virtual printer.
 // A directory that already holds zPA files is left alone. Returns the exit
 // status (0 made, 1 not).
 int initDataDirectory(const std::filesystem::path& directory,
