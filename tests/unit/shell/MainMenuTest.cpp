@@ -128,5 +128,37 @@ TEST_F(MainMenuTest, AreasNotBuiltYetClearAndComeBack) {
   EXPECT_TRUE(showsPage3());
 }
 
+TEST_F(MainMenuTest, WithTheSettingEscAndZeroAskBeforeTheEnd) {
+  ASSERT_TRUE(rig.core.settings.read("beenden_fragen = ja\n").empty());
+  const MenuCase cases[] = {
+      {"<Esc>j", true, {"end"}, NO_MESSAGE},
+      {"0<Enter>J", true, {"end"}, NO_MESSAGE},
+      {"<Esc>", false, {}, NO_MESSAGE},  // waiting for the answer
+      {"<Esc>n", false, {}, NO_MESSAGE},
+      {"<Esc><Esc>", false, {}, NO_MESSAGE},
+      {"0<Enter>x<Enter>n", false, {}, NO_MESSAGE},  // other keys are no answer
+      {"<Esc>n3<Enter>0<Enter>j", true, {"texts", "end"}, NO_MESSAGE},
+  };
+  for (const MenuCase& c : cases) {
+    SCOPED_TRACE(c.keys);
+    calls.clear();
+    host.keys.clear();
+    startScreen();
+    rig.messages.messageShown = 0;
+    EXPECT_EQ(run(c.keys, allAreas()), c.ends);
+    EXPECT_EQ(calls, c.calls);
+    if (std::string_view(c.keys) == "<Esc>") {
+      EXPECT_EQ(messageLine(), "Wollen Sie zPA beenden ?  (j/n)");
+      EXPECT_EQ(console().cursorRow(), MESSAGE_ROW);
+    } else if (!c.ends) {
+      // Staying: the question is gone and the choice field is empty again.
+      EXPECT_EQ(messageLine(), "");
+      EXPECT_EQ(text(18, 39, 39), " ");
+      EXPECT_EQ(console().cursorRow(), 18);
+      EXPECT_EQ(console().cursorColumn(), 39);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zpa::test
