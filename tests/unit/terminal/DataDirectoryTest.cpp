@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "ProgramRig.h"
 #include "TestHost.h"
 #include "host/terminal/DataDirectory.h"
 #include "platform/Disk.h"
@@ -96,8 +98,50 @@ TEST_F(InitTest, MakesADirectoryTheProgramStartsIn) {
   file.closeReadOnly();
 }
 
+// A new directory is a new user's: ZPA.INI with every setting on and a
+// DRUCKER.ZPA for the virtual printer, as the program itself reads them.
+TEST_F(InitTest, TheNewUserFilesAreReadByTheProgramsOwnReaders) {
+  const fs::path target = dir.path / "neu";
+  ASSERT_EQ(init(target), 0) << err.str();
+  EXPECT_NE(out.str().find("ZPA.INI, DRUCKER.ZPA"), std::string::npos) << out.str();
+  test::TestHost host;
+  MachineOptions options;
+  options.directory = target;
+  test::ProgramRig rig(host, options);
+  EXPECT_TRUE(rig.owners.settingsProblems.empty());
+  const Settings& settings = rig.owners.dialogs.settings;
+  EXPECT_TRUE(settings.replaceOnType());
+  EXPECT_TRUE(settings.askBeforeEnding());
+  EXPECT_EQ(settings.currency(), "EUR");
+  EXPECT_TRUE(settings.decimalComma());
+
+  rig.printer.loadPrinterSetup();
+  const PrinterSetup& printer = rig.printer.printerSetup;
+  EXPECT_EQ(printer.statusPort, 889);
+  EXPECT_EQ(printer.readyMask, 152);
+  // Bold on and off, condensed on and off, 12 and 10 characters per inch,
+  // line spacing 1/8 and 1/6 inch.
+  constexpr char ESC = 27;
+  const std::array<std::string, PRINTER_CODE_COUNT> escp = {
+      std::string{ESC, 'E'}, std::string{ESC, 'F'}, std::string{15},       std::string{18},
+      std::string{ESC, 'M'}, std::string{ESC, 'P'}, std::string{ESC, '0'}, std::string{ESC, '2'}};
+  EXPECT_EQ(printer.printerCodes, escp);
+  // Each code line names its string in words after the last comma.
+  std::ifstream file(target / "DRUCKER.ZPA", std::ios::binary);
+  std::string line;
+  std::getline(file, line);
+  EXPECT_EQ(line, "889,152\r");
+  for (const char* words :
+       {"Fettdruck ein", "Fettdruck aus", "Schmalschrift ein", "Schmalschrift aus", "12 Zeichen je Zoll",
+        "10 Zeichen je Zoll", "Zeilenabstand 1/8 Zoll", "Zeilenabstand 1/6 Zoll"}) {
+    std::getline(file, line);
+    EXPECT_NE(line.substr(line.rfind(',')).find(words), std::string::npos) << line;
+  }
+}
+
 TEST_F(InitTest, LeavesADirectoryWithZpaFilesAlone) {
-  for (const char* existing : {"kunden.adr", "BRIEF.TXT", "CONFIG.ZPA", "STANDARD.TAB", "alt.tab"}) {
+  for (const char* existing :
+       {"kunden.adr", "BRIEF.TXT", "CONFIG.ZPA", "STANDARD.TAB", "alt.tab", "zpa.ini"}) {
     const fs::path target = dir.path / existing;
     fs::create_directories(target);
     std::ofstream(target / existing) << "meins";
