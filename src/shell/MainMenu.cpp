@@ -1,7 +1,7 @@
 #include "shell/MainMenu.h"
 
+#include "codepage/Cp437.h"
 #include "dialog/LeaveQuestion.h"
-#include "platform/Cp437.h"
 
 namespace zpa {
 

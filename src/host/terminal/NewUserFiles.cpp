@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "base/Settings.h"
-#include "platform/Cp437.h"
+#include "codepage/Cp437.h"
 #include "platform/DosError.h"
 
 namespace zpa::terminal {
