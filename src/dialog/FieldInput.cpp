@@ -105,6 +105,7 @@ class FieldSession {
                const FieldDescriptor& field)
       : console_(pc.console),
         keyboard_(pc.keyboard),
+        speaker_(pc.speaker),
         messages_(messages),
         display_(display),
         flags_(field.flags),
@@ -141,6 +142,7 @@ class FieldSession {
   bool has(std::int16_t flag) const { return (flags_ & flag) != 0; }
 
   void typeCharacter(std::uint8_t k);
+  void pasteText(std::string_view text);
   bool acceptedByNumber(std::uint8_t& k);
   void deleteAtCursor();
   void handleExtended(std::uint8_t scan, int& exitCode);
@@ -148,6 +150,7 @@ class FieldSession {
 
   Console& console_;
   Keyboard& keyboard_;
+  Speaker& speaker_;
   MessageLine& messages_;
   const ScreenPageStore& display_;
   std::int16_t flags_;
@@ -282,6 +285,26 @@ void FieldSession::typeCharacter(std::uint8_t k) {
   // leaves the field (nor wraps when the field ends at column 80).
   if (column_ < last_) ++column_;
   place();
+}
+
+// Pasted text goes in at the cursor, as if typed in insert mode, when the
+// field's text with it fits the field; line ends are blanks. A longer paste is
+// refused whole: nothing of the field is pushed out of it.
+void FieldSession::pasteText(std::string_view text) {
+  std::string pasted(text);
+  std::replace(pasted.begin(), pasted.end(), '\n', ' ');
+  const std::string content = fieldContent();
+  const auto cursor = static_cast<std::size_t>(column_ - first_);
+  const std::string after = withoutTrailingBlanks(std::string_view(content).substr(cursor));
+  const std::string whole = withoutTrailingBlanks(content.substr(0, cursor) + pasted + after);
+  if (static_cast<int>(whole.size()) > last_ - first_ + 1) {
+    speaker_.beep();
+    return;
+  }
+  const bool wasInserting = insertMode_;
+  insertMode_ = true;
+  for (char c : pasted) typeCharacter(static_cast<std::uint8_t>(c));
+  insertMode_ = wasInserting;
 }
 
 void FieldSession::deleteAtCursor() {
@@ -438,13 +461,16 @@ LoopState FieldSession::leave(FieldEditor& out, int exitCode) {
 void FieldSession::run(FieldEditor& out) {
   LoopState state = LoopState::CONTINUE;
   while (state == LoopState::CONTINUE) {
-    const Key key = keyboard_.wait();
+    const Input input = keyboard_.waitInput();
     if (messages_.messageShown == 1) {
       messages_.clearMessage();
       place();
     }
+    const Key key = input.key;
     int exitCode = EXIT_NONE;
-    if (key.isExtended()) {
+    if (input.paste) {
+      pasteText(*input.paste);
+    } else if (key.isExtended()) {
       handleExtended(key.scan, exitCode);
       if (exitCode == EXIT_FUNCTION_KEY)
         out.functionKeyNumber = keys::functionKeyNumber(keys::SCAN_F1, key.scan);
