@@ -62,6 +62,10 @@ class Host {
   // jobName: the text file a printout comes from (CP437), empty for a control string.
   virtual int openPrinter(std::string_view /*jobName*/) { return 0; }
   virtual int closePrinter() { return 0; }
+  // After closePrinter: where the printout went, in words for the user (CP437,
+  // at most width characters), where that is news: a PDF file or a spooler's
+  // job. Empty for a printer, a file of printer bytes, and a failure.
+  virtual std::string printoutDelivered(int /*width*/) { return {}; }
 };
 
 }  // namespace zpa

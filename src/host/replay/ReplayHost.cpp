@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "host/replay/Snapshot.h"
+#include "platform/Cp437.h"
 #include "platform/DosError.h"
 
 namespace zpa::replay {
@@ -188,6 +189,11 @@ int ReplayHost::writePrinter(std::span<const std::uint8_t> bytes) {
 
 int ReplayHost::openPrinter(std::string_view jobName) {
   return destination_ ? destination_->open(jobName) : dos::OK;
+}
+
+std::string ReplayHost::printoutDelivered(int width) {
+  const auto delivery = destination_ ? destination_->takeDelivery() : std::nullopt;
+  return delivery ? cp437(printoutNotice(*delivery, width)) : std::string();
 }
 
 int ReplayHost::closePrinter() {

@@ -64,6 +64,7 @@ class ReplayHost : public Host {
   int writePrinter(std::span<const std::uint8_t> bytes) override;
   int openPrinter(std::string_view jobName) override;
   int closePrinter() override;
+  std::string printoutDelivered(int width) override;
 
   // How many keys the program has taken so far.
   long keysTaken() const { return keysTaken_; }

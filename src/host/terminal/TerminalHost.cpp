@@ -411,6 +411,11 @@ int TerminalHost::openPrinter(std::string_view jobName) {
   return result;
 }
 
+std::string TerminalHost::printoutDelivered(int width) {
+  const auto delivery = printer().takeDelivery();
+  return delivery ? cp437(printoutNotice(*delivery, width)) : std::string();
+}
+
 int TerminalHost::closePrinter() {
   const int result = printer().close();
   endPrinterWait();

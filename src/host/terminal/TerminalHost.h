@@ -84,6 +84,7 @@ class TerminalHost : public Host {
   int writePrinter(std::span<const std::uint8_t> bytes) override;
   int openPrinter(std::string_view jobName) override;
   int closePrinter() override;
+  std::string printoutDelivered(int width) override;
 
  private:
   using Clock = std::chrono::steady_clock;
