@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/Messages.h"
-#include "editor/Editor.h"
 #include "codepage/Cp437.h"
+#include "editor/Editor.h"
 
 namespace zpa {
 
@@ -79,14 +79,15 @@ void Editor::paste(std::string_view text) {
   if (text.empty()) return;
   storeWindow();
   const int cursorLine = state_.currentLine;
-  const int column = std::clamp(state_.cursorColumn, 1, LINE_CELLS);
-  const int left = std::clamp(state_.leftMargin, 1, LINE_CELLS);
-  const int right = std::clamp(state_.rightMargin, left, LINE_CELLS);
+  const int column = std::clamp(state_.cursorColumn, 1, TEXT_COLUMNS);
+  const int left = std::clamp(state_.leftMargin, 1, TEXT_COLUMNS);
+  const int right = std::clamp(state_.rightMargin, left, TEXT_COLUMNS);
 
   std::string head;
   for (int c = 1; c < column; ++c) head.push_back(static_cast<char>(buffer_.charAt(cursorLine, c)));
   std::string tail;
-  for (int c = column; c <= LINE_CELLS; ++c) tail.push_back(static_cast<char>(buffer_.charAt(cursorLine, c)));
+  for (int c = column; c <= TEXT_COLUMNS; ++c)
+    tail.push_back(static_cast<char>(buffer_.charAt(cursorLine, c)));
   tail = withoutTrailingBlanks(tail);
 
   std::vector<std::string> paragraphs(1);
@@ -123,7 +124,7 @@ void Editor::paste(std::string_view text) {
     if (line >= TEXT_LINES) break;
     // The cells left of the cursor keep what they hold.
     const int from = j == 0 ? column : 1;
-    for (int c = from; c <= LINE_CELLS; ++c) {
+    for (int c = from; c <= TEXT_COLUMNS; ++c) {
       const auto i = static_cast<std::size_t>(c - 1);
       const auto ch = i < lines[j].cells.size() ? static_cast<std::uint8_t>(lines[j].cells[i]) : ' ';
       pc_.memory.setByte(buffer_.segment(), static_cast<std::uint16_t>(TextBuffer::lineOffset(line) + 2 * i),
@@ -148,7 +149,7 @@ void Editor::paste(std::string_view text) {
     }
   }
   state_.currentLine = std::min(endLine, TEXT_LINES - 1);
-  state_.cursorColumn = std::clamp(endColumn, 1, LINE_CELLS);
+  state_.cursorColumn = std::clamp(endColumn, 1, TEXT_COLUMNS);
   if (state_.currentLine > state_.topLine + window_.height - 1)
     state_.topLine = std::min(state_.currentLine - window_.height + 1, window_.highestTopLine);
   state_.cursorRow = window_.topRow + state_.currentLine - state_.topLine;

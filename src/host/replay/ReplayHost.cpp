@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include "codepage/Cp437.h"
 #include "host/replay/Snapshot.h"
-#include "platform/Cp437.h"
 #include "platform/DosError.h"
 
 namespace zpa::replay {

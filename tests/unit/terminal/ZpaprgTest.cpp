@@ -21,7 +21,7 @@
 #include "TestHost.h"
 #include "VtermOracle.h"
 #include "base/Text.h"
-#include "platform/Cp437.h"
+#include "codepage/Cp437.h"
 
 namespace {
 
