@@ -303,7 +303,14 @@ void FieldSession::pasteText(std::string_view text) {
   }
   const bool wasInserting = insertMode_;
   insertMode_ = true;
-  for (char c : pasted) typeCharacter(static_cast<std::uint8_t>(c));
+  for (char c : pasted) {
+    // In a number field "c" clears the field: a command, which pasted text never is.
+    if (type_ == NUMBER && c == 'c') {
+      show(msg::NUMERIC_FIELD);
+      continue;
+    }
+    typeCharacter(static_cast<std::uint8_t>(c));
+  }
   insertMode_ = wasInserting;
 }
 
