@@ -1,5 +1,6 @@
 #include "host/printout/PrintoutNotice.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace zpa {
@@ -17,16 +18,21 @@ std::size_t characters(std::string_view utf8) {
 PrintoutDelivery spoolerDelivery(std::string_view lpSaid, std::string_view queue) {
   PrintoutDelivery d;
   d.queue = std::string(queue);
-  constexpr std::string_view REQUEST = "request id is ";
-  const std::size_t at = lpSaid.find(REQUEST);
-  if (at == std::string_view::npos) return d;
-  std::string_view id = lpSaid.substr(at + REQUEST.size());
-  id = id.substr(0, id.find(' '));
-  // QUEUE-NUMBER: the queue's own name may hold dashes, the number does not.
-  const std::size_t dash = id.rfind('-');
-  if (dash == std::string_view::npos || dash == 0 || dash + 1 == id.size()) return d;
-  d.queue = std::string(id.substr(0, dash));
-  d.job = std::string(id.substr(dash + 1));
+  // lp names the job QUEUE-NUMBER, in "request id is PDF-42 (1 file(s))" or
+  // its translation ("Anfrage-ID ist PDF-42 (1 Datei(en))"): the first word of
+  // that form. The queue's own name may hold dashes, the number does not.
+  for (std::size_t at = 0; at < lpSaid.size();) {
+    const std::size_t end = std::min(lpSaid.find(' ', at), lpSaid.size());
+    const std::string_view word = lpSaid.substr(at, end - at);
+    at = end + 1;
+    const std::size_t dash = word.rfind('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == word.size()) continue;
+    const std::string_view number = word.substr(dash + 1);
+    if (number.find_first_not_of("0123456789") != std::string_view::npos) continue;
+    d.queue = std::string(word.substr(0, dash));
+    d.job = std::string(number);
+    break;
+  }
   return d;
 }
 

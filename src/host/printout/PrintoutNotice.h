@@ -16,7 +16,8 @@ struct PrintoutDelivery {
   std::string job;    // the job's number, as lp names it; may be empty
 };
 
-// The delivery of a spooler job from what lp said ("request id is PDF-42 (1 file(s))");
+// The delivery of a spooler job from what lp said ("request id is PDF-42 (1 file(s))",
+// in any language);
 // queue: the queue asked for ("" for the default destination).
 PrintoutDelivery spoolerDelivery(std::string_view lpSaid, std::string_view queue);
 

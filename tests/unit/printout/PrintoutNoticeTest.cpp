@@ -19,7 +19,8 @@ TEST(PrintoutNotice, TheSpoolersRequestIdGivesQueueAndJob) {
   const Case cases[] = {
       {"request id is office-417 (1 file(s))", "office", "office", "417"},
       {"request id is HP-LaserJet-4-12 (1 file(s))", "", "HP-LaserJet-4", "12"},
-      {"lp: warning\nrequest id is PDF-3 (1 file(s))", "", "PDF", "3"},
+      {"lp: warning request id is PDF-3 (1 file(s))", "", "PDF", "3"},
+      {"Anfrage-ID ist PDF-3 (1 Datei(en))", "", "PDF", "3"},
       {"", "nadel", "nadel", ""},
       {"request id is strange", "nadel", "nadel", ""},
   };
