@@ -4,25 +4,23 @@
 #include <string>
 #include <string_view>
 
+#include "platform/StandIn.h"
+
 namespace zpa::daten {
 
 // The CP437 bytes written for a character: the character itself when the
-// program's table has it, otherwise a stand-in (a plain letter for an accented
-// one, straight quotes for typographic ones, "EUR" for the euro sign, "?" for
-// the rest). exact tells which of the two it was.
+// program's table has it, otherwise its stand-in (platform/StandIn.h), a blank
+// for a tab or line break inside a value, "?" for the rest. exact tells which
+// of the two it was.
 struct Cp437Char {
   std::string bytes;
   bool exact = true;
 };
 Cp437Char toCp437Char(char32_t c);
 
-// Marks that combine with the character before them (U+0308, the diaeresis of
-// a "u" U+0308 that macOS writes for "ü").
-bool isCombiningMark(char32_t c);
-// The precomposed Latin letter that a letter and a combining mark after it
-// stand for (U+0075 U+0308 is U+00FC "ü"), among U+00C0 to U+017F, the letters
-// that have a stand-in; 0 when there is none.
-char32_t composedLetter(char32_t base, char32_t mark);
+// The platform's table, for the readers of UTF-8 input.
+using zpa::composedLetter;
+using zpa::isCombiningMark;
 
 // U+20AC and its UTF-8 form, for reports: "„€“ (U+20AC)".
 std::string describeCharacter(char32_t c);

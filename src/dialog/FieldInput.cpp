@@ -106,6 +106,7 @@ class FieldSession {
       : replaceOnType_(replaceOnType),
         console_(pc.console),
         keyboard_(pc.keyboard),
+        speaker_(pc.speaker),
         messages_(messages),
         display_(display),
         flags_(field.flags),
@@ -143,6 +144,7 @@ class FieldSession {
 
   void typeCharacter(std::uint8_t k);
   void typeOverValue(std::uint8_t k);
+  void pasteText(std::string_view text);
   bool acceptedByNumber(std::uint8_t& k);
   void deleteAtCursor();
   void handleExtended(std::uint8_t scan, int& exitCode);
@@ -153,6 +155,7 @@ class FieldSession {
   bool replaceOnType_;
   Console& console_;
   Keyboard& keyboard_;
+  Speaker& speaker_;
   MessageLine& messages_;
   const ScreenPageStore& display_;
   std::int16_t flags_;
@@ -312,6 +315,40 @@ void FieldSession::typeOverValue(std::uint8_t k) {
   place();
 }
 
+// Pasted text goes in at the cursor, as if typed in insert mode, when the
+// field's text with it fits the field; line ends are blanks. A longer paste is
+// refused whole: nothing of the field is pushed out of it.
+void FieldSession::pasteText(std::string_view text) {
+  std::string pasted(text);
+  std::replace(pasted.begin(), pasted.end(), '\n', ' ');
+  // An untouched value that typing would replace is replaced by the paste too.
+  const std::string content =
+      replaceOnType_ ? std::string(static_cast<std::size_t>(last_ - first_ + 1), ' ') : fieldContent();
+  const auto cursor = replaceOnType_ ? std::size_t{0} : static_cast<std::size_t>(column_ - first_);
+  const std::string after = withoutTrailingBlanks(std::string_view(content).substr(cursor));
+  const std::string whole = withoutTrailingBlanks(content.substr(0, cursor) + pasted + after);
+  if (static_cast<int>(whole.size()) > last_ - first_ + 1) {
+    speaker_.beep();
+    return;
+  }
+  if (replaceOnType_) {
+    for (int c = first_; c <= last_; ++c) put(c, ' ');
+    column_ = first_;
+    replaceOnType_ = false;
+  }
+  const bool wasInserting = insertMode_;
+  insertMode_ = true;
+  for (char c : pasted) {
+    // In a number field "c" clears the field: a command, which pasted text never is.
+    if (type_ == NUMBER && c == 'c') {
+      show(msg::NUMERIC_FIELD);
+      continue;
+    }
+    typeCharacter(static_cast<std::uint8_t>(c));
+  }
+  insertMode_ = wasInserting;
+}
+
 void FieldSession::deleteAtCursor() {
   console_.showCursor(false);
   for (int c = column_; c < last_; ++c) put(c, at(c + 1));
@@ -466,13 +503,16 @@ LoopState FieldSession::leave(FieldEditor& out, int exitCode) {
 void FieldSession::run(FieldEditor& out) {
   LoopState state = LoopState::CONTINUE;
   while (state == LoopState::CONTINUE) {
-    const Key key = keyboard_.wait();
+    const Input input = keyboard_.waitInput();
     if (messages_.messageShown == 1) {
       messages_.clearMessage();
       place();
     }
+    const Key key = input.key;
     int exitCode = EXIT_NONE;
-    if (replaceOnType_ && !key.isExtended() && key.code >= 32) {
+    if (input.paste) {
+      pasteText(*input.paste);
+    } else if (replaceOnType_ && !key.isExtended() && key.code >= 32) {
       typeOverValue(key.code);
     } else if (key.isExtended()) {
       handleExtended(key.scan, exitCode);

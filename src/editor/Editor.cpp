@@ -40,9 +40,13 @@ void Editor::editText() {
   windowCovered_ = false;
   for (;;) {
     showStatus();
-    const Key key = pc_.keyboard.wait();
+    const Input input = pc_.keyboard.waitInput();
     if (messages_.messageShown != 0) messages_.clearMessage();
-    if (!handleKey(key)) break;
+    if (input.paste) {
+      paste(*input.paste);
+      continue;
+    }
+    if (!handleKey(input.key)) break;
   }
   active_ = false;
 }

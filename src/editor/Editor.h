@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "dialog/MessageLine.h"
 #include "editor/EditorState.h"
@@ -54,6 +55,12 @@ class Editor {
 
   // One key of the editing loop, after the message line was cleared; false for Esc.
   bool handleKey(Key key);
+  // Pasted text (CP437, byte 10 ending a line) inserted at the cursor: the
+  // rest of the line follows it, a line end starts a new line, a line that
+  // passes the right margin goes on at the left margin on a new line, broken
+  // at its last blank. Nothing of the text is lost: when it would run past the
+  // last line the paste is refused whole, with a message.
+  void paste(std::string_view text);
   // Writes the status line and places the cursor (the first step of every loop pass).
   void showStatus();
 

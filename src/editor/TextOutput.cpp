@@ -1,5 +1,8 @@
 #include "editor/TextOutput.h"
 
+#include <string>
+
+#include "base/Messages.h"
 #include "codepage/Cp437.h"
 #include "editor/TextFileFormat.h"
 #include "platform/DosError.h"
@@ -25,6 +28,13 @@ void TextOutput::printText(std::string_view jobName) {
   // A print spooler takes the job only now; a job it refuses is a failed printout.
   const int code = pc_.printer.close();
   if (code != dos::OK && !deviceError) errors_.errorHandler(code, Region::TEXT_OUTPUT);
+  // A PDF file or a spooler's job is somewhere the user has to be told of.
+  if (code == dos::OK && !deviceError) {
+    if (const std::string where = pc_.printer.delivered(MESSAGE_WIDTH); !where.empty()) {
+      messages_.setFreeText(where);
+      messages_.showMessage(msg::FREE_TEXT);
+    }
+  }
 }
 
 bool TextOutput::writeText(const OutputChannel& channel) {

@@ -42,7 +42,7 @@ class TextOutput {
 
  private:
   Machine& pc_;
-  [[maybe_unused]] MessageLine& messages_;  // handed in with the others; the errors go through errors_
+  MessageLine& messages_;  // where a printout went; the errors go through errors_
   ErrorHandler& errors_;
   TextBuffer& buffer_;
   PrinterControl& printer_;

@@ -21,6 +21,14 @@ struct RunEnded {
   Why why = Why::ENDED;
 };
 
+// What a screen that takes text reads: a key, or a block of pasted text.
+struct Input {
+  Key key{};
+  // Pasted text in CP437, byte 10 ending a line, no other control codes: text
+  // only, never keys. Nothing when key is the input.
+  std::optional<std::string> paste;
+};
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -35,6 +43,10 @@ class Host {
   // changes (the printer-not-ready wait): a host may give up the processor for
   // a few milliseconds first, as long as a key typed meanwhile ends the wait.
   virtual std::optional<Key> pollKeyIdle() { return pollKey(); }
+  // The same as waitKey for the screens that take pasted text (the editor, the
+  // fields): the next key or the next paste. waitKey and the polls drop a
+  // paste. A host without pastes gives keys only.
+  virtual Input waitInput() { return Input{waitKey(), std::nullopt}; }
 
   virtual void beep() = 0;
   virtual void tone(int hz, int ticks) = 0;
@@ -50,6 +62,10 @@ class Host {
   // jobName: the text file a printout comes from (CP437), empty for a control string.
   virtual int openPrinter(std::string_view /*jobName*/) { return 0; }
   virtual int closePrinter() { return 0; }
+  // After closePrinter: where the printout went, in words for the user (CP437,
+  // at most width characters), where that is news: a PDF file or a spooler's
+  // job. Empty for a printer, a file of printer bytes, and a failure.
+  virtual std::string printoutDelivered(int /*width*/) { return {}; }
 };
 
 }  // namespace zpa

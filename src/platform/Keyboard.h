@@ -11,6 +11,8 @@ class Keyboard {
   explicit Keyboard(Host& host) : host_(host) {}
   // Waits for the next key (the host draws the screen first).
   Key wait() { return host_.waitKey(); }
+  // Waits for the next key or paste (see Host::waitInput).
+  Input waitInput() { return host_.waitInput(); }
   // A key typed ahead, or nothing.
   std::optional<Key> poll() { return host_.pollKey(); }
   // A key typed ahead, or nothing, for a loop that only waits (see Host::pollKeyIdle).

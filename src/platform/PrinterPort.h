@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/Host.h"
@@ -15,6 +16,8 @@ class PrinterPort {
   int open(std::string_view jobName = {}) { return host_.openPrinter(jobName); }
   // 0 or a DOS error code (the printout could not be handed over).
   int close() { return host_.closePrinter(); }
+  // Where the printout just closed went, in words (see Host::printoutDelivered); often empty.
+  std::string delivered(int width) { return host_.printoutDelivered(width); }
   // 0 or a DOS error code.
   int write(std::string_view bytes) {
     return host_.writePrinter({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});

@@ -174,7 +174,8 @@ class PdfPrintouts::Document final : public PageSink, public ByteOutput {
       return false;
     }
     pid_t child = -1;
-    const int error = spawnProgram(command, in[0], -1, messages_.fd(), environ, child);
+    // lp's word on the job ("request id is ...") goes with its messages.
+    const int error = spawnProgram(command, in[0], messages_.fd(), messages_.fd(), environ, child);
     ::close(in[0]);
     if (error != 0) {
       ::close(in[1]);
@@ -249,7 +250,10 @@ class PdfPrintouts::Document final : public PageSink, public ByteOutput {
     ::close(fd_);
     fd_ = -1;
     const pid_t child = std::exchange(child_, -1);
-    if (awaitChild(child, Clock::now() + SPOOLER_PATIENCE, owner_.giveUp_)) return true;
+    if (awaitChild(child, Clock::now() + SPOOLER_PATIENCE, owner_.giveUp_)) {
+      owner_.delivery_ = spoolerDelivery(messages_.text(), owner_.place_);
+      return true;
+    }
     failed_ = true;
     const std::string said = messages_.text();
     owner_.note("Druckauftrag abgelehnt" + (said.empty() ? std::string() : ": " + said));
@@ -289,6 +293,8 @@ class PdfPrintouts::Document final : public PageSink, public ByteOutput {
       const int error = placeWithoutReplacing(temporary_, directory / name);
       if (error == 0) {
         temporary_.clear();
+        owner_.delivery_ =
+            PrintoutDelivery{std::filesystem::absolute(directory / name).lexically_normal().string(), {}, {}};
         return true;
       }
       if (error != EEXIST) {
@@ -344,6 +350,7 @@ int PdfPrintouts::write(std::span<const std::uint8_t> bytes) {
 }
 
 int PdfPrintouts::close() {
+  delivery_.reset();
   printer_.endOfData();
   int result = failed_ ? dos::DEVICE_IO_ERROR : dos::OK;
   failed_ = false;

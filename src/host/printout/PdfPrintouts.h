@@ -14,12 +14,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/printout/ChildProgram.h"
 #include "host/printout/DotMatrixPrinter.h"
+#include "host/printout/PrintoutNotice.h"
 
 namespace zpa {
 
@@ -55,6 +58,8 @@ class PdfPrintouts {
   int finish();
   // What went wrong, one line each for the user (German), oldest first; emptied.
   std::vector<std::string> takeNotes();
+  // Where the document of the last close went; nothing when it made none or failed. Emptied.
+  std::optional<PrintoutDelivery> takeDelivery() { return std::exchange(delivery_, std::nullopt); }
 
  private:
   class Document;
@@ -70,6 +75,7 @@ class PdfPrintouts {
   std::unique_ptr<Document> document_;
   bool failed_ = false;  // this printout has failed; its remaining bytes are dropped
   std::vector<std::string> notes_;
+  std::optional<PrintoutDelivery> delivery_;
 };
 
 }  // namespace zpa

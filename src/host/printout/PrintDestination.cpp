@@ -225,6 +225,10 @@ std::vector<std::string> PrintDestination::takeNotes() {
   return std::exchange(notes_, {});
 }
 
+std::optional<PrintoutDelivery> PrintDestination::takeDelivery() {
+  return pdf_ ? pdf_->takeDelivery() : std::nullopt;
+}
+
 std::string PrintDestination::description() const {
   const std::string queue = where_.empty() ? "Standard-Drucker" : "Warteschlange " + where_;
   switch (kind_) {

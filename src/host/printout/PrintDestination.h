@@ -33,6 +33,7 @@
 
 #include "host/printout/ChildProgram.h"
 #include "host/printout/PrintedPage.h"
+#include "host/printout/PrintoutNotice.h"
 
 namespace zpa {
 
@@ -91,6 +92,9 @@ class PrintDestination {
   void finishPrinting();
   // Why printouts failed, one line each (German, UTF-8), oldest first; emptied.
   std::vector<std::string> takeNotes();
+  // Where the printout the last close ended went, when it became a PDF file or
+  // a PDF job; nothing for the raw destinations and a failure. Emptied.
+  std::optional<PrintoutDelivery> takeDelivery();
 
  private:
   int startSpoolerJob();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "codepage/Cp437.h"
 #include "host/replay/Snapshot.h"
 #include "platform/DosError.h"
 
@@ -18,12 +19,27 @@ ReplayHost::ReplayHost(std::span<const Step> steps, std::ostream& out, HostSetti
 
 std::size_t ReplayHost::nextKeyIndex() const {
   std::size_t i = next_;
-  while (i < steps_.size() && !std::holds_alternative<KeyStep>(steps_[i])) ++i;
+  while (i < steps_.size() && !std::holds_alternative<KeyStep>(steps_[i]) &&
+         !std::holds_alternative<PasteStep>(steps_[i]))
+    ++i;
   return i;
 }
 
-Key ReplayHost::takeKeyAt(std::size_t index) {
+Input ReplayHost::takeInputAt(std::size_t index, bool pasteWanted) {
   while (next_ < index) runDirective(steps_[next_++]);
+  if (const auto* paste = std::get_if<PasteStep>(&steps_[index])) {
+    ++next_;
+    pollsWithoutKey_ = 0;
+    // As on the terminal: a screen that takes no text rings the bell at a
+    // paste, and so does a character without a stand-in in it.
+    if (!pasteWanted || paste->refused) beep();
+    if (!pasteWanted) return Input{};
+    return Input{Key{}, paste->text};
+  }
+  return Input{takeKeyAt(index), std::nullopt};
+}
+
+Key ReplayHost::takeKeyAt(std::size_t index) {
   const auto& step = std::get<KeyStep>(steps_[index]);
   if (++repeatsUsed_ >= step.count) {
     ++next_;
@@ -34,19 +50,34 @@ Key ReplayHost::takeKeyAt(std::size_t index) {
   return step.key;
 }
 
-Key ReplayHost::waitKey() {
-  const std::size_t index = nextKeyIndex();
-  if (index == steps_.size()) {
-    // What stands after the last key still happens before the run ends.
-    while (next_ < steps_.size()) runDirective(steps_[next_++]);
-    throw RunEnded{RunEnded::Why::KEYS_EXHAUSTED};
+Input ReplayHost::wait(bool pasteWanted) {
+  for (;;) {
+    const std::size_t index = nextKeyIndex();
+    if (index == steps_.size()) {
+      // What stands after the last key still happens before the run ends.
+      while (next_ < steps_.size()) runDirective(steps_[next_++]);
+      throw RunEnded{RunEnded::Why::KEYS_EXHAUSTED};
+    }
+    Input input = takeInputAt(index, pasteWanted);
+    if (pasteWanted || !std::holds_alternative<PasteStep>(steps_[index])) return input;
   }
-  return takeKeyAt(index);
+}
+
+Key ReplayHost::waitKey() {
+  return wait(false).key;
+}
+
+Input ReplayHost::waitInput() {
+  return wait(true);
 }
 
 std::optional<Key> ReplayHost::pollKey() {
   const std::size_t index = nextKeyIndex();
-  if (index < steps_.size() && std::get<KeyStep>(steps_[index]).typedAhead) return takeKeyAt(index);
+  const auto* ahead = index < steps_.size() ? std::get_if<KeyStep>(&steps_[index]) : nullptr;
+  if (ahead && ahead->typedAhead) {
+    while (next_ < index) runDirective(steps_[next_++]);
+    return takeKeyAt(index);
+  }
   if (++pollsWithoutKey_ >= POLLS_WITHOUT_KEY_LIMIT) {
     throw RunEnded{index == steps_.size() ? RunEnded::Why::KEYS_EXHAUSTED : RunEnded::Why::STUCK};
   }
@@ -158,6 +189,11 @@ int ReplayHost::writePrinter(std::span<const std::uint8_t> bytes) {
 
 int ReplayHost::openPrinter(std::string_view jobName) {
   return destination_ ? destination_->open(jobName) : dos::OK;
+}
+
+std::string ReplayHost::printoutDelivered(int width) {
+  const auto delivery = destination_ ? destination_->takeDelivery() : std::nullopt;
+  return delivery ? cp437(printoutNotice(*delivery, width)) : std::string();
 }
 
 int ReplayHost::closePrinter() {

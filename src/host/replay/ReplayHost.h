@@ -54,6 +54,8 @@ class ReplayHost : public Host {
   void finish(RunEnded::Why why);
 
   Key waitKey() override;
+  // The script's next key or <paste>.
+  Input waitInput() override;
   std::optional<Key> pollKey() override;
   void beep() override;
   void tone(int hz, int ticks) override;
@@ -62,6 +64,7 @@ class ReplayHost : public Host {
   int writePrinter(std::span<const std::uint8_t> bytes) override;
   int openPrinter(std::string_view jobName) override;
   int closePrinter() override;
+  std::string printoutDelivered(int width) override;
 
   // How many keys the program has taken so far.
   long keysTaken() const { return keysTaken_; }
@@ -87,8 +90,10 @@ class ReplayHost : public Host {
 
   // Index of the next key step from next_, or steps_.size().
   std::size_t nextKeyIndex() const;
-  // Runs the snapshots and settings before step index, then takes its key.
+  // Runs the snapshots and settings before step index, then takes its key or paste.
+  Input takeInputAt(std::size_t index, bool pasteWanted);
   Key takeKeyAt(std::size_t index);
+  Input wait(bool pasteWanted);
   void runDirective(const Step& step);
   void snapshot(std::string_view label);
   void event(const std::string& text);

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "codepage/Cp437.h"
+#include "platform/StandIn.h"
 
 namespace zpa::replay {
 
@@ -12,6 +13,8 @@ namespace {
 
 // Longest repeat a script may ask for; more is surely a typing mistake.
 constexpr long MAX_REPEAT = 1'000'000'000;
+constexpr std::string_view PASTE_OPEN = "<paste>";
+constexpr std::string_view PASTE_CLOSE = "</paste>";
 
 struct NamedKey {
   std::string_view name;
@@ -55,6 +58,10 @@ bool sameLetters(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool startsWithLetters(std::string_view text, std::string_view start) {
+  return text.size() >= start.size() && sameLetters(text.substr(0, start.size()), start);
+}
+
 bool startsWithWord(std::string_view text, std::string_view word) {
   return text.size() >= word.size() && sameLetters(text.substr(0, word.size()), word) &&
          (text.size() == word.size() || text[word.size()] == ' ');
@@ -75,12 +82,17 @@ std::optional<long> number(std::string_view text) {
   return value;
 }
 
-// The one character of text, converted to CP437, if text is exactly one character.
-std::optional<std::uint8_t> singleCharacter(std::string_view text) {
+// The one character of text in CP437, or its stand-in, if text is exactly one
+// character that has either.
+std::optional<std::string> singleCharacter(std::string_view text) {
   std::size_t position = 0;
   char32_t codePoint = 0;
   if (!decodeUtf8(text, position, codePoint) || position != text.size()) return std::nullopt;
-  return unicodeToCp437(codePoint);
+  if (codePoint < 0x20 || codePoint == 0x7F) {
+    const auto byte = unicodeToCp437(codePoint);
+    return byte ? std::optional<std::string>(std::string(1, static_cast<char>(*byte))) : std::nullopt;
+  }
+  return cp437OrStandIn(codePoint);
 }
 
 // F1..F10 after a prefix: the offset 0..9, or nothing.
@@ -107,6 +119,8 @@ class Parser {
       const char c = text_[position_];
       if (c == '\n' || c == '\r') {
         ++position_;
+      } else if (c == '<' && startsWithLetters(text_.substr(position_), PASTE_OPEN)) {
+        pasted();
       } else if (c == '<') {
         bracket();
       } else {
@@ -153,13 +167,42 @@ class Parser {
       fail(start, "the script is not valid UTF-8");
       return;
     }
-    const auto byte = unicodeToCp437(codePoint);
-    if (!byte) {
-      fail(start, "character without a code page 437 code: \"" +
+    // A character code page 437 lacks is typed as its stand-in, as the terminal does.
+    const auto bytes = codePoint >= 0x20 ? cp437OrStandIn(codePoint) : std::nullopt;
+    const auto byte = bytes ? std::nullopt : unicodeToCp437(codePoint);
+    if (!bytes && !byte) {
+      fail(start, "character without a code page 437 code or stand-in: \"" +
                       std::string(text_.substr(start, position_ - start)) + "\"");
       return;
     }
-    addKey(Key::character(*byte), false, 1);
+    if (byte) {
+      addKey(Key::character(*byte), false, 1);
+      return;
+    }
+    for (char c : *bytes) addKey(Key::character(static_cast<std::uint8_t>(c)), false, 1);
+  }
+
+  void pasted() {
+    const std::size_t open = position_;
+    const std::size_t from = open + PASTE_OPEN.size();
+    const std::size_t close = text_.find(PASTE_CLOSE, from);
+    if (close == std::string_view::npos) {
+      fail(open, "<paste> without its closing </paste>");
+      return;
+    }
+    std::u32string characters;
+    for (std::size_t at = from; at < close;) {
+      char32_t c = 0;
+      const std::size_t here = at;
+      if (!decodeUtf8(text_.substr(0, close), at, c)) {
+        fail(here, "the script is not valid UTF-8");
+        return;
+      }
+      characters.push_back(c);
+    }
+    const PastedText text = pastedText(characters);
+    result_.steps.emplace_back(PasteStep{text.text, text.refused});
+    position_ = close + PASTE_CLOSE.size();
   }
 
   void bracket() {
@@ -193,8 +236,8 @@ class Parser {
   }
 
   void directiveOrKey(std::size_t at, std::string_view content) {
-    if (const auto byte = singleCharacter(content)) {
-      addKey(Key::character(*byte), false, 1);
+    if (const auto bytes = singleCharacter(content)) {
+      for (char c : *bytes) addKey(Key::character(static_cast<std::uint8_t>(c)), false, 1);
       return;
     }
     const std::string_view body = trimmed(content);
@@ -277,7 +320,9 @@ class Parser {
 }  // namespace
 
 std::optional<Key> keyByName(std::string_view name) {
-  if (const auto byte = singleCharacter(name)) return Key::character(*byte);
+  // One key only: a stand-in of several characters is no key name (<€*3>).
+  if (const auto bytes = singleCharacter(name); bytes && bytes->size() == 1)
+    return Key::character(static_cast<std::uint8_t>(bytes->front()));
   for (const auto& named : NAMED_KEYS) {
     if (sameLetters(name, named.name)) return named.key;
   }

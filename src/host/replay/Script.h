@@ -10,6 +10,9 @@
 //   <snap LABEL>    a snapshot;  <# text> a comment
 //   <set write-protect on|off>  <set disk-full-after N|off>
 //   <set printer-status N>      <set printer-fail-after N|off>
+//   <paste>text</paste>         pasted text, as a terminal brackets it (line ends in it are kept)
+//
+// A character code page 437 lacks is typed as its stand-in (€ as "EUR").
 
 #include <optional>
 #include <string>
@@ -41,7 +44,14 @@ struct SetStep {
   friend bool operator==(const SetStep&, const SetStep&) = default;
 };
 
-using Step = std::variant<KeyStep, SnapStep, SetStep>;
+// Pasted text in CP437, byte 10 ending a line (platform/StandIn.h, pastedText).
+struct PasteStep {
+  std::string text;
+  bool refused = false;  // a character without a stand-in was left out
+  friend bool operator==(const PasteStep&, const PasteStep&) = default;
+};
+
+using Step = std::variant<KeyStep, SnapStep, SetStep, PasteStep>;
 
 struct ScriptError {
   int line = 0;    // 1-based

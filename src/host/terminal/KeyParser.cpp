@@ -3,6 +3,8 @@
 #include <array>
 
 #include "codepage/Cp437.h"
+#include "codepage/Utf8.h"
+#include "platform/StandIn.h"
 
 namespace zpa::terminal {
 
@@ -15,6 +17,9 @@ constexpr int ALT = 2;
 constexpr int CTRL = 4;
 // A sequence longer than this without its final byte is garbage.
 constexpr std::size_t LONGEST_SEQUENCE = 32;
+// The marks a terminal puts around pasted text once bracketed paste is on.
+constexpr std::string_view PASTE_START = "\x1b[200~";
+constexpr std::string_view PASTE_END = "\x1b[201~";
 
 enum class Base {
   NONE,
@@ -41,10 +46,10 @@ Key extended(std::uint8_t scan) {
 Key functionKey(int n, int mods) {
   if (n == 11 || n == 12) {
     const int i = n - 11;  // F11/F12 of the enhanced keyboard
-    if (mods & ALT) return extended(static_cast<std::uint8_t>(139 + i));
-    if (mods & CTRL) return extended(static_cast<std::uint8_t>(137 + i));
-    if (mods & SHIFT) return extended(static_cast<std::uint8_t>(135 + i));
-    return extended(static_cast<std::uint8_t>(133 + i));
+    if (mods & ALT) return extended(static_cast<std::uint8_t>(keys::SCAN_ALT_F11 + i));
+    if (mods & CTRL) return extended(static_cast<std::uint8_t>(keys::SCAN_CTRL_F11 + i));
+    if (mods & SHIFT) return extended(static_cast<std::uint8_t>(keys::SCAN_SHIFT_F11 + i));
+    return extended(static_cast<std::uint8_t>(keys::SCAN_F11 + i));
   }
   const int i = n - 1;
   if (mods & ALT) return extended(static_cast<std::uint8_t>(keys::SCAN_ALT_F1 + i));
@@ -98,10 +103,10 @@ std::optional<Key> altKey(char32_t c) {
   if (c < 0x80) {
     const char ch = static_cast<char>(c);
     if (const std::uint8_t scan = keys::altLetterScan(ch)) return extended(scan);
-    if (ch >= '1' && ch <= '9') return extended(static_cast<std::uint8_t>(120 + (ch - '1')));
-    if (ch == '0') return extended(129);
-    if (ch == '-') return extended(130);
-    if (ch == '=') return extended(131);
+    if (ch >= '1' && ch <= '9') return extended(static_cast<std::uint8_t>(keys::SCAN_ALT_1 + (ch - '1')));
+    if (ch == '0') return extended(keys::SCAN_ALT_0);
+    if (ch == '-') return extended(keys::SCAN_ALT_MINUS);
+    if (ch == '=') return extended(keys::SCAN_ALT_EQUALS);
   }
   return std::nullopt;
 }
@@ -304,12 +309,19 @@ void KeyParser::feed(std::string_view bytes) {
   buffer_.append(bytes);
 }
 
-std::optional<Key> KeyParser::next() {
+std::optional<ParsedInput> KeyParser::nextInput() {
   drain(false);
   if (ready_.empty()) return std::nullopt;
-  const Key k = ready_.front();
+  ParsedInput input = std::move(ready_.front());
   ready_.pop_front();
-  return k;
+  return input;
+}
+
+std::optional<Key> KeyParser::next() {
+  while (auto input = nextInput()) {
+    if (input->kind == ParsedInput::Kind::KEY) return input->key;
+  }
+  return std::nullopt;
 }
 
 void KeyParser::timeout() {
@@ -318,15 +330,82 @@ void KeyParser::timeout() {
 
 void KeyParser::drain(bool final) {
   while (!buffer_.empty()) {
+    if (pasting_) {
+      // An unfinished paste waits for its end mark, delay or not.
+      if (!absorbPaste()) return;
+      continue;
+    }
+    if (buffer_.starts_with(PASTE_START)) {
+      buffer_.erase(0, PASTE_START.size());
+      pasting_ = true;
+      paste_.clear();
+      pasteCut_ = false;
+      continue;
+    }
     Decoded d = decode(buffer_, final);
     if (d.step == Step::MORE) {
       if (!final) return;
-      d = Decoded{Step::NOTHING, 1, {}};  // cannot happen; never loop on it
+      d = Decoded{Step::NOTHING, 1, {}, {}};  // cannot happen; never loop on it
     }
     if (d.length == 0) d.length = 1;
-    if (d.step == Step::KEY) ready_.push_back(d.key);
+    if (d.step == Step::KEY) ready_.push_back({ParsedInput::Kind::KEY, d.key, {}, false});
+    if (d.step == Step::REFUSED) ready_.push_back({ParsedInput::Kind::REFUSED, {}, {}, true});
+    // A stand-in of several characters goes in as if they were typed.
+    for (char c : d.text)
+      ready_.push_back({ParsedInput::Kind::KEY, Key::character(static_cast<std::uint8_t>(c)), {}, false});
     buffer_.erase(0, d.length);
   }
+}
+
+bool KeyParser::absorbPaste() {
+  // The end mark may have come in pieces: look from where it could begin.
+  const std::size_t from = paste_.size() >= PASTE_END.size() ? paste_.size() - (PASTE_END.size() - 1) : 0;
+  paste_ += buffer_;
+  buffer_.clear();
+  const std::size_t end = paste_.find(PASTE_END, from);
+  if (end == std::string::npos) {
+    if (paste_.size() > LONGEST_PASTE + PASTE_END.size()) {
+      // Keep the start and the bytes an end mark may begin in.
+      paste_.erase(LONGEST_PASTE, paste_.size() - LONGEST_PASTE - (PASTE_END.size() - 1));
+      pasteCut_ = true;
+    }
+    return false;
+  }
+  buffer_ = paste_.substr(end + PASTE_END.size());
+  paste_.resize(end);
+  if (paste_.size() > LONGEST_PASTE) {
+    paste_.resize(LONGEST_PASTE);
+    pasteCut_ = true;
+  }
+  ParsedInput input = pasteText(paste_);
+  if (pasteCut_) input.refused = true;
+  ready_.push_back(std::move(input));
+  paste_.clear();
+  pasting_ = false;
+  return true;
+}
+
+ParsedInput KeyParser::pasteText(std::string_view bytes) const {
+  std::u32string characters;
+  bool malformed = false;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    char32_t c = 0;
+    if (lead < 0x80) {
+      c = lead;
+      ++at;
+    } else if (charset_ == Charset::LATIN1 || charset_ == Charset::LATIN9) {
+      c = decodeByte(charset_, lead);
+      ++at;
+    } else if (!decodeUtf8(bytes, at, c)) {
+      ++at;
+      malformed = true;
+      continue;
+    }
+    characters.push_back(c);
+  }
+  PastedText pasted = zpa::pastedText(characters);
+  return {ParsedInput::Kind::PASTE, {}, std::move(pasted.text), pasted.refused || malformed};
 }
 
 std::optional<KeyParser::Decoded> KeyParser::matchSequence(std::string_view bytes, bool final) const {
@@ -339,8 +418,8 @@ std::optional<KeyParser::Decoded> KeyParser::matchSequence(std::string_view byte
       longer = true;
     }
   }
-  if (longer && !final) return Decoded{Step::MORE, 0, {}};
-  if (best) return Decoded{Step::KEY, best->bytes.size(), best->key};
+  if (longer && !final) return Decoded{Step::MORE, 0, {}, {}};
+  if (best) return Decoded{Step::KEY, best->bytes.size(), best->key, {}};
   return std::nullopt;
 }
 
@@ -348,18 +427,18 @@ KeyParser::Decoded KeyParser::decode(std::string_view bytes, bool final) const {
   if (auto m = matchSequence(bytes, final)) return *m;
   const auto b = static_cast<unsigned char>(bytes[0]);
   if (b == ESC) return decodeEscape(bytes, final);
-  if (b == 0x7F) return {Step::KEY, 1, Key::character(keys::BACKSPACE)};
-  if (b == 0) return {Step::NOTHING, 1, {}};  // Ctrl+Space: no DOS character
-  if (b < 0x80) return {Step::KEY, 1, Key::character(b)};
+  if (b == 0x7F) return {Step::KEY, 1, Key::character(keys::BACKSPACE), {}};
+  if (b == 0) return {Step::NOTHING, 1, {}, {}};  // Ctrl+Space: no DOS character
+  if (b < 0x80) return {Step::KEY, 1, Key::character(b), {}};
   return decodeHigh(bytes, final);
 }
 
 KeyParser::Decoded KeyParser::decodeEscape(std::string_view bytes, bool final) const {
   if (bytes.size() == 1) {
-    if (final) return {Step::KEY, 1, Key::character(keys::ESC)};
-    return {Step::MORE, 0, {}};
+    if (final) return {Step::KEY, 1, Key::character(keys::ESC), {}};
+    return {Step::MORE, 0, {}, {}};
   }
-  if (bytes[1] == ESC && bytes.size() == 2 && !final) return {Step::MORE, 0, {}};
+  if (bytes[1] == ESC && bytes.size() == 2 && !final) return {Step::MORE, 0, {}, {}};
   std::size_t start = 1;
   int extraMods = 0;
   // ESC ESC [ ...: Alt with a key sequence (rxvt and some others).
@@ -373,10 +452,10 @@ KeyParser::Decoded KeyParser::decodeEscape(std::string_view bytes, bool final) c
     if (introducer == '[' && bytes.size() > body && bytes[body] == '[') {
       // The Linux console: ESC [ [ A .. E are F1..F5.
       if (bytes.size() == body + 1)
-        return final ? Decoded{Step::NOTHING, bytes.size(), {}} : Decoded{Step::MORE, 0, {}};
+        return final ? Decoded{Step::NOTHING, bytes.size(), {}, {}} : Decoded{Step::MORE, 0, {}, {}};
       const char f = bytes[body + 1];
-      if (f >= 'A' && f <= 'E') return {Step::KEY, body + 2, functionKey(f - 'A' + 1, extraMods)};
-      return {Step::NOTHING, body + 2, {}};
+      if (f >= 'A' && f <= 'E') return {Step::KEY, body + 2, functionKey(f - 'A' + 1, extraMods), {}};
+      return {Step::NOTHING, body + 2, {}, {}};
     }
     const std::size_t end = sequenceEnd(bytes, body);
     if (end == std::string_view::npos) {
@@ -385,35 +464,42 @@ KeyParser::Decoded KeyParser::decodeEscape(std::string_view bytes, bool final) c
       while (stop < bytes.size() && static_cast<unsigned char>(bytes[stop]) >= 0x20 &&
              static_cast<unsigned char>(bytes[stop]) <= 0x3F)
         ++stop;
-      return {Step::NOTHING, stop, {}};
+      return {Step::NOTHING, stop, {}, {}};
     }
     if (end == 0) {
-      if (final || bytes.size() - start > LONGEST_SEQUENCE) return {Step::NOTHING, bytes.size(), {}};
-      return {Step::MORE, 0, {}};
+      if (final || bytes.size() - start > LONGEST_SEQUENCE) return {Step::NOTHING, bytes.size(), {}, {}};
+      return {Step::MORE, 0, {}, {}};
     }
     const std::string_view params = bytes.substr(body, end - 1 - body);
     const char last = bytes[end - 1];
     const auto key = introducer == '[' ? csiKey(params, last, extraMods) : ss3Key(params, last, extraMods);
-    if (key) return {Step::KEY, end, *key};
-    return {Step::NOTHING, end, {}};
+    if (key) return {Step::KEY, end, *key, {}};
+    return {Step::NOTHING, end, {}, {}};
   }
   if (introducer == 'O') {  // ESC O and nothing yet: SS3, or Alt+O when nothing follows
-    if (!final) return {Step::MORE, 0, {}};
-    return {Step::KEY, 2, *altKey('O')};
+    if (!final) return {Step::MORE, 0, {}, {}};
+    return {Step::KEY, 2, *altKey('O'), {}};
   }
-  if (auto k = altKey(static_cast<unsigned char>(introducer))) return {Step::KEY, 2, *k};
+  if (auto k = altKey(static_cast<unsigned char>(introducer))) return {Step::KEY, 2, *k, {}};
   // Esc followed by something that is no Alt key: the Esc key, then the rest.
-  return {Step::KEY, 1, Key::character(keys::ESC)};
+  return {Step::KEY, 1, Key::character(keys::ESC), {}};
+}
+
+KeyParser::Decoded KeyParser::decodeCharacter(char32_t c, std::size_t length) const {
+  if (const auto byte = unicodeToCp437(c); byte && *byte != 0)
+    return {Step::KEY, length, Key::character(*byte), {}};
+  if (isCombiningMark(c)) return {Step::NOTHING, length, {}, {}};  // a mark on its own says nothing
+  const auto text = standIn(c);
+  if (!text) return {Step::REFUSED, length, {}, {}};  // a character the program cannot hold
+  return {Step::TEXT, length, {}, *text};
 }
 
 KeyParser::Decoded KeyParser::decodeHigh(std::string_view bytes, bool final) const {
   const auto lead = static_cast<unsigned char>(bytes[0]);
   if (charset_ == Charset::LATIN1 || charset_ == Charset::LATIN9) {
     // Every byte is a character here: the eighth bit cannot be Meta as well.
-    if (const char32_t cp = decodeByte(charset_, lead)) {
-      if (auto c = unicodeToCp437(cp); c && *c != 0) return {Step::KEY, 1, Key::character(*c)};
-    }
-    return {Step::NOTHING, 1, {}};
+    if (const char32_t cp = decodeByte(charset_, lead)) return decodeCharacter(cp, 1);
+    return {Step::NOTHING, 1, {}, {}};
   }
   std::size_t length = 0;
   if (lead >= 0xC2 && lead <= 0xDF)
@@ -427,22 +513,19 @@ KeyParser::Decoded KeyParser::decodeHigh(std::string_view bytes, bool final) con
     if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) valid = false;
   }
   if (valid && bytes.size() < length) {
-    if (!final) return {Step::MORE, 0, {}};
+    if (!final) return {Step::MORE, 0, {}, {}};
     valid = false;
   }
   if (valid) {
     std::size_t position = 0;
     char32_t cp = 0;
-    if (decodeUtf8(bytes.substr(0, length), position, cp)) {
-      if (auto c = unicodeToCp437(cp); c && *c != 0) return {Step::KEY, length, Key::character(*c)};
-      return {Step::NOTHING, length, {}};  // a character the program cannot hold
-    }
+    if (decodeUtf8(bytes.substr(0, length), position, cp)) return decodeCharacter(cp, length);
   }
   // Not UTF-8: a Meta key that sets the eighth bit, as Alt.
   if (metaBit_) {
-    if (auto k = altKey(lead & 0x7F)) return {Step::KEY, 1, *k};
+    if (auto k = altKey(lead & 0x7F)) return {Step::KEY, 1, *k, {}};
   }
-  return {Step::NOTHING, 1, {}};
+  return {Step::NOTHING, 1, {}, {}};
 }
 
 }  // namespace zpa::terminal

@@ -10,6 +10,11 @@
 // from the start of a sequence until the terminal has been quiet for a moment:
 // the caller waits for that delay while waiting() is true and then calls
 // timeout(), which decides on what is buffered.
+//
+// A character code page 437 lacks comes out as the keys of its stand-in
+// (platform/StandIn.h), or as a refusal when it has none. Text between the
+// bracketed-paste marks (ESC [ 200 ~ and ESC [ 201 ~) is one paste: no byte
+// of it is a key.
 
 #include <deque>
 #include <optional>
@@ -21,6 +26,22 @@
 #include "platform/Key.h"
 
 namespace zpa::terminal {
+
+// One thing the terminal sent.
+struct ParsedInput {
+  enum class Kind { KEY, PASTE, REFUSED };
+  Kind kind = Kind::KEY;
+  Key key{};
+  // PASTE: the text in CP437, byte 10 ending a line; tabs and the other
+  // spaces are blanks, control codes dropped. refused tells that a character
+  // without a stand-in was left out.
+  std::string text;
+  bool refused = false;
+};
+
+// Pasted bytes kept at most; the rest of a longer paste is dropped, and the
+// paste is marked cut (no screen of the program takes that much).
+inline constexpr std::size_t LONGEST_PASTE = 64 * 1024;
 
 class KeyParser {
  public:
@@ -35,27 +56,35 @@ class KeyParser {
   void addSequence(std::string_view bytes, Key key);
 
   void feed(std::string_view bytes);
-  // The next key, or nothing while the buffer is empty or holds the start of
-  // a sequence that may still go on.
+  // The next key, paste or refusal, or nothing while the buffer is empty or
+  // holds the start of a sequence that may still go on (or a paste not ended).
+  std::optional<ParsedInput> nextInput();
+  // The next key; pastes and refusals on the way are dropped.
   std::optional<Key> next();
   // Bytes are buffered that need more input (or the end of the Esc delay).
-  bool waiting() const { return !buffer_.empty(); }
+  // Inside a paste the end mark is waited for however long it takes.
+  bool waiting() const { return !buffer_.empty() && !pasting_; }
   // The terminal stayed quiet: a lone Esc is the Esc key, ESC + byte is Alt
   // where that makes a key, an unfinished sequence is dropped.
   void timeout();
 
  private:
-  enum class Step { KEY, NOTHING, MORE };
+  enum class Step { KEY, TEXT, REFUSED, NOTHING, MORE };
   struct Decoded {
     Step step = Step::NOTHING;
     std::size_t length = 0;  // bytes consumed
     Key key{};
+    std::string text;  // TEXT: the stand-in's characters, each a key
   };
   Decoded decode(std::string_view bytes, bool final) const;
   Decoded decodeEscape(std::string_view bytes, bool final) const;
   Decoded decodeHigh(std::string_view bytes, bool final) const;
   std::optional<Decoded> matchSequence(std::string_view bytes, bool final) const;
+  Decoded decodeCharacter(char32_t c, std::size_t length) const;
   void drain(bool final);
+  // Takes buffered bytes into the paste; true when its end mark came.
+  bool absorbPaste();
+  ParsedInput pasteText(std::string_view bytes) const;
 
   struct Sequence {
     std::string bytes;
@@ -65,7 +94,10 @@ class KeyParser {
   Charset charset_ = Charset::UTF8;
   bool metaBit_ = true;
   std::string buffer_;
-  std::deque<Key> ready_;
+  bool pasting_ = false;
+  std::string paste_;  // the raw bytes of the paste so far
+  bool pasteCut_ = false;
+  std::deque<ParsedInput> ready_;
 };
 
 }  // namespace zpa::terminal

@@ -76,6 +76,16 @@ TerminalCodes TerminalCodes::fromCurrentTerminal(std::string name) {
   c.exitAltScreen = get("rmcup");
   c.keypadOn = get("smkx");
   c.keypadOff = get("rmkx");
+  c.pasteOn = get("BE");
+  c.pasteOff = get("BD");
+  // Many entries of terminals that have the mode do not say so (screen, which
+  // tmux sets, among them): an entry with xterm's alternate screen has xterm's
+  // private modes, and a terminal ignores a private mode it does not know.
+  if (c.pasteOn.empty() && c.enterAltScreen.starts_with("\x1b[?1049h")) {
+    c.pasteOn = "\x1b[?2004h";
+    c.pasteOff = "\x1b[?2004l";
+  }
+  if (c.pasteOff.empty()) c.pasteOn.clear();
   c.bellCode = get("bel");
   c.enterAcs = get("smacs");
   c.exitAcs = get("rmacs");
@@ -155,6 +165,8 @@ TerminalCodes TerminalCodes::xterm() {
   c.exitAltScreen = "\x1b[?1049l";
   c.keypadOn = "\x1b[?1h\x1b=";
   c.keypadOff = "\x1b[?1l\x1b>";
+  c.pasteOn = "\x1b[?2004h";
+  c.pasteOff = "\x1b[?2004l";
   c.bellCode = "\a";
   c.enterAcs = "\x1b(0";
   c.exitAcs = "\x1b(B";

@@ -34,6 +34,9 @@ struct TerminalCodes {
   std::string cursorStyle, cursorStyleReset;  // Ss with the DECSCUSR number, Se
   std::string enterAltScreen, exitAltScreen;  // smcup, rmcup
   std::string keypadOn, keypadOff;            // smkx, rmkx
+  // Bracketed paste on and off (BE, BD): pasted text comes between two marks
+  // instead of as typed keys. Empty where the terminal has no such mode.
+  std::string pasteOn, pasteOff;
   std::string bellCode;
   // The alternate character set for line drawing where the character set of
   // the locale has no box glyphs: enter, leave, enable once (smacs, rmacs,

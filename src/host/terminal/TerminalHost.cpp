@@ -121,7 +121,7 @@ void TerminalHost::start() {
 }
 
 std::string TerminalHost::enterCodes() const {
-  return codes_.enterAltScreen + codes_.keypadOn + codes_.enableAcs;
+  return codes_.enterAltScreen + codes_.keypadOn + codes_.enableAcs + codes_.pasteOn;
 }
 
 std::string TerminalHost::leaveCodes() const {
@@ -130,7 +130,11 @@ std::string TerminalHost::leaveCodes() const {
     out += codes_.cursorStyleReset.empty() ? TerminalCodes::expand(codes_.cursorStyle, 0)
                                            : codes_.cursorStyleReset;
   }
-  return out + codes_.cnorm + codes_.keypadOff + codes_.exitAltScreen;
+  return out + codes_.cnorm + codes_.keypadOff + codes_.pasteOff + codes_.exitAltScreen;
+}
+
+void TerminalHost::showEnd() {
+  if (started_ && !finished_ && !small_) draw();
 }
 
 void TerminalHost::finish() {
@@ -212,13 +216,36 @@ void TerminalHost::handleWake(Tty::Wake wake) {
   if (escDelayLeft() == 0) parser_.timeout();
 }
 
-std::optional<Key> TerminalHost::takeKey() {
-  auto key = parser_.next();
-  if (!key || !small_) return key;
-  // The screen the keys would act on cannot be seen.
-  while (parser_.next()) {
+std::optional<Input> TerminalHost::takeInput(bool pasteWanted) {
+  while (auto input = parser_.nextInput()) {
+    if (small_) {
+      // The screen the keys would act on cannot be seen.
+      while (parser_.nextInput()) {
+      }
+      beep();
+      return std::nullopt;
+    }
+    switch (input->kind) {
+      case ParsedInput::Kind::KEY:
+        return Input{input->key, std::nullopt};
+      case ParsedInput::Kind::REFUSED:
+        beep();  // a character without a stand-in: nothing goes in
+        break;
+      case ParsedInput::Kind::PASTE:
+        // A screen that takes no text takes no paste either.
+        if (!pasteWanted) {
+          beep();
+          break;
+        }
+        if (input->refused) beep();
+        return Input{Key{}, std::move(input->text)};
+    }
   }
-  beep();
+  return std::nullopt;
+}
+
+std::optional<Key> TerminalHost::takeKey() {
+  if (auto input = takeInput(false)) return input->key;
   return std::nullopt;
 }
 
@@ -259,9 +286,17 @@ void TerminalHost::drawNotice() {
 }
 
 Key TerminalHost::waitKey() {
+  return wait(false).key;
+}
+
+Input TerminalHost::waitInput() {
+  return wait(true);
+}
+
+Input TerminalHost::wait(bool pasteWanted) {
   everWaited_ = true;
   for (;;) {
-    if (auto k = takeKey()) return *k;
+    if (auto input = takeInput(pasteWanted)) return *input;
     // Keys typed ahead are taken without drawing the frames in between.
     Tty::Wake w = tty_.wait(0);
     if (w == Tty::Wake::TIMEOUT) {
@@ -374,6 +409,11 @@ int TerminalHost::openPrinter(std::string_view jobName) {
   const int result = printer().open(jobName);
   endPrinterWait();
   return result;
+}
+
+std::string TerminalHost::printoutDelivered(int width) {
+  const auto delivery = printer().takeDelivery();
+  return delivery ? cp437(printoutNotice(*delivery, width)) : std::string();
 }
 
 int TerminalHost::closePrinter() {

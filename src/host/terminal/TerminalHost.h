@@ -47,6 +47,10 @@ class TerminalHost : public Host {
   void start();
   // The screen to draw.
   void attach(const Console& console) { console_ = &console; }
+  // The program ended itself: its last screen is drawn (the bottom rows moved
+  // up, the cursor where the shell goes on), which stays on a terminal
+  // without an alternate screen.
+  void showEnd();
   // Back to the terminal as it was: modes, cursor, main screen. Safe to call twice.
   void finish();
   // The codes that give the terminal back, as finish() sends them.
@@ -64,6 +68,8 @@ class TerminalHost : public Host {
   int endSignal() const { return endSignal_; }
 
   Key waitKey() override;
+  // A key, or a paste where the terminal brackets pasted text.
+  Input waitInput() override;
   // Returns at once: the terminal itself is looked at no more often than
   // every CHECK_INTERVAL, so a loop that polls between records or lines runs
   // at full speed; the screen is drawn every POLL_DRAW_INTERVAL meanwhile.
@@ -78,6 +84,7 @@ class TerminalHost : public Host {
   int writePrinter(std::span<const std::uint8_t> bytes) override;
   int openPrinter(std::string_view jobName) override;
   int closePrinter() override;
+  std::string printoutDelivered(int width) override;
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -95,7 +102,11 @@ class TerminalHost : public Host {
   void handleWake(Tty::Wake wake);
   // The Esc delay left in milliseconds while the parser waits for more; -1 when it does not.
   int escDelayLeft() const;
-  // The next key; while the window is too small, keys are discarded with the bell.
+  Input wait(bool pasteWanted);
+  // The next key (or paste, when wanted); a paste not wanted and a character
+  // without a stand-in ring the bell; while the window is too small, keys are
+  // discarded with the bell.
+  std::optional<Input> takeInput(bool pasteWanted);
   std::optional<Key> takeKey();
   // Where printouts go, taken from the environment at the first use when not given.
   PrintDestination& printer();

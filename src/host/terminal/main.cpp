@@ -101,6 +101,7 @@ int runProgram(TerminalHost& host, CrashGuard& crashGuard, const zpa::MachineOpt
     program.run();
   } catch (const RunEnded& e) {
     status = statusOf(host, e.why);
+    if (e.why == RunEnded::Why::ENDED) host.showEnd();
     if (e.why == RunEnded::Why::HANGUP || e.why == RunEnded::Why::TERMINATED) program.emergencySave();
   } catch (...) {
     // An internal fault ends the run; the text still lives in the emulated

@@ -151,6 +151,48 @@ TEST_F(ReplayPrintout, TheSpoolerGetsOnePdfJobPerPrintout) {
   }
 }
 
+// One printout, and the message line right after it.
+const std::string PRINT_ONCE_SCRIPT =
+    "3<Enter><Enter>Hallo<Esc><Left><Enter><snap printed><Esc>j<Enter>0<Enter>";
+
+std::string printedMessage(const std::string& replayOut) {
+  const std::size_t snap = replayOut.find("=== snap 1 printed");
+  if (snap == std::string::npos) return "no snapshot";
+  std::size_t at = snap;
+  for (int row = 0; row < 21 && at != std::string::npos; ++row) at = replayOut.find('\n', at) + 1;
+  return replayOut.substr(at, replayOut.find('\n', at) - at);
+}
+
+// The new destinations say where the printout went; the DOS program's own
+// (a file of printer bytes, raw spooler jobs) stay silent as they were.
+TEST_F(ReplayPrintout, TheMessageLineSaysWhereAPrintoutWent) {
+  const fs::path out = work.path / "ausdrucke";
+  fs::create_directory(out);
+  RunResult r = printLetter("pdf:" + out.string(), PRINT_ONCE_SCRIPT);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto names = sortedFiles(out);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_NE(printedMessage(r.out).find("Ihr Text steht nun in "), std::string::npos) << printedMessage(r.out);
+  EXPECT_NE(printedMessage(r.out).find(names[0] + "."), std::string::npos) << printedMessage(r.out);
+  {
+    FakeSpooler spooler;
+    spooler.lp(0);
+    r = printLetter("lp:office", PRINT_ONCE_SCRIPT);
+  }
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(printedMessage(r.out).find("Ihr Text ist Auftrag 417 der Warteschlange office."),
+            std::string::npos)
+      << printedMessage(r.out);
+  for (const std::string& printer : {std::string("lp-raw:nadel"), (work.path / "drucker.prn").string()}) {
+    FakeSpooler spooler;
+    spooler.lp(0);
+    r = printLetter(printer, PRINT_ONCE_SCRIPT);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(printedMessage(r.out).find("Ihr Text"), std::string::npos)
+        << printer << ": " << printedMessage(r.out);
+  }
+}
+
 TEST_F(ReplayPrintout, RawJobsAreTheBytesAsTheyAre) {
   std::vector<std::pair<std::string, std::string>> jobs;
   {

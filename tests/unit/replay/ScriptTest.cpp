@@ -44,6 +44,15 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"TextAsItStands", "ab 1", {ch('a'), ch('b'), ch(' '), ch('1')}},
         ParseCase{
             "GermanLettersAsCodePage437", "Grüße§", {ch('G'), ch('r'), ch(0x81), ch(0xE1), ch('e'), ch(21)}},
+        // What code page 437 lacks is typed as its stand-in.
+        ParseCase{"StandInsAsTyped",
+                  "5€„ł<€>",
+                  {ch('5'), ch('E'), ch('U'), ch('R'), ch('"'), ch('l'), ch('E'), ch('U'), ch('R')}},
+        // A paste keeps its line ends and takes nothing as a key or directive.
+        ParseCase{"Paste",
+                  "a<paste>x <Enter>\r\ny€\x1b</paste>b<paste></paste>",
+                  {ch('a'), PasteStep{"x <Enter>\nyEUR", false}, ch('b'), PasteStep{"", false}}},
+        ParseCase{"PasteWithoutStandIn", "<paste>a☃b</paste>", {PasteStep{"ab", true}}},
         ParseCase{"LineEndsTypeNothing", "a\nb\r\nc", {ch('a'), ch('b'), ch('c')}},
         ParseCase{"ClosingBracketAlone", "x>y", {ch('x'), ch('>'), ch('y')}},
         // Named keys.
@@ -127,7 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"UnclosedAtTheEnd", "a<", 1, 2, "without its closing"},
                       ErrorCase{"UnclosedComment", "<# never closed", 1, 1, "comment"},
                       ErrorCase{"TabCharacter", "\t", 1, 1, "code page 437"},
-                      ErrorCase{"EuroSign", "ok€", 1, 3, "code page 437"},
+                      ErrorCase{"NoStandIn", "ok☃", 1, 3, "code page 437 code or stand-in"},
+                      ErrorCase{"UnclosedPaste", "a<paste>b\nc", 1, 2, "</paste>"},
+                      ErrorCase{"RepeatOfAStandIn", "<€*3>", 1, 1, "unknown key"},
                       ErrorCase{"BrokenUtf8", "a\xff", 1, 2, "UTF-8"},
                       ErrorCase{"EmptyBrackets", "<>", 1, 1, "without its closing"},
                       ErrorCase{"NoF11", "<F11>", 1, 1, "unknown key"},
@@ -136,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"KeyCodeZero", "<key 0>", 1, 1, "unknown key"},
                       ErrorCase{"KeyCodeTooLarge", "<key 256>", 1, 1, "unknown key"},
                       ErrorCase{"ScanCodeNotANumber", "<scan x>", 1, 1, "unknown key"},
-                      ErrorCase{"EuroSignInBrackets", "<€>", 1, 1, "unknown key"},
+                      ErrorCase{"NoStandInInBrackets", "<☃>", 1, 1, "unknown key"},
                       ErrorCase{"RepeatWithoutAKey", "<*3>", 1, 1, "unknown key"},
                       ErrorCase{"NegativeRepeat", "<Down*-1>", 1, 1, "unknown key"},
                       ErrorCase{"RepeatCountTooLarge", "<Down*99999999999>", 1, 1, "repeat count"},

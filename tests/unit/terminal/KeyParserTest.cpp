@@ -44,7 +44,16 @@ TEST(KeyParser, TerminalBytesBecomeDosKeys) {
       {"control letters", "\x01\x1a", {ch(1), ch(26)}},
       {"German letters in UTF-8", "äöüÄÖÜß", {ch(132), ch(148), ch(129), ch(142), ch(153), ch(154), ch(225)}},
       {"paragraph sign is code 21", "§", {ch(21)}},
-      {"a character without CP437 code is dropped", "a€b", {ch('a'), ch('b')}},
+      {"a character CP437 lacks is typed as its stand-in",
+       "a€b",
+       {ch('a'), ch('E'), ch('U'), ch('R'), ch('b')}},
+      {"typographic quotes, dashes and marked letters",
+       "„“–…ł",
+       {ch('"'), ch('"'), ch('-'), ch('.'), ch('.'), ch('.'), ch('l')}},
+      {"a character without a stand-in is left out",
+       "a\xe2\x98\x83"
+       "b",
+       {ch('a'), ch('b')}},
       {"cursor keys, CSI and SS3", "\x1b[A\x1b[B\x1bOC\x1bOD", {ext(72), ext(80), ext(77), ext(75)}},
       {"Home and End in three spellings",
        "\x1b[H\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
@@ -162,9 +171,9 @@ TEST(KeyParser, HighBytesFollowTheCharacterSet) {
        true,
        "\xe4\xf6\xfc\xc4\xd6\xdc\xdf\xa7",
        {ch(132), ch(148), ch(129), ch(142), ch(153), ch(154), ch(225), ch(21)}},
-      {Charset::LATIN1, true, "\xa4", {}},             // the currency sign: no CP437 code
-      {Charset::LATIN9, true, "\xe4\xa4", {ch(132)}},  // the euro sign at A4: no CP437 code either
-      {Charset::LATIN9, true, "\xbd", {}},             // œ
+      {Charset::LATIN1, true, "\xa4", {}},  // the currency sign: no CP437 code, no stand-in
+      {Charset::LATIN9, true, "\xe4\xa4", {ch(132), ch('E'), ch('U'), ch('R')}},  // the euro sign at A4
+      {Charset::LATIN9, true, "\xbd", {ch('o'), ch('e')}},                        // œ
       {Charset::UTF8, true, "\xc3\xa4", {ch(132)}},
       {Charset::UTF8, true, "\xe4", {altD}},  // no UTF-8: Meta+d
       {Charset::UTF8, false, "\xe4", {}},
@@ -181,6 +190,78 @@ TEST(KeyParser, HighBytesFollowTheCharacterSet) {
     for (Key k : drain(parser)) got.push_back(k);
     EXPECT_EQ(got, c.keys) << static_cast<int>(c.charset) << (c.meta ? " meta " : " ") << c.bytes;
   }
+}
+
+}  // namespace
+}  // namespace zpa::terminal
+
+namespace zpa::terminal {
+namespace {
+
+std::vector<ParsedInput> inputs(KeyParser& parser) {
+  std::vector<ParsedInput> out;
+  while (auto input = parser.nextInput()) out.push_back(*input);
+  return out;
+}
+
+// Between the paste marks no byte is a key: Esc, a function key's sequence
+// and control codes go, line ends stay, and what CP437 lacks is its stand-in.
+TEST(KeyParser, APasteIsTextAndNoKey) {
+  KeyParser parser;
+  parser.feed(
+      "x\x1b[200~ab\x1b[11~\x1b"
+      "d\x01\tc\r\n€\rz\n\x1b[201~y");
+  const auto got = inputs(parser);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].kind, ParsedInput::Kind::KEY);
+  EXPECT_EQ(got[0].key, ch('x'));
+  EXPECT_EQ(got[1].kind, ParsedInput::Kind::PASTE);
+  EXPECT_EQ(got[1].text, "ab c\nEUR\nz\n");
+  EXPECT_FALSE(got[1].refused);
+  EXPECT_EQ(got[2].key, ch('y'));
+}
+
+TEST(KeyParser, APasteWaitsForItsEndMarkHoweverItComes) {
+  KeyParser parser;
+  parser.feed("\x1b[200~one");
+  EXPECT_FALSE(parser.nextInput());
+  EXPECT_FALSE(parser.waiting()) << "no Esc delay inside a paste";
+  parser.timeout();
+  EXPECT_FALSE(parser.nextInput()) << "the delay does not end a paste";
+  parser.feed(" two\x1b[2");
+  EXPECT_FALSE(parser.nextInput());
+  parser.feed("01~\x1b[A");
+  const auto got = inputs(parser);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].text, "one two");
+  EXPECT_EQ(got[1].key, ext(keys::SCAN_UP));
+  // The plain next() of the keys passes a paste by.
+  parser.feed("\x1b[200~text\x1b[201~q");
+  EXPECT_EQ(parser.next(), ch('q'));
+}
+
+TEST(KeyParser, ACharacterWithoutStandInIsRefused) {
+  KeyParser parser;
+  parser.feed(
+      "\xe2\x98\x83\x1b[200~a\xe2\x98\x83"
+      "b\x1b[201~");
+  const auto got = inputs(parser);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].kind, ParsedInput::Kind::REFUSED);
+  EXPECT_EQ(got[1].text, "ab");
+  EXPECT_TRUE(got[1].refused);
+}
+
+TEST(KeyParser, AnEndlessPasteKeepsItsStartOnly) {
+  KeyParser parser;
+  parser.feed("\x1b[200~");
+  for (int i = 0; i < 100; ++i) parser.feed(std::string(1024, 'a'));
+  parser.feed("\x1b[201~z");
+  const auto got = inputs(parser);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].text.size(), LONGEST_PASTE);
+  EXPECT_TRUE(got[0].refused);
+  EXPECT_EQ(got[1].key, ch('z'));
 }
 
 }  // namespace

@@ -19,6 +19,9 @@
 #include <vector>
 
 #include "TestHost.h"
+#include "VtermOracle.h"
+#include "base/Text.h"
+#include "codepage/Cp437.h"
 
 namespace {
 
@@ -476,6 +479,120 @@ TEST_F(ZpaprgLocaleInTmux, PlainAsciiTerminal) {
       std::count_if(out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }), 0)
       << "nothing but ASCII goes out";
   EXPECT_NE(row(t.screen(), 2).find('?'), std::string::npos) << t.screen();
+}
+
+// Pasted text through the terminal's bracketed paste: text, never keys.
+class ZpaprgPasteInTmux : public ZpaprgInTmux {
+ protected:
+  // Pastes bytes as the terminal does when the program asked for brackets.
+  void paste(const Tmux& t, const std::string& bytes) const {
+    const fs::path file = dir.path / "paste.txt";
+    std::ofstream(file, std::ios::binary) << bytes;
+    t.tmux("load-buffer -b p " + quoted(file.string()) + " \\; paste-buffer -p -r -d -b p -t t");
+  }
+  // The editor's line number on the status line.
+  static int textLine(const std::string& screen) {
+    const std::string r = row(screen, 25);
+    const std::size_t at = r.find("Textzeile:");
+    return at == std::string::npos ? -1 : std::atoi(r.c_str() + at + 10);
+  }
+};
+
+TEST_F(ZpaprgPasteInTmux, ALongLineIsWrappedAndEscapesAreNoKeys) {
+  Tmux t(dir.path, 80, 25, "");
+  openEditor(t);
+  std::string hundred;
+  for (int i = 0; i < 17; ++i) hundred += (i ? " " : "") + std::string("Wort") + std::to_string(i % 10);
+  paste(t, hundred);
+  // The demo ruler's margins are 6 and 78: 12 words on the first line.
+  ASSERT_TRUE(t.waitFor("Wort6")) << t.screen();
+  ASSERT_TRUE(t.waitForQuiet());
+  std::string s = t.screen();
+  EXPECT_EQ(row(s, 2), "     Wort0 Wort1 Wort2 Wort3 Wort4 Wort5 Wort6 Wort7 Wort8 Wort9 Wort0 Wort1") << s;
+  EXPECT_EQ(row(s, 3), "     Wort2 Wort3 Wort4 Wort5 Wort6") << s;
+  // Alt+D (Esc d), F1 in two spellings and Esc itself inside a paste.
+  t.keys("Enter");
+  paste(t,
+        "vor\x1b"
+        "d \x1b[11~\x1bOP\x1b nach\x07");
+  ASSERT_TRUE(t.waitFor("nach")) << t.screen();
+  ASSERT_TRUE(t.waitForQuiet());
+  s = t.screen();
+  EXPECT_EQ(row(s, 4), "     vor nach") << s;
+  EXPECT_NE(s.find("Textzeile"), std::string::npos) << "still in the editor, no address screen: " << s;
+}
+
+TEST_F(ZpaprgPasteInTmux, SixtyLinesGoInAndOneMoreThanTheRoomIsRefused) {
+  Tmux t(dir.path, 80, 25, "");
+  openEditor(t);
+  std::string lines;
+  for (int i = 1; i <= 60; ++i) lines += "Zeile " + std::to_string(i) + "\n";
+  paste(t, lines);
+  ASSERT_TRUE(t.waitUntil([&] { return textLine(t.screen()) == 61; })) << t.screen();
+  EXPECT_NE(t.screen().find("Zeile 60"), std::string::npos) << t.screen();
+  // Eight more lines fill the text; nine would push line 68 off its end.
+  paste(t, "a\nb\nc\nd\ne\nf\ng\nh\ni\n");
+  ASSERT_TRUE(t.waitFor("68 Zeilen")) << t.screen();
+  EXPECT_EQ(textLine(t.screen()), 61);
+  EXPECT_EQ(t.screen().find("\n     a"), std::string::npos) << t.screen();
+}
+
+TEST_F(ZpaprgPasteInTmux, AFieldTakesAPasteThatFitsAndRefusesOneThatDoesNot) {
+  Tmux t(dir.path, 80, 25, "");
+  ASSERT_TRUE(t.waitFor(READY)) << t.screen();
+  ASSERT_TRUE(t.waitForQuiet());
+  // The bell rings at most every quarter second; the start's beeps are over by then.
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  const std::size_t before = t.output().size();
+  paste(t, "31");  // the menu's choice field has one cell
+  EXPECT_TRUE(t.waitUntil([&] { return t.output().find('\a', before) != std::string::npos; }))
+      << "the bell for a refused paste";
+  EXPECT_EQ(row(t.screen(), 18).find('3'), std::string::npos) << t.screen();
+  paste(t, "3");
+  ASSERT_TRUE(t.waitUntil([&] { return row(t.screen(), 18).find('3') != std::string::npos; })) << t.screen();
+  t.keys("Enter");
+  EXPECT_TRUE(t.waitFor("Textmen")) << t.screen();
+}
+
+// The end as the program leaves it: its bottom two rows one row up, the last
+// row blank, and the shell going on from row 22, on terminals without an
+// alternate screen as on the rest.
+class ZpaprgEndInVterm : public ZpaprgInTmux, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ZpaprgEndInVterm, LeavesTheScreenAsTheProgramEnds) {
+  if (!zpa::terminal::test::terminfoCodes(GetParam())) GTEST_SKIP() << "no terminfo entry " << GetParam();
+  Tmux t(dir.path, 80, 25, GetParam());
+  ASSERT_TRUE(t.waitFor(READY)) << t.screen();
+  t.keys("0 Enter");
+  ASSERT_TRUE(t.waitFor("ZPA-EXIT=0")) << t.screen();
+  ASSERT_TRUE(t.waitUntil([&] { return t.output().find("ZPA-EXIT=0") != std::string::npos; }));
+  zpa::terminal::test::Vterm vt;
+  vt.feed(t.output());
+  auto text = [&vt](int r) {
+    std::string out;
+    for (int c = 1; c <= 80; ++c) zpa::appendUtf8(out, vt.cell(r, c).ch);
+    return zpa::withoutTrailingBlanks(out);
+  };
+  EXPECT_EQ(text(22).rfind("ZPA-EXIT=0", 0), 0u) << "the shell goes on at row 22, column 1: " << text(22);
+  EXPECT_NE(text(23).find("Ziffer eingeben"), std::string::npos) << "row 24 moved up: " << text(23);
+  EXPECT_EQ(text(24), "");
+  for (int r = 1; r <= 21; ++r) EXPECT_EQ(text(r).find("ZPA-EXIT"), std::string::npos) << r;
+  EXPECT_NE(text(21).find("║"), std::string::npos) << "the menu's frame stays: " << text(21);
+  EXPECT_EQ(t.output().find("\x1b[?2004h"), std::string::npos) << "no bracketed paste here";
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, ZpaprgEndInVterm, ::testing::Values("linux", "vt220"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST_F(ZpaprgInTmux, BracketedPasteIsSwitchedOffAgainAtTheEnd) {
+  Tmux t(dir.path, 80, 25, "xterm-256color");
+  ASSERT_TRUE(t.waitFor(READY)) << t.screen();
+  t.keys("0 Enter");
+  ASSERT_TRUE(t.waitFor("ZPA-EXIT=0")) << t.screen();
+  const std::string out = t.output();
+  const std::size_t on = out.find("\x1b[?2004h");
+  ASSERT_NE(on, std::string::npos);
+  EXPECT_NE(out.find("\x1b[?2004l", on), std::string::npos);
 }
 
 }  // namespace
