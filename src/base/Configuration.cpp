@@ -291,7 +291,7 @@ int loadConfiguration(Disk& disk, Configuration& configuration) {
   if (error == dos::OK) error = reader.readNumber(vatRate);
   if (error == dos::OK) error = reader.readNumber(beepOnMessage);
   if (error == dos::OK) error = reader.readNumber(messageAttribute);
-  disk.close(handle);
+  static_cast<void>(disk.close(handle));  // read only: its closing has nothing to fail
   if (error != dos::OK) return error;
   // A number beyond a double cannot be a setting: the file is refused as one
   // that cannot be read, rather than taken as 0 or the largest value.

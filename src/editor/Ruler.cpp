@@ -153,7 +153,7 @@ int readRulerItem(Disk& disk, std::string_view name, std::string& item) {
   int code = disk.open(name, OpenMode::INPUT, handle);
   if (code != dos::OK) return code;
   code = ItemReader(disk, handle).readText(item);
-  disk.close(handle);
+  static_cast<void>(disk.close(handle));  // read only: its closing has nothing to fail
   return code;
 }
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 int tryOpen(Disk& disk, std::string_view name) {
   int handle = 0;
   int code = disk.open(name, OpenMode::INPUT, handle);
-  if (code == dos::OK) disk.close(handle);
+  if (code == dos::OK) static_cast<void>(disk.close(handle));  // read only: nothing to fail
   return code;
 }
 }  // namespace
@@ -72,7 +72,7 @@ void TextFiles::loadText(std::string_view baseName) {
       // setLineText keeps to the 80 cells of the line: the rest of a longer line is dropped.
       if (code == dos::OK) buffer_.setLineText(next, line);
     }
-    disk.close(handle);
+    static_cast<void>(disk.close(handle));  // read only: its closing has nothing to fail
   }
   if (code != dos::OK) {
     errors_.errorHandler(code, Region::LOAD_TEXT);

@@ -61,7 +61,7 @@ int ScreenPageStore::loadImageFile(std::string_view name, std::uint32_t minimumL
   }
   if (error == dos::OK) error = disk.readBytes(handle, length, data);
   if (error == dos::OK && data.size() < length) error = dos::INPUT_PAST_END;
-  disk.close(handle);
+  static_cast<void>(disk.close(handle));  // read only: its closing has nothing to fail
   if (error != dos::OK) return error;
 
   for (std::uint32_t i = 0; i < length; ++i) {

@@ -57,7 +57,7 @@ void PrinterControl::loadPrinterSetup() {
   int code = pc_.disk.open(PRINTER_FILE, OpenMode::INPUT, handle);
   if (code == dos::OK) {
     code = readSetup(pc_.disk, handle, printerSetup);
-    pc_.disk.close(handle);
+    static_cast<void>(pc_.disk.close(handle));  // read only: its closing has nothing to fail
   }
   if (code != dos::OK) errors_.errorHandler(code, Region::PRINTER_SETUP_AT_START);
 }

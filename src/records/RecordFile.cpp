@@ -234,7 +234,8 @@ int RecordFile::close() {
 }
 
 void RecordFile::closeReadOnly() {
-  if (handle_ != 0) disk_.close(handle_);
+  // Records are on the disk as they are written: closing the file has nothing left to fail.
+  if (handle_ != 0) static_cast<void>(disk_.close(handle_));
   handle_ = 0;
 }
 

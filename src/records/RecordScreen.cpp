@@ -168,11 +168,12 @@ void RecordScreen::countRecords() {
 
 void RecordScreen::discardHalfMadeFile(const std::string& name, bool existedBefore) {
   if (!existedBefore) {
-    pc_.disk.remove(name);
+    // Cleaning up after the failure the user is told of; what stays is a file of no records.
+    static_cast<void>(pc_.disk.remove(name));
     return;
   }
   int handle = 0;
-  if (pc_.disk.open(name, OpenMode::OUTPUT, handle) == dos::OK) pc_.disk.close(handle);
+  if (pc_.disk.open(name, OpenMode::OUTPUT, handle) == dos::OK) static_cast<void>(pc_.disk.close(handle));
 }
 
 void RecordScreen::openScreen() {

@@ -12,6 +12,7 @@
 
 #include "TestHost.h"
 #include "dialog/DialogCore.h"
+#include "platform/DiskFaults.h"
 #include "platform/Machine.h"
 
 namespace zpa::test {
@@ -39,10 +40,12 @@ inline void startDialogs(DialogCore& core) {
 struct DialogRig {
   DialogRig(TestHost& host, const std::filesystem::path& directory, bool mono = false)
       : pc(host, rigOptions(directory, mono)), core(pc) {
+    pc.disk.useFileSystem(faults);
     startDialogs(core);
     configuration.messageAttribute = 1;
   }
 
+  DiskFaults faults;  // before the PC, which uses it to the end
   Machine pc;
   DialogCore core;
   Configuration& configuration = core.configuration;

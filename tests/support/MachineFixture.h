@@ -9,6 +9,7 @@
 #include <string>
 
 #include "TestHost.h"
+#include "platform/DiskFaults.h"
 #include "platform/Machine.h"
 
 namespace zpa::test {
@@ -43,12 +44,14 @@ class MachineTest : public ::testing::Test {
   TestHost host;
   TempDir dir;
   MachineOptions options;
+  DiskFaults faults;  // installed on the PC's disk
   std::unique_ptr<Machine> pc;
 
   Machine& machine() {
     if (!pc) {
       options.directory = dir.path;
       pc = std::make_unique<Machine>(host, options);
+      pc->disk.useFileSystem(faults);
     }
     return *pc;
   }

@@ -8,15 +8,18 @@
 #include "DialogFixture.h"
 #include "TestHost.h"
 #include "app/ProgramOwners.h"
+#include "platform/DiskFaults.h"
 
 namespace zpa::test {
 
 struct ProgramRig {
   ProgramRig(Host& host, const MachineOptions& options) : pc(host, options), owners(pc) {
+    pc.disk.useFileSystem(faults);
     startDialogs(owners.dialogs);
     owners.setUpEditor();
   }
 
+  DiskFaults faults;  // before the PC, which uses it to the end
   Machine pc;
   ProgramOwners owners;
   Configuration& configuration = owners.dialogs.configuration;

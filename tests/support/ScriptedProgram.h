@@ -118,10 +118,12 @@ class ScriptedProgram : public TestHost {
   explicit ScriptedProgram(const std::filesystem::path& directory) {
     options_.directory = directory;
     pc_ = std::make_unique<Machine>(*this, options_);
+    pc_->disk.useFileSystem(faults_);
     program_ = std::make_unique<Program>(*pc_);
   }
 
   Machine& pc() { return *pc_; }
+  DiskFaults& faults() { return faults_; }
   Program& program() { return *program_; }
   ProgramOwners& owners() { return program_->owners(); }
   const std::filesystem::path& directory() const { return options_.directory; }
@@ -221,6 +223,7 @@ class ScriptedProgram : public TestHost {
   }
 
   MachineOptions options_;
+  DiskFaults faults_;  // before the PC, which uses it to the end
   std::unique_ptr<Machine> pc_;
   std::unique_ptr<Program> program_;
   std::deque<Step> script_;

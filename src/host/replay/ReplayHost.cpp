@@ -95,10 +95,10 @@ void ReplayHost::runDirective(const Step& step) {
 void ReplayHost::apply(const SetStep& step) {
   switch (step.what) {
     case SetStep::What::WRITE_PROTECT:
-      if (pc_) pc_->disk.setWriteProtected(step.value.value_or(0) != 0);
+      diskFaults_.setWriteProtected(step.value.value_or(0) != 0);
       break;
     case SetStep::What::DISK_FULL_AFTER:
-      if (pc_) pc_->disk.setFullAfter(step.value);
+      diskFaults_.setFullAfter(step.value);
       break;
     case SetStep::What::PRINTER_STATUS:
       printerStatus_ = static_cast<int>(step.value.value_or(READY_PRINTER_STATUS));

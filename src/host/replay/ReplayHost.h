@@ -20,6 +20,7 @@
 
 #include "host/printout/PrintDestination.h"
 #include "host/replay/Script.h"
+#include "platform/DiskFaults.h"
 #include "platform/Host.h"
 #include "platform/Machine.h"
 
@@ -46,7 +47,10 @@ class ReplayHost : public Host {
 
   // The machine whose screen the snapshots show and whose disk takes the
   // fault settings. Call once, before the program runs.
-  void attach(Machine& pc) { pc_ = &pc; }
+  void attach(Machine& pc) {
+    pc_ = &pc;
+    pc.disk.useFileSystem(diskFaults_);
+  }
   // A setting as a script's <set ...> gives it; the options use it at start.
   void apply(const SetStep& step);
 
@@ -76,6 +80,7 @@ class ReplayHost : public Host {
   std::ostream& out_;
   HostSettings settings_;
   Machine* pc_ = nullptr;  // not owned
+  DiskFaults diskFaults_;  // what the options and <set ...> do to the disk
 
   std::size_t next_ = 0;  // the step the script stands at
   long repeatsUsed_ = 0;  // of the key step at next_

@@ -11,6 +11,7 @@
 
 #include "TestHost.h"
 #include "app/Program.h"
+#include "platform/DiskFaults.h"
 #include "platform/DosError.h"
 
 namespace zpa::test {
@@ -28,6 +29,7 @@ class ProgramTest : public ::testing::Test {
   TestHost host;
   TempDir dir;
   MachineOptions options;
+  DiskFaults faults;
   std::unique_ptr<Machine> pc;
 
   void SetUp() override {
@@ -162,7 +164,8 @@ TEST_F(ProgramTest, FailedStartConditionsEndInTheFailureScreen) {
 
 TEST_F(ProgramTest, WriteProtectedDiskIsAStartFailure) {
   pc = std::make_unique<Machine>(host, options);
-  pc->disk.setWriteProtected(true);
+  pc->disk.useFileSystem(faults);
+  faults.setWriteProtected(true);
   Program program(*pc);
   EXPECT_THROW(program.run(), RunEnded);
   EXPECT_EQ(row(7), "    2. Die Diskette ist schreibgeschützt. Dann bitte den");

@@ -212,35 +212,35 @@ inline Attempt attempt(const WritePath& path, const std::filesystem::path& direc
                        Start start = Start::FRESH) {
   if (start == Start::FRESH) prepareDataDirectory(directory, path.files);
   ScriptedProgram run(directory);
-  Disk& disk = run.pc().disk;
+  DiskFaults& faults = run.faults();
   Attempt result;
   std::size_t mark = 0;
 
   const auto arm = [&](std::optional<Fault> armed) {
     mark = run.messageLog().size();
-    disk.resetSteps();
-    disk.failStep(std::nullopt);
-    disk.killAtStep(std::nullopt);
-    disk.setFullAfter(std::nullopt);
-    disk.setWriteProtected(false);
+    faults.resetSteps();
+    faults.failStep(std::nullopt);
+    faults.killAtStep(std::nullopt);
+    faults.setFullAfter(std::nullopt);
+    faults.setWriteProtected(false);
     run.resetPrinterCalls();
     run.failPrinterCall(std::nullopt, 0);
     if (!armed || armed->kind == Fault::Kind::NONE) return;
     if (armed->kind == Fault::Kind::KILL) {
-      disk.killAtStep(armed->step);
+      faults.killAtStep(armed->step);
     } else if (armed->kind == Fault::Kind::FULL) {
-      disk.setFullAfter(armed->step);
+      faults.setFullAfter(armed->step);
     } else if (armed->kind == Fault::Kind::PROTECTED) {
-      disk.setWriteProtected(true);
+      faults.setWriteProtected(true);
     } else if (path.medium == Medium::PRINTER) {
       run.failPrinterCall(armed->step, armed->code);
     } else {
-      disk.failStep(armed->step, armed->code);
+      faults.failStep(armed->step, armed->code);
     }
   };
   const auto observe = [&](Observation& o, std::optional<Fault> armed) {
     o.seen = true;
-    o.steps = path.medium == Medium::PRINTER ? run.printerCalls() : disk.steps();
+    o.steps = path.medium == Medium::PRINTER ? run.printerCalls() : faults.steps();
     o.files = directoryState(directory);
     o.printed = run.printed;
     o.messages.assign(run.messageLog().begin() + static_cast<std::ptrdiff_t>(mark), run.messageLog().end());

@@ -178,11 +178,12 @@ TEST_F(ConfigurationTest, FailedSaveLeavesTheOldFile) {
   dir.write("CONFIG.ZPA", GOOD_CONFIG);
   Configuration c;
   c.standardAddressFile = "NEU.ADR";
-  machine().disk.setFullAfter(10);
-  EXPECT_EQ(saveConfiguration(machine().disk, c), dos::DISK_FULL);
+  Disk& disk = machine().disk;
+  faults.setFullAfter(10);
+  EXPECT_EQ(saveConfiguration(disk, c), dos::DISK_FULL);
   EXPECT_EQ(dir.read("CONFIG.ZPA"), GOOD_CONFIG);
-  machine().disk.setFullAfter(std::nullopt);
-  machine().disk.setWriteProtected(true);
+  faults.setFullAfter(std::nullopt);
+  faults.setWriteProtected(true);
   EXPECT_EQ(saveConfiguration(machine().disk, c), dos::WRITE_PROTECTED);
   EXPECT_EQ(dir.read("CONFIG.ZPA"), GOOD_CONFIG);
 }
@@ -207,7 +208,7 @@ TEST_F(ConfigurationTest, ItemReaderKeepsNumbersOfOneLineApart) {
   EXPECT_EQ(d, 2);
   EXPECT_EQ(text, "ESC E");
   EXPECT_EQ(reader.readText(text), dos::INPUT_PAST_END);
-  machine().disk.close(handle);
+  EXPECT_EQ(machine().disk.close(handle), dos::OK);
 }
 
 TEST_F(ConfigurationTest, ItemReaderGivesWholeLinesAfterTheNumbers) {
@@ -226,7 +227,7 @@ TEST_F(ConfigurationTest, ItemReaderGivesWholeLinesAfterTheNumbers) {
   EXPECT_EQ(lines, (std::vector<std::string>{"27,69, Fett", "", " 15,", "ohne Ende"}));
   std::string line;
   EXPECT_EQ(reader.readLine(line), dos::INPUT_PAST_END);
-  machine().disk.close(handle);
+  EXPECT_EQ(machine().disk.close(handle), dos::OK);
 }
 
 TEST_F(ConfigurationTest, NameWithADirectoryIsKeptButNeverOpenedOutside) {

@@ -288,15 +288,15 @@ TEST_F(ConfigurationProgramTest, ANameWithADirectoryIsNoStandardFile) {
 TEST_F(ConfigurationProgramTest, AFailedSaveChangesNothingAndStaysInTheForm) {
   struct Case {
     const char* what;
-    std::function<void(Disk&)> fault;
+    std::function<void(DiskFaults&)> fault;
     int message;
   };
   const std::vector<Case> cases = {
-      {"write-protected", [](Disk& d) { d.setWriteProtected(true); }, 31},
-      {"full", [](Disk& d) { d.setFullAfter(10); }, 33},
+      {"write-protected", [](DiskFaults& d) { d.setWriteProtected(true); }, 31},
+      {"full", [](DiskFaults& d) { d.setFullAfter(10); }, 33},
   };
   for (const Case& c : cases) {
-    c.fault(rig.pc.disk);
+    c.fault(rig.faults);
     ASSERT_FALSE(run("privat<C-End><Enter><Enter><Enter>16<Enter>n<Enter>5<Enter><Enter>")) << c.what;
     EXPECT_EQ(messageLine(), messageText(c.message)) << c.what;
     EXPECT_EQ(console().cursorRow(), 9) << c.what;
@@ -308,8 +308,8 @@ TEST_F(ConfigurationProgramTest, AFailedSaveChangesNothingAndStaysInTheForm) {
     // The form keeps what was typed.
     EXPECT_EQ(fieldText(1), "PRIVAT  ") << c.what;
     EXPECT_EQ(fieldText(4), "16") << c.what;
-    rig.pc.disk.setWriteProtected(false);
-    rig.pc.disk.setFullAfter(std::nullopt);
+    rig.faults.setWriteProtected(false);
+    rig.faults.setFullAfter(std::nullopt);
   }
 }
 

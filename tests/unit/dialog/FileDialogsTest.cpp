@@ -172,17 +172,17 @@ TEST_F(FileCheckTest, PrepareWithADirectoryThatCannotBeReadNeitherAsksNorMakesAF
   // Whether ALT.TXT is there cannot be told: taking the name for a free one
   // would have the save replace the old text without the question.
   dir.write("alt.txt", "alter Text\r\n\x1A");
-  rig.pc.disk.failDirectoryReads(dos::DEVICE_IO_ERROR);
+  rig.faults.failDirectoryReads(dos::DEVICE_IO_ERROR);
   press("<Enter>");  // for the device error's wait; a question would take it as no
   EXPECT_FALSE(rig.files.prepareOutputFile("ALT.TXT"));
-  rig.pc.disk.failDirectoryReads(std::nullopt);
+  rig.faults.failDirectoryReads(std::nullopt);
   EXPECT_EQ(dir.read("alt.txt"), "alter Text\r\n\x1A");
   EXPECT_FALSE(exists("ALT.TXT") && !exists("alt.txt"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
 }
 
 TEST_F(FileCheckTest, PrepareOnAWriteProtectedDisk) {
-  rig.pc.disk.setWriteProtected(true);
+  rig.faults.setWriteProtected(true);
   EXPECT_FALSE(rig.files.prepareOutputFile("NEU.TXT"));
   EXPECT_EQ(messageLine(), messageText(msg::WRITE_PROTECTED));
   EXPECT_FALSE(exists("NEU.TXT"));
@@ -202,7 +202,7 @@ TEST_F(FileCheckTest, PrepareForAFileHeldOpen) {
   press("j<Enter>");
   EXPECT_FALSE(rig.files.prepareOutputFile("OFFEN.ADR"));
   EXPECT_EQ(messageLine(), messageText(msg::UNKNOWN_ERROR));
-  rig.pc.disk.close(handle);
+  EXPECT_EQ(rig.pc.disk.close(handle), dos::OK);
   EXPECT_EQ(dir.read("OFFEN.ADR"), "record");
 }
 
@@ -249,9 +249,9 @@ TEST_F(FileCheckTest, DeleteFailures) {
   EXPECT_EQ(rig.files.operationCompleted, 0);
   EXPECT_EQ(messageLine(), messageText(msg::MAY_NOT_DELETE));
   EXPECT_TRUE(exists("OFFEN.ADR"));
-  rig.pc.disk.close(handle);
+  EXPECT_EQ(rig.pc.disk.close(handle), dos::OK);
 
-  rig.pc.disk.setWriteProtected(true);
+  rig.faults.setWriteProtected(true);
   press("j<Enter>");
   rig.files.askAndDeleteFile("OFFEN.ADR");
   EXPECT_EQ(rig.files.operationCompleted, 0);

@@ -102,7 +102,7 @@ TEST_F(EmergencySaveTest, TheCrashPathWritesTheFirstFreeNameThroughTheDirectory)
 }
 
 TEST_F(EmergencySaveTest, AFailedWriteIsReportedNotThrown) {
-  rig().pc.disk.setWriteProtected(true);
+  rig().faults.setWriteProtected(true);
   std::string name;
   EXPECT_EQ(writeEmergencyFile(rig().pc.disk, "Text", name), dos::WRITE_PROTECTED);
   EXPECT_TRUE(files().empty());

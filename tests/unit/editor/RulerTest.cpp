@@ -240,15 +240,15 @@ TEST(RulerFile, AFailedSaveKeepsTheOldFileAndAsksTheNameAgain) {
     rig.dir.write("ALT.TAB", old);
     rig.ruler.setText(marked({{7, 'T'}}));
     rig.answer('j');
-    if (fault.writeProtect) rig.pc.disk.setWriteProtected(true);
-    if (fault.fullAfter >= 0) rig.pc.disk.setFullAfter(fault.fullAfter);
+    if (fault.writeProtect) rig.faults.setWriteProtected(true);
+    if (fault.fullAfter >= 0) rig.faults.setFullAfter(fault.fullAfter);
     rig.ruler.saveRuler("ALT");
     EXPECT_EQ(rig.files.operationCompleted, 0) << fault.message;
     EXPECT_EQ(rig.messages.answerYes, 0);
     EXPECT_EQ(rig.messageLine(), rig.message(fault.message));
     EXPECT_EQ(rig.dir.read("ALT.TAB"), old);
     std::vector<std::string> names;
-    rig.pc.disk.list("*", names);
+    EXPECT_EQ(rig.pc.disk.list("*", names), dos::OK);
     EXPECT_EQ(names, std::vector<std::string>{"ALT.TAB"});
   }
 }

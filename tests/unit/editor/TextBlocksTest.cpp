@@ -97,7 +97,7 @@ TEST_F(TextBlocksTest, AHeaderCountingMoreThanTheFileHoldsLoadsTheRecordsThere) 
 TEST_F(TextBlocksTest, AFileThatCannotBeOpenedGivesItsMessageAndKeepsTheBlocks) {
   load("BAUSTEIN.TBS", tbsFile(THREE));
   // A missing file on a write-protected disk cannot be made.
-  rig().pc.disk.setWriteProtected(true);
+  rig().faults.setWriteProtected(true);
   blocks().tbsFileName() = "FEHLT.TBS";
   blocks().loadBlocks();
   EXPECT_EQ(message(), "Die Diskette ist schreibgeschützt !");

@@ -96,15 +96,15 @@ TEST_P(FailedSave, KeepsTheOldFileAndTheChangedFlag) {
   rig.state.textChanged = 1;
   rig.answer('j');
   rig.host.press(test::enter());  // the key the device error message waits for
-  if (f.writeProtect) rig.pc.disk.setWriteProtected(true);
-  if (f.fullAfter >= 0) rig.pc.disk.setFullAfter(f.fullAfter);
+  if (f.writeProtect) rig.faults.setWriteProtected(true);
+  if (f.fullAfter >= 0) rig.faults.setFullAfter(f.fullAfter);
   rig.textFiles.saveText("BRIEF");
   EXPECT_EQ(rig.files.operationCompleted, f.completed);
   EXPECT_EQ(rig.errors.messageNumber, f.message);
   EXPECT_EQ(rig.state.textChanged, 1);
   EXPECT_EQ(rig.dir.read("BRIEF.TXT"), old);
   std::vector<std::string> names;
-  rig.pc.disk.list("*", names);
+  EXPECT_EQ(rig.pc.disk.list("*", names), dos::OK);
   EXPECT_EQ(names, std::vector<std::string>{"BRIEF.TXT"});
 }
 
@@ -120,7 +120,7 @@ TEST(SaveText, AFailedSaveOfANewFileLeavesNoHalfFile) {
   TextIoRig rig;
   rig.setLine(0, "neu");
   rig.host.press(test::enter());
-  rig.pc.disk.setFullAfter(10);
+  rig.faults.setFullAfter(10);
   rig.textFiles.saveText("NEU");
   EXPECT_EQ(rig.errors.messageNumber, msg::DEVICE_ERROR);
   // Either no file or an empty one, never a part of the text.

@@ -33,6 +33,7 @@ struct TextIoRig {
   TestHost host;
   ProgramRig program{host, rigOptions(dir.path, false)};
   Machine& pc = program.pc;
+  DiskFaults& faults = program.faults;
   MessageLine& messages = program.messages;
   ErrorHandler& errors = program.errors;
   FileDialogs& files = program.files;

@@ -108,7 +108,7 @@ TEST(WriteText, FileModeWritesTheLinesOnlyAndNeverLooksAtTheKeyboard) {
   int handle = 0;
   ASSERT_EQ(rig.pc.disk.open("OUT.TXT", OpenMode::OUTPUT, handle), 0);
   EXPECT_FALSE(rig.printing.writeText(OutputChannel::file(handle)));
-  rig.pc.disk.close(handle);
+  EXPECT_EQ(rig.pc.disk.close(handle), dos::OK);
   EXPECT_EQ(rig.dir.read("OUT.TXT"), "\r\nzwei\r\n");
   EXPECT_EQ(rig.host.typedAhead.size(), 1u);
   EXPECT_EQ(rig.host.printed, "");
@@ -116,7 +116,7 @@ TEST(WriteText, FileModeWritesTheLinesOnlyAndNeverLooksAtTheKeyboard) {
   ASSERT_EQ(rig.pc.disk.open("LEER.TXT", OpenMode::OUTPUT, handle), 0);
   rig.editor.clearText();
   EXPECT_FALSE(rig.printing.writeText(OutputChannel::file(handle)));
-  rig.pc.disk.close(handle);
+  EXPECT_EQ(rig.pc.disk.close(handle), dos::OK);
   EXPECT_EQ(rig.dir.read("LEER.TXT"), "");
 }
 

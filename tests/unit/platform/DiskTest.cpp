@@ -16,6 +16,7 @@
 
 #include "TestHost.h"
 #include "platform/Disk.h"
+#include "platform/DiskFaults.h"
 #include "platform/DosError.h"
 
 namespace zpa {
@@ -23,7 +24,10 @@ namespace {
 
 class DiskTest : public ::testing::Test {
  protected:
+  DiskTest() { disk.useFileSystem(faults); }
+
   test::TempDir dir;
+  DiskFaults faults;
   Disk disk{dir.path};
 
   int openFile(std::string_view name, OpenMode mode, int recordLength = 0) {
@@ -41,7 +45,7 @@ class DiskTest : public ::testing::Test {
       out.push_back(line);
     }
     EXPECT_EQ(disk.readLine(h, line), dos::INPUT_PAST_END);
-    disk.close(h);
+    EXPECT_EQ(disk.close(h), dos::OK);
     return out;
   }
   std::vector<std::string> stored() {
@@ -60,9 +64,9 @@ TEST_F(DiskTest, NamesMatchWithoutCaseAndNewFilesKeepTheirSpelling) {
 
   int h = openFile("BRIEF.TXT", OpenMode::OUTPUT);
   ASSERT_EQ(disk.write(h, "neu"), dos::OK);
-  disk.close(h);
+  EXPECT_EQ(disk.close(h), dos::OK);
   h = openFile("NEU.ADR", OpenMode::RANDOM, 10);
-  disk.close(h);
+  EXPECT_EQ(disk.close(h), dos::OK);
   EXPECT_EQ(stored(), (std::vector<std::string>{"Brief.txt", "NEU.ADR"}));
   EXPECT_EQ(dir.read("Brief.txt"), "neu");
 }
@@ -109,7 +113,7 @@ TEST_F(DiskTest, ReadingLinesBytesAndTheEndByte) {
   EXPECT_EQ(disk.readByte(h, byte), dos::INPUT_PAST_END);
   EXPECT_EQ(disk.length(h), 24);
   EXPECT_EQ(disk.write(h, "x"), dos::BAD_FILE_MODE);
-  disk.close(h);
+  EXPECT_EQ(disk.close(h), dos::OK);
   EXPECT_EQ(disk.readLine(h, raw), dos::BAD_FILE_NUMBER);
 }
 
@@ -117,7 +121,7 @@ TEST_F(DiskTest, AppendWritesOverTheEndByte) {
   dir.write("LOG.TXT", "a\r\n\x1A");
   const int h = openFile("LOG.TXT", OpenMode::APPEND);
   ASSERT_EQ(disk.write(h, "b\r\n\x1A"), dos::OK);
-  disk.close(h);
+  EXPECT_EQ(disk.close(h), dos::OK);
   EXPECT_EQ(dir.read("LOG.TXT"), "a\r\nb\r\n\x1A");
 }
 
@@ -137,7 +141,7 @@ TEST_F(DiskTest, RandomRecords) {
   EXPECT_EQ(disk.getRecord(h, 0, rec), dos::BAD_RECORD_NUMBER);
   EXPECT_EQ(disk.putRecord(h, -1, "x"), dos::BAD_RECORD_NUMBER);
   EXPECT_EQ(disk.write(h, "x"), dos::BAD_FILE_MODE);
-  disk.close(h);
+  EXPECT_EQ(disk.close(h), dos::OK);
   EXPECT_EQ(dir.read("ART.ART"), "a   bbbbcccc");
 
   // A short last record reads with zero bytes after its end.
@@ -156,7 +160,7 @@ TEST_F(DiskTest, OpenFilesCannotBeRemovedOrTruncated) {
   EXPECT_EQ(disk.open("Kunden.Adr", OpenMode::OUTPUT, other), dos::FILE_ALREADY_OPEN);
   EXPECT_EQ(disk.open("KUNDEN.ADR", OpenMode::REPLACE, other), dos::FILE_ALREADY_OPEN);
   EXPECT_EQ(dir.read("KUNDEN.ADR"), "data");
-  disk.close(h);
+  EXPECT_EQ(disk.close(h), dos::OK);
 
   // A text file being read must not lose its end byte to an append either.
   dir.write("BRIEF.TXT", "a\r\n\x1A");
@@ -165,7 +169,7 @@ TEST_F(DiskTest, OpenFilesCannotBeRemovedOrTruncated) {
   EXPECT_EQ(disk.open("brief.txt", OpenMode::OUTPUT, other), dos::FILE_ALREADY_OPEN);
   EXPECT_EQ(disk.remove("BRIEF.TXT"), dos::FILE_ALREADY_OPEN);
   EXPECT_EQ(dir.read("BRIEF.TXT"), "a\r\n\x1A");
-  disk.close(reading);
+  EXPECT_EQ(disk.close(reading), dos::OK);
 
   openFile("KUNDEN.ADR", OpenMode::RANDOM, 4);
   disk.closeAll();
@@ -205,7 +209,7 @@ TEST_F(DiskTest, ReplaceAbandonedOrFailedKeepsTheOldFile) {
   EXPECT_EQ(dir.read("TEXT.TXT"), "alt");
 
   // The disk fills up during the write; closing afterwards must not commit half a file.
-  disk.setFullAfter(2);
+  faults.setFullAfter(2);
   h = openFile("TEXT.TXT", OpenMode::REPLACE);
   EXPECT_EQ(disk.write(h, "neuer Text"), dos::DISK_FULL);
   EXPECT_EQ(disk.close(h), dos::DISK_FULL);
@@ -213,16 +217,16 @@ TEST_F(DiskTest, ReplaceAbandonedOrFailedKeepsTheOldFile) {
   EXPECT_EQ(dir.read("TEXT.TXT"), "alt");
 
   // Write protection switched on before the commit.
-  disk.setFullAfter(std::nullopt);
+  faults.setFullAfter(std::nullopt);
   h = openFile("TEXT.TXT", OpenMode::REPLACE);
   ASSERT_EQ(disk.write(h, "neu"), dos::OK);
-  disk.setWriteProtected(true);
+  faults.setWriteProtected(true);
   EXPECT_EQ(disk.close(h), dos::WRITE_PROTECTED);
   EXPECT_EQ(dir.read("TEXT.TXT"), "alt");
   EXPECT_EQ(stored(), std::vector<std::string>{"TEXT.TXT"});
 
   // closeAll drops an unfinished replacement.
-  disk.setWriteProtected(false);
+  faults.setWriteProtected(false);
   h = openFile("TEXT.TXT", OpenMode::REPLACE);
   ASSERT_EQ(disk.write(h, "neu"), dos::OK);
   disk.closeAll();
@@ -247,7 +251,7 @@ TEST_F(DiskTest, ReplaceRefusesAPlaceThatIsNoWritableFile) {
 TEST_F(DiskTest, WriteProtectedDiskReadsButNeverWrites) {
   dir.write("KUNDEN.ADR", "abcd");
   dir.write("A.TXT", "zeile\r\n");
-  disk.setWriteProtected(true);
+  faults.setWriteProtected(true);
   int h = 0;
   for (OpenMode mode : {OpenMode::OUTPUT, OpenMode::APPEND, OpenMode::REPLACE}) {
     EXPECT_EQ(disk.open("A.TXT", mode, h), dos::WRITE_PROTECTED);
@@ -262,37 +266,37 @@ TEST_F(DiskTest, WriteProtectedDiskReadsButNeverWrites) {
   EXPECT_EQ(disk.getRecord(h, 1, rec), dos::OK);
   EXPECT_EQ(rec, "abcd");
   EXPECT_EQ(disk.putRecord(h, 1, "xxxx"), dos::WRITE_PROTECTED);
-  disk.close(h);
+  EXPECT_EQ(disk.close(h), dos::OK);
 
   // Protection switched on while a file is open for writing.
-  disk.setWriteProtected(false);
+  faults.setWriteProtected(false);
   h = openFile("B.TXT", OpenMode::OUTPUT);
-  disk.setWriteProtected(true);
+  faults.setWriteProtected(true);
   EXPECT_EQ(disk.write(h, "x"), dos::WRITE_PROTECTED);
-  disk.close(h);
+  EXPECT_EQ(disk.close(h), dos::OK);
   EXPECT_EQ(dir.read("KUNDEN.ADR"), "abcd");
   EXPECT_EQ(dir.read("A.TXT"), "zeile\r\n");
   EXPECT_EQ(dir.read("B.TXT"), "");
 }
 
 TEST_F(DiskTest, DiskFullBudget) {
-  disk.setFullAfter(5);
+  faults.setFullAfter(5);
   int h = openFile("A.TXT", OpenMode::OUTPUT);
   EXPECT_EQ(disk.write(h, "abc"), dos::OK);
   EXPECT_EQ(disk.write(h, "defg"), dos::DISK_FULL);  // keeps what fits
   EXPECT_EQ(disk.write(h, "h"), dos::DISK_FULL);     // full stays full
-  disk.close(h);
+  EXPECT_EQ(disk.close(h), dos::OK);
   EXPECT_EQ(dir.read("A.TXT"), "abcde");
 
   // A record change needs room for its journal while it runs, besides what it adds.
-  disk.setFullAfter(6);
+  faults.setFullAfter(6);
   h = openFile("R.ADR", OpenMode::RANDOM, 4);
   EXPECT_EQ(disk.putRecord(h, 1, "1111"), dos::DISK_FULL);  // a record is never halved
   EXPECT_EQ(dir.read("R.ADR"), "");
-  disk.setFullAfter(std::nullopt);
+  faults.setFullAfter(std::nullopt);
   EXPECT_EQ(disk.putRecord(h, 1, "1111"), dos::OK);
   EXPECT_EQ(disk.putRecord(h, 2, "2222"), dos::OK);
-  disk.close(h);
+  EXPECT_EQ(disk.close(h), dos::OK);
   EXPECT_EQ(dir.read("R.ADR"), "11112222");
 }
 
@@ -334,7 +338,7 @@ TEST_F(DiskTest, HandlesAndUnknownHandles) {
   const int b = openFile("B", OpenMode::OUTPUT);
   EXPECT_EQ(a, 1);
   EXPECT_EQ(b, 2);
-  disk.close(a);
+  EXPECT_EQ(disk.close(a), dos::OK);
   EXPECT_EQ(openFile("C", OpenMode::OUTPUT), 1);  // the lowest free number again
   EXPECT_EQ(disk.close(99), dos::OK);
   EXPECT_EQ(disk.write(99, "x"), dos::BAD_FILE_NUMBER);
@@ -345,7 +349,7 @@ TEST_F(DiskTest, HandlesAndUnknownHandles) {
 
 TEST_F(DiskTest, ADirectoryThatCannotBeReadIsNoMissingFile) {
   dir.write("kunden.adr", "alt");
-  disk.failDirectoryReads(dos::DEVICE_IO_ERROR);
+  faults.failDirectoryReads(dos::DEVICE_IO_ERROR);
   int h = 0;
   std::vector<std::string> names;
   EXPECT_EQ(disk.exists("KUNDEN.ADR"), dos::DEVICE_IO_ERROR);
@@ -353,7 +357,7 @@ TEST_F(DiskTest, ADirectoryThatCannotBeReadIsNoMissingFile) {
   EXPECT_EQ(disk.open("KUNDEN.ADR", OpenMode::OUTPUT, h), dos::DEVICE_IO_ERROR);
   EXPECT_EQ(disk.remove("KUNDEN.ADR"), dos::DEVICE_IO_ERROR);
   EXPECT_EQ(disk.list("*.ADR", names), dos::DEVICE_IO_ERROR);
-  disk.failDirectoryReads(std::nullopt);
+  faults.failDirectoryReads(std::nullopt);
   EXPECT_EQ(dir.read("kunden.adr"), "alt");
   EXPECT_FALSE(std::filesystem::exists(dir.path / "KUNDEN.ADR"));
   EXPECT_EQ(disk.exists("KUNDEN.ADR"), dos::OK);
@@ -397,8 +401,8 @@ TEST_F(DiskTest, EveryFailedStepOfAReplacementLeavesWhatWasThere) {
     const std::vector<std::string> before = stored();
     long failures = 0;
     for (long n = 0;; ++n) {
-      disk.resetSteps();
-      disk.failStep(n, dos::DEVICE_IO_ERROR);
+      faults.resetSteps();
+      faults.failStep(n, dos::DEVICE_IO_ERROR);
       int handle = 0;
       int rc = disk.open(name, OpenMode::REPLACE, handle);
       if (rc == dos::OK) rc = disk.write(handle, "neu");
@@ -407,10 +411,10 @@ TEST_F(DiskTest, EveryFailedStepOfAReplacementLeavesWhatWasThere) {
       } else {
         disk.abandon(handle);
       }
-      disk.failStep(std::nullopt);
+      faults.failStep(std::nullopt);
       if (rc == dos::OK) {
         EXPECT_EQ(dir.read(name), "neu");
-        EXPECT_EQ(disk.steps(), n) << "the loop ends at the first step that was not failed";
+        EXPECT_EQ(faults.steps(), n) << "the loop ends at the first step that was not failed";
         break;
       }
       ++failures;
@@ -446,10 +450,11 @@ TEST_F(DiskTest, TheKillHookEndsTheProcessBeforeItsStep) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    disk.resetSteps();
-    disk.killAtStep(1);  // after the temporary is made, before anything is written into it
+    faults.resetSteps();
+    faults.killAtStep(1);  // after the temporary is made, before anything is written into it
     int handle = 0;
-    if (disk.open("BRIEF.TXT", OpenMode::REPLACE, handle) == dos::OK) disk.write(handle, "neu");
+    if (disk.open("BRIEF.TXT", OpenMode::REPLACE, handle) == dos::OK)
+      static_cast<void>(disk.write(handle, "neu"));  // killed first
     ::_exit(0);
   }
   int status = 0;
@@ -471,12 +476,14 @@ class DiskSafetyTest : public ::testing::Test {
   test::TempDir scratch;
   std::filesystem::path data = scratch.path / "daten";
   std::filesystem::path outside = scratch.path / "fremd.txt";
+  DiskFaults faults;
   std::unique_ptr<Disk> disk;
 
   void SetUp() override {
     std::filesystem::create_directory(data);
     std::ofstream(outside) << "fremd";
     disk = std::make_unique<Disk>(data);
+    disk->useFileSystem(faults);
   }
   std::string read(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -501,11 +508,11 @@ class DiskSafetyTest : public ::testing::Test {
   // as a crash would; the files stay as the crash left them.
   template <class Change>
   void crashAt(long step, Change change) {
-    disk->resetSteps();
+    faults.resetSteps();
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      disk->killAtStep(step);
+      faults.killAtStep(step);
       change();
       ::_exit(0);
     }
@@ -553,7 +560,7 @@ TEST_F(DiskSafetyTest, LinksAreReadOnlyWhereTheyStayInside) {
   std::string line;
   EXPECT_EQ(disk->readLine(handle, line), dos::OK);
   EXPECT_EQ(line, "innen");
-  disk->close(handle);
+  EXPECT_EQ(disk->close(handle), dos::OK);
   EXPECT_EQ(disk->open("RAUS.TXT", OpenMode::INPUT, handle), dos::NOT_A_FILE);
   EXPECT_EQ(disk->open("NULL.TXT", OpenMode::INPUT, handle), dos::NOT_A_FILE);
   std::vector<std::string> listed;
@@ -567,7 +574,7 @@ TEST_F(DiskSafetyTest, LinksAreReadOnlyWhereTheyStayInside) {
   EXPECT_EQ(disk->getRecord(handle, 1, record), dos::OK);
   EXPECT_EQ(record, "abcd");
   EXPECT_EQ(disk->putRecord(handle, 1, "xxxx"), dos::NOT_A_FILE);
-  disk->close(handle);
+  EXPECT_EQ(disk->close(handle), dos::OK);
   EXPECT_EQ(read(data / "ECHT.ADR"), "abcd");
 }
 
@@ -579,7 +586,7 @@ TEST_F(DiskSafetyTest, WhatIsNoFileIsRefusedWithoutWaiting) {
     auto opened = std::async(std::launch::async, [&] {
       int handle = 0;
       const int rc = disk->open("ROHR.TXT", mode, handle, 4);
-      disk->close(handle);
+      EXPECT_EQ(disk->close(handle), dos::OK);
       return rc;
     });
     if (opened.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
@@ -617,13 +624,13 @@ TEST_F(DiskSafetyTest, AHugeFileIsReadOnlyAsFarAsTheReaderAsks) {
   ASSERT_EQ(disk->readLine(handle, line), dos::OK);  // cut at its longest
   EXPECT_EQ(line.size(), 32767u);
   EXPECT_TRUE(disk->endOfFile(handle));  // a line without end ends the file
-  disk->close(handle);
+  EXPECT_EQ(disk->close(handle), dos::OK);
   EXPECT_LT(maxResidentKilobytes() - before, 64L * 1024) << "kilobytes taken";
 }
 
 TEST_F(DiskSafetyTest, RecordWritesCreationAndRemovalReachTheDisk) {
   std::vector<DiskStep> trace;
-  disk->traceSteps(&trace);
+  faults.traceSteps(&trace);
   int handle = 0;
   ASSERT_EQ(disk->open("NEU.ADR", OpenMode::RANDOM, handle, 4), dos::OK);
   EXPECT_EQ(trace, (std::vector<DiskStep>{DiskStep::CREATE, DiskStep::SYNC_DIRECTORY}));
@@ -635,7 +642,7 @@ TEST_F(DiskSafetyTest, RecordWritesCreationAndRemovalReachTheDisk) {
   // The journal is written and synced, then the record, then the file is synced.
   EXPECT_NE(std::find(write, trace.end(), DiskStep::SYNC), trace.end());
   EXPECT_NE(std::find(trace.rbegin(), lastWrite, DiskStep::SYNC), lastWrite);
-  disk->close(handle);
+  EXPECT_EQ(disk->close(handle), dos::OK);
   trace.clear();
   ASSERT_EQ(disk->remove("NEU.ADR"), dos::OK);
   // Parked under the hidden name and that on the disk, before the file goes.
@@ -646,7 +653,7 @@ TEST_F(DiskSafetyTest, RecordWritesCreationAndRemovalReachTheDisk) {
   EXPECT_EQ(trace, (std::vector<DiskStep>{DiskStep::CREATE, DiskStep::WRITE, DiskStep::SYNC, DiskStep::CLOSE,
                                           DiskStep::SYNC_DIRECTORY}));
   EXPECT_EQ(writeThrough("NOTFALL.TXT", OpenMode::NEW), dos::FILE_EXISTS);
-  disk->traceSteps(nullptr);
+  faults.traceSteps(nullptr);
 }
 
 TEST_F(DiskSafetyTest, WhatACrashLeftIsCleanedUpAtTheStart) {
@@ -658,7 +665,7 @@ TEST_F(DiskSafetyTest, WhatACrashLeftIsCleanedUpAtTheStart) {
     int handle = 0;
     ASSERT_EQ(disk->open("K.ADR", OpenMode::RANDOM, handle, 4), dos::OK);
     // journal made, written, synced, directory synced, record written: the file sync
-    crashAt(5, [&] { disk->putRecord(handle, 1, "2222"); });
+    crashAt(5, [&] { static_cast<void>(disk->putRecord(handle, 1, "2222")); });  // killed first
   }
   ASSERT_EQ(read(data / "K.ADR"), "2222");
   ASSERT_TRUE(std::filesystem::exists(data / ".zpa-K.ADR.jnl"));
@@ -690,7 +697,7 @@ TEST_F(DiskSafetyTest, OnlyAWholeJournalIsEverPutBack) {
     ASSERT_EQ(disk->open("K.ADR", OpenMode::RANDOM, handle, 4), dos::OK);
     crashAt(5, [&] {
       const std::array<RecordWrite, 2> writes{{{1, "aaaa"}, {3, "cccc"}}};
-      disk->putRecords(handle, writes);
+      static_cast<void>(disk->putRecords(handle, writes));  // killed first
     });
     journal = read(data / ".zpa-K.ADR.jnl");
   }
@@ -709,7 +716,7 @@ TEST_F(DiskSafetyTest, OnlyAWholeJournalIsEverPutBack) {
     write(".zpa-K.ADR.jnl", bad);
     int handle = 0;
     ASSERT_EQ(disk->open("K.ADR", OpenMode::RANDOM, handle, 4), dos::OK);
-    disk->close(handle);
+    EXPECT_EQ(disk->close(handle), dos::OK);
     EXPECT_EQ(read(data / "K.ADR"), changed) << bad.size();
     EXPECT_FALSE(std::filesystem::exists(data / ".zpa-K.ADR.jnl")) << bad.size();
   }
@@ -721,12 +728,12 @@ TEST_F(DiskSafetyTest, OnlyAWholeJournalIsEverPutBack) {
   ASSERT_EQ(::flock(holder, LOCK_EX), 0);
   int handle = 0;
   ASSERT_EQ(disk->open("K.ADR", OpenMode::RANDOM, handle, 4), dos::OK);
-  disk->close(handle);
+  EXPECT_EQ(disk->close(handle), dos::OK);
   EXPECT_EQ(read(data / "K.ADR"), changed);
   EXPECT_TRUE(std::filesystem::exists(data / ".zpa-K.ADR.jnl"));
   ::close(holder);
   ASSERT_EQ(disk->open("K.ADR", OpenMode::RANDOM, handle, 4), dos::OK);
-  disk->close(handle);
+  EXPECT_EQ(disk->close(handle), dos::OK);
   EXPECT_EQ(read(data / "K.ADR"), "11112222");
   EXPECT_FALSE(std::filesystem::exists(data / ".zpa-K.ADR.jnl"));
 
@@ -738,7 +745,7 @@ TEST_F(DiskSafetyTest, OnlyAWholeJournalIsEverPutBack) {
   {
     int h = 0;
     ASSERT_EQ(disk->open("K.ADR", OpenMode::RANDOM, h, 4), dos::OK);
-    disk->close(h);
+    EXPECT_EQ(disk->close(h), dos::OK);
   }
   EXPECT_EQ(read(data / "K.ADR"), "neuneune");
   EXPECT_FALSE(std::filesystem::exists(data / ".zpa-K.ADR.jnl"));
@@ -761,7 +768,7 @@ TEST_F(DiskSafetyTest, AFileMadeWritableAgainTakesTheNextChange) {
     std::filesystem::permissions(data / "K.ADR",
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     if (disk->putRecord(handle, 1, "3333") != dos::OK) return 3;
-    disk->close(handle);
+    EXPECT_EQ(disk->close(handle), dos::OK);
     return read(data / "K.ADR") == "3333" ? 0 : 4;
   };
   std::filesystem::permissions(data / "K.ADR", std::filesystem::perms::owner_read);

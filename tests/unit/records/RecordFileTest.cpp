@@ -7,6 +7,7 @@
 #include "TestHost.h"
 #include "base/Configuration.h"
 #include "platform/Disk.h"
+#include "platform/DiskFaults.h"
 #include "platform/DosError.h"
 #include "records/RecordFile.h"
 
@@ -40,7 +41,10 @@ std::string block(std::string_view name, std::string_view text) {
 
 class RecordFileTest : public ::testing::Test {
  protected:
+  RecordFileTest() { disk.useFileSystem(faults); }
+
   test::TempDir dir;
+  DiskFaults faults;
   Disk disk{dir.path};
   RecordFile file{disk};
 
@@ -211,12 +215,12 @@ TEST_F(RecordFileTest, AppendOnAFullDiskCountsNothing) {
   ASSERT_EQ(file.open(RecordKind::TEXT_BLOCK, "T.TBS"), dos::OK);
   ASSERT_EQ(file.readHeader(), dos::OK);
   file.currentRecord = 4;
-  disk.setFullAfter(10);
+  faults.setFullAfter(10);
   EXPECT_EQ(file.append(), dos::DISK_FULL);
   EXPECT_EQ(file.lastRecord, 4);
   EXPECT_EQ(file.currentRecord, 4);
   EXPECT_EQ(dir.read("T.TBS").size(), 4u * 78);
-  disk.setFullAfter(std::nullopt);
+  faults.setFullAfter(std::nullopt);
   file.closeReadOnly();
 }
 
@@ -268,7 +272,7 @@ TEST_F(RecordFileTest, DeleteOnAWriteProtectedDiskChangesNothing) {
   const std::string before = dir.read("T.TBS");
   ASSERT_EQ(file.open(RecordKind::TEXT_BLOCK, "T.TBS"), dos::OK);
   ASSERT_EQ(file.readHeader(), dos::OK);
-  disk.setWriteProtected(true);
+  faults.setWriteProtected(true);
   EXPECT_EQ(file.deleteRecord(4), dos::WRITE_PROTECTED);
   EXPECT_EQ(file.lastRecord, 6);
   EXPECT_EQ(file.close(), dos::WRITE_PROTECTED);
@@ -405,16 +409,16 @@ TEST_F(RecordFileTest, EveryFailedStepOfAChangeLeavesTheFileAsItWas) {
       ASSERT_EQ(file.open(RecordKind::TEXT_BLOCK, "T.TBS"), dos::OK) << c.what << " " << n;
       ASSERT_EQ(file.readHeader(), dos::OK);
       ASSERT_EQ(file.readRecord(5), dos::OK);
-      disk.resetSteps();
-      disk.failStep(n);
+      faults.resetSteps();
+      faults.failStep(n);
       const int rc = c.run(file);
-      disk.failStep(std::nullopt);
+      faults.failStep(std::nullopt);
       const std::int16_t last = file.lastRecord;
       file.closeReadOnly();
       EXPECT_FALSE(std::filesystem::exists(dir.path / ".zpa-T.TBS.jnl")) << c.what << " " << n;
       if (rc == dos::OK) {
         // A failure in the removal of the emptied journal is tried again, not reported.
-        EXPECT_LE(n, disk.steps()) << c.what;
+        EXPECT_LE(n, faults.steps()) << c.what;
         EXPECT_NE(dir.read("T.TBS"), before) << c.what;
         EXPECT_EQ(headerValue(dir.read("T.TBS").substr(0, 77)), last) << c.what;
         break;
@@ -460,11 +464,11 @@ TEST_F(RecordFileTest, AKillAtAnyStepLeavesTheOldOrTheNewFile) {
     int kills = 0;
     for (long n = 0;; ++n) {
       start();
-      disk.resetSteps();
+      faults.resetSteps();
       const pid_t child = ::fork();
       ASSERT_GE(child, 0);
       if (child == 0) {
-        disk.killAtStep(n);
+        faults.killAtStep(n);
         ::_exit(c.run(file) == dos::OK ? 0 : 1);
       }
       int status = 0;

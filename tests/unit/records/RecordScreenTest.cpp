@@ -321,9 +321,9 @@ TEST_F(RecordScreenTest, TheScreenReopensAtTheRecordLeft) {
 
 TEST_F(RecordScreenTest, AFullDiskCountsNoNewRecord) {
   writeBlocks("BAUSTEIN.TBS", 4);
-  rig.pc.disk.setFullAfter(40);
+  rig.faults.setFullAfter(40);
   EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F4>ab<Enter>cd<Enter>j<Enter>"));
-  rig.pc.disk.setFullAfter(std::nullopt);
+  rig.faults.setFullAfter(std::nullopt);
   EXPECT_EQ(messageLine(), messageText(msg::DISK_FULL));
   EXPECT_EQ(screen.file.lastRecord, 4);
   EXPECT_EQ(screen.file.currentRecord, 4);
@@ -342,9 +342,9 @@ TEST_F(RecordScreenTest, ADeleteThatFailsLosesNoRecord) {
   for (const long room : {0L, 78L, 200L}) {
     writeBlocks("BAUSTEIN.TBS", 9);
     const std::string before = dir.read("BAUSTEIN.TBS");
-    rig.pc.disk.setFullAfter(room);
+    rig.faults.setFullAfter(room);
     EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F10>#3<Enter><F6>j<Enter>")) << room;
-    rig.pc.disk.setFullAfter(std::nullopt);
+    rig.faults.setFullAfter(std::nullopt);
     EXPECT_EQ(messageLine(), messageText(msg::DISK_FULL)) << room;
     EXPECT_EQ(dir.read("BAUSTEIN.TBS"), before) << room;
     EXPECT_EQ(screen.file.lastRecord, 9) << room;
@@ -381,15 +381,15 @@ TEST_F(RecordScreenTest, EveryFailedStepOfAChangeIsReportedAndTheNextTrySucceeds
       host.whenKeysRunOut = [&] {
         failedWith = messageLine();
         afterFailure = dir.read("BAUSTEIN.TBS");
-        rig.pc.disk.failStep(std::nullopt);
+        rig.faults.failStep(std::nullopt);
         press(c.keys);
       };
-      rig.pc.disk.resetSteps();
+      rig.faults.resetSteps();
       // A full disk: its message waits for no key, so the keys of the next try
       // are the screen's.
-      rig.pc.disk.failStep(n, dos::DISK_FULL);
+      rig.faults.failStep(n, dos::DISK_FULL);
       EXPECT_FALSE(returns([&] { screen.maintainRecords(RecordKind::TEXT_BLOCK); })) << c.keys << " " << n;
-      rig.pc.disk.failStep(std::nullopt);
+      rig.faults.failStep(std::nullopt);
       host.whenKeysRunOut = nullptr;
       screen.file.closeReadOnly();
       current = CurrentRecordFiles{};
@@ -408,11 +408,11 @@ TEST_F(RecordScreenTest, AFailedWriteOnAWriteProtectedDiskPassesWithTheProtectio
   // Refused while the disk is protected; once it is writable again, the next
   // append and change in the same visit are written.
   writeBlocks("BAUSTEIN.TBS", 4);
-  rig.pc.disk.setWriteProtected(true);
+  rig.faults.setWriteProtected(true);
   press("<F4>ab<Enter>cd<Enter>j<Enter>");
   host.whenKeysRunOut = [this] {
     EXPECT_EQ(messageLine(), messageText(msg::WRITE_PROTECTED));
-    rig.pc.disk.setWriteProtected(false);
+    rig.faults.setWriteProtected(false);
     press("<F4>ef<Enter>gh<Enter>j<Enter>");
     host.whenKeysRunOut = [this] {
       EXPECT_EQ(messageLine(), messageText(msg::RECORD_SAVED));
@@ -427,9 +427,9 @@ TEST_F(RecordScreenTest, AFailedWriteOnAWriteProtectedDiskPassesWithTheProtectio
 
 TEST_F(RecordScreenTest, AChangeThatFailsSaysSoAndShowsTheRecordAsStored) {
   writeBlocks("BAUSTEIN.TBS", 4);
-  rig.pc.disk.setWriteProtected(true);
+  rig.faults.setWriteProtected(true);
   EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F9><F8>xy<Enter><Enter>j<Enter>"));
-  rig.pc.disk.setWriteProtected(false);
+  rig.faults.setWriteProtected(false);
   EXPECT_EQ(messageLine(), messageText(msg::WRITE_PROTECTED));  // not "Dies ist der letzte Datensatz."
   EXPECT_EQ(shownBlock(), "B4|Text 4");
   EXPECT_EQ(screen.recordShown, 1);
@@ -439,12 +439,12 @@ TEST_F(RecordScreenTest, AFailedAppendToALongNamedFileReopensItSafely) {
   // A hand-made configuration may name a file longer than 8.3.
   rig.configuration.standardTextBlockFile = "TEXTBAUSTEINE-1990.TBS";
   writeBlocks("TEXTBAUSTEINE-1990.TBS", 4);
-  for (const auto& fault : std::vector<std::function<void(Disk&)>>{[](Disk& d) { d.setWriteProtected(true); },
-                                                                   [](Disk& d) { d.setFullAfter(10); }}) {
-    fault(rig.pc.disk);
+  for (const auto& fault : std::vector<std::function<void(DiskFaults&)>>{
+           [](DiskFaults& d) { d.setWriteProtected(true); }, [](DiskFaults& d) { d.setFullAfter(10); }}) {
+    fault(rig.faults);
     EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F4>ab<Enter>cd<Enter>j<Enter>"));
-    rig.pc.disk.setWriteProtected(false);
-    rig.pc.disk.setFullAfter(std::nullopt);
+    rig.faults.setWriteProtected(false);
+    rig.faults.setFullAfter(std::nullopt);
     EXPECT_EQ(screen.file.name(), "TEXTBAUSTEINE-1990.TBS");
     EXPECT_TRUE(screen.file.isOpen());
     EXPECT_EQ(screen.file.lastRecord, 4);
@@ -536,9 +536,9 @@ TEST_F(RecordScreenTest, AMissingFileThatCannotBeMadeWholeIsNotLeftHalfMade) {
   for (const Case c : {Case{false}, Case{true}}) {
     std::filesystem::remove(dir.path / "KUNDEN.ADR");
     if (c.existed) dir.write("KUNDEN.ADR", "");
-    rig.pc.disk.setFullAfter(300);
+    rig.faults.setFullAfter(300);
     EXPECT_FALSE(run(RecordKind::ADDRESS, "")) << c.existed;
-    rig.pc.disk.setFullAfter(std::nullopt);
+    rig.faults.setFullAfter(std::nullopt);
     EXPECT_EQ(messageLine(), messageText(msg::DISK_FULL)) << c.existed;
     EXPECT_FALSE(screen.file.isOpen()) << c.existed;
     EXPECT_EQ(std::filesystem::exists(dir.path / "KUNDEN.ADR"), c.existed);
@@ -590,7 +590,7 @@ TEST_F(RecordScreenTest, AFileOf32767RecordsTakesNoNewOneBeforeAnythingIsTyped) 
 TEST_F(RecordScreenTest, AWriteProtectedDiskIsReportedAndChangesNothing) {
   writeBlocks("BAUSTEIN.TBS", 4);
   const std::string before = dir.read("BAUSTEIN.TBS");
-  rig.pc.disk.setWriteProtected(true);
+  rig.faults.setWriteProtected(true);
   for (const char* keys : {"<F4>ab<Enter>cd<Enter>j<Enter>", "<F8><Enter><Enter>j<Enter>", "<F6>j<Enter>",
                            "<F3>a<Enter>b<Enter><Enter>"}) {
     EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, keys)) << keys;
@@ -598,7 +598,7 @@ TEST_F(RecordScreenTest, AWriteProtectedDiskIsReportedAndChangesNothing) {
     EXPECT_EQ(screen.file.lastRecord, 4) << keys;
   }
   EXPECT_TRUE(run(RecordKind::TEXT_BLOCK, "<Esc>"));
-  rig.pc.disk.setWriteProtected(false);
+  rig.faults.setWriteProtected(false);
   EXPECT_EQ(dir.read("BAUSTEIN.TBS"), before);
 }
 
@@ -632,7 +632,7 @@ TEST_F(RecordScreenTest, PickModeDrawsTheSelectionWindowAndReturnsWithTheFileOpe
 }
 
 TEST_F(RecordScreenTest, AFileThatCannotBeOpenedIsReportedAndTheScreenGoesOn) {
-  rig.pc.disk.setWriteProtected(true);  // the missing file cannot be made
+  rig.faults.setWriteProtected(true);  // the missing file cannot be made
   EXPECT_FALSE(run(RecordKind::ADDRESS, ""));
   EXPECT_EQ(messageLine(), messageText(msg::WRITE_PROTECTED));
   EXPECT_FALSE(screen.file.isOpen());
@@ -722,9 +722,9 @@ TEST_F(DataFileMenuTest, ADirectoryThatCannotBeReadNeverLetsCreateReplaceAFile) 
   // Whether ALT.TBS is there cannot be told: nothing is made, nothing asked.
   writeBlocks("ALT.TBS", 6);
   const std::string before = dir.read("ALT.TBS");
-  rig.pc.disk.failDirectoryReads(dos::DEVICE_IO_ERROR);
+  rig.faults.failDirectoryReads(dos::DEVICE_IO_ERROR);
   EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F5><Right><Enter>ALT<Enter>j<Enter>"));
-  rig.pc.disk.failDirectoryReads(std::nullopt);
+  rig.faults.failDirectoryReads(std::nullopt);
   EXPECT_EQ(dir.read("ALT.TBS"), before);
   EXPECT_EQ(current.fileName(RecordKind::TEXT_BLOCK), "BAUSTEIN.TBS");
 }
@@ -741,9 +741,9 @@ TEST_F(DataFileMenuTest, ACreateThatFailsKeepsTheOpenFile) {
   };
   for (const Case& c : {Case{"<F9><F5><Right><Enter>VOLL<Enter>", "VOLL.TBS", false},
                         Case{"<F9><F5><Right><Enter>ALT<Enter>j<Enter>", "ALT.TBS", true}}) {
-    rig.pc.disk.setFullAfter(100);
+    rig.faults.setFullAfter(100);
     EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, c.keys)) << c.name;
-    rig.pc.disk.setFullAfter(std::nullopt);
+    rig.faults.setFullAfter(std::nullopt);
     EXPECT_EQ(messageLine(), messageText(msg::DISK_FULL)) << c.name;
     EXPECT_EQ(text(25, 1, 10), "Dateiname:") << c.name;  // asked again
     EXPECT_EQ(std::filesystem::exists(dir.path / c.name), c.kept) << c.name;
@@ -755,9 +755,9 @@ TEST_F(DataFileMenuTest, ACreateThatFailsKeepsTheOpenFile) {
     EXPECT_EQ(shownBlock(), "B4|Text 4") << c.name;
     EXPECT_EQ(text(2, 66, 78), "BAUSTEIN.TBS ") << c.name;
   }
-  rig.pc.disk.setFullAfter(100);
+  rig.faults.setFullAfter(100);
   EXPECT_TRUE(run(RecordKind::TEXT_BLOCK, "<F9><F5><Right><Enter>VOLL<Enter><Esc><Esc><F9><Esc>"));
-  rig.pc.disk.setFullAfter(std::nullopt);
+  rig.faults.setFullAfter(std::nullopt);
   EXPECT_EQ(current.fileName(RecordKind::TEXT_BLOCK), "BAUSTEIN.TBS");
   EXPECT_EQ(current.position(RecordKind::TEXT_BLOCK), 5);
   EXPECT_FALSE(std::filesystem::exists(dir.path / "VOLL.TBS"));
@@ -767,10 +767,10 @@ TEST_F(DataFileMenuTest, EveryFailedStepOfCreatingOverAFileKeepsTheOldOne) {
   writeBlocks("ALT.TBS", 6);
   const std::string old = dir.read("ALT.TBS");
   for (long n = 0;; ++n) {
-    rig.pc.disk.resetSteps();
-    rig.pc.disk.failStep(n);
+    rig.faults.resetSteps();
+    rig.faults.failStep(n);
     EXPECT_FALSE(run(RecordKind::TEXT_BLOCK, "<F5><Right><Enter>ALT<Enter>j<Enter>"));
-    rig.pc.disk.failStep(std::nullopt);
+    rig.faults.failStep(std::nullopt);
     screen.file.closeReadOnly();
     if (messageLine() == messageText(msg::FILE_CREATED)) {
       EXPECT_EQ(dir.read("ALT.TBS"), header(2, 78) + std::string(78, ' '));

@@ -50,6 +50,7 @@ struct StartUpRig {
   WatchingHost host;
   TempDir dir;
   MachineOptions options;
+  DiskFaults faults;
   std::unique_ptr<Machine> pc;
   std::unique_ptr<Configuration> configuration;
   std::unique_ptr<ScreenPageStore> pages;
@@ -62,6 +63,7 @@ struct StartUpRig {
     if (pc) return;
     if (options.directory == ".") options.directory = dir.path;
     pc = std::make_unique<Machine>(host, options);
+    pc->disk.useFileSystem(faults);
     host.console = &pc->console;
     configuration = std::make_unique<Configuration>();
     pages = std::make_unique<ScreenPageStore>(*pc);
@@ -259,13 +261,13 @@ TEST_F(StartUpTest, EveryFailedStartConditionShowsTheFailureScreen) {
       {"write-protected disk",
        [](StartUpRig& t) {
          t.build();
-         t.pc->disk.setWriteProtected(true);
+         t.faults.setWriteProtected(true);
        },
        {"editor"}},
       {"TEST cannot be created",
        [](StartUpRig& t) {
          t.build();
-         t.pc->disk.failStep(0, dos::WRITE_PROTECTED);  // the creation, the first step of the start
+         t.faults.failStep(0, dos::WRITE_PROTECTED);  // the creation, the first step of the start
        },
        {"editor"}},
       {"CONFIG.ZPA missing",
@@ -345,7 +347,7 @@ TEST_F(StartUpTest, AFailedStartNamesItsFileAndError) {
       {"write-protected disk",
        [](StartUpRig& t) {
          t.build();
-         t.pc->disk.setWriteProtected(true);
+         t.faults.setWriteProtected(true);
        },
        {"TEST", dos::WRITE_PROTECTED}},
       {"CONFIG.ZPA with five items",
