@@ -8,10 +8,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <random>
 
 #include "platform/Disk.h"
 #include "platform/DosError.h"
+#include "platform/PosixFile.h"
 
 namespace zpa::daten {
 
@@ -19,6 +19,30 @@ namespace {
 
 std::string quoted(const std::filesystem::path& path) {
   return "„" + path.string() + "“";
+}
+
+// Why a step failed: the system's word when it gave one, else the one of the DOS code.
+std::string reasonOf(int code, int error) {
+  if (error == 0) {
+    switch (code) {
+      case dos::DISK_FULL:
+        error = ENOSPC;
+        break;
+      case dos::WRITE_PROTECTED:
+        error = EROFS;
+        break;
+      case dos::FILE_NOT_FOUND:
+        error = ENOENT;
+        break;
+      case dos::TOO_MANY_FILES:
+        error = EMFILE;
+        break;
+      default:
+        error = EIO;
+        break;
+    }
+  }
+  return std::strerror(error);
 }
 
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -49,10 +73,10 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::discard() {
-  if (stream_ != nullptr && !toStandardOutput()) std::fclose(stream_);
+  // Given up: what the stream still held goes with the temporary.
+  if (stream_ != nullptr && !toStandardOutput()) static_cast<void>(std::fclose(stream_));
   stream_ = nullptr;
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
-  temporary_.clear();
+  replacement_.reset();
 }
 
 bool OutputFile::open(std::string& problem, const std::optional<std::filesystem::path>& input) {
@@ -101,26 +125,24 @@ bool OutputFile::open(std::string& problem, const std::optional<std::filesystem:
   // A fresh hidden name beside the target (one the program's start clears away
   // should a crash leave it); created with the usual mode, so
   // the umask applies as for any new file.
-  std::random_device random;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary_ = directory / (".zpa-daten-" + target_.filename().string() + "." +
-                              std::to_string(random() % 1000000) + ".tmp");
-    fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    problem = quoted(target_) + " kann nicht angelegt werden: " + std::strerror(errno);
-    temporary_.clear();
+  replacement_.emplace(*fs_, directory, target_.filename().string());
+  errno = 0;
+  if (const int error = replacement_->beginUnique("daten-" + target_.filename().string() + ".");
+      error != dos::OK) {
+    problem = quoted(target_) + " kann nicht angelegt werden: " + reasonOf(error, errno);
+    replacement_.reset();
     return false;
   }
-  stream_ = ::fdopen(fd, "wb");
+  // The stream writes through a second descriptor of its own; the replacement
+  // keeps the first for syncing and closing the file.
+  PosixFile second(::fcntl(replacement_->file().fd(), F_DUPFD_CLOEXEC, 0));
+  stream_ = second.isOpen() ? ::fdopen(second.fd(), "wb") : nullptr;
   if (stream_ == nullptr) {
-    ::close(fd);
     problem = quoted(target_) + " kann nicht angelegt werden: " + std::strerror(errno);
     discard();
     return false;
   }
+  static_cast<void>(second.release());  // the stream's now
   return true;
 }
 
@@ -134,7 +156,8 @@ bool OutputFile::commit(std::string& problem) {
     if (!ok) problem = std::string("die Standardausgabe nimmt nichts mehr an: ") + std::strerror(errno);
     return ok;
   }
-  bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_) && ::fsync(::fileno(stream_)) == 0;
+  errno = 0;
+  bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
   const int writeError = errno;
   ok = std::fclose(stream_) == 0 && ok;
   stream_ = nullptr;
@@ -144,31 +167,18 @@ bool OutputFile::commit(std::string& problem) {
     discard();
     return false;
   }
-  if (replace_) {
-    ok = ::rename(temporary_.c_str(), target_.c_str()) == 0;
-  } else {
-    // Refuses an existing name, so a file made meanwhile is not replaced.
-    ok = ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0;
-    if (!ok && (errno == EINVAL || errno == ENOSYS)) {
-      // A file system without that rename: a hard link refuses an existing name too.
-      ok = ::link(temporary_.c_str(), target_.c_str()) == 0;
-      if (ok) ::unlink(temporary_.c_str());
-    }
+  // Synced, put in place and the directory synced; should the directory's
+  // sync fail, the old file is back (or the new one gone) and that is reported.
+  errno = 0;
+  const int error = replacement_->commit(replace_ ? Overwrite::ALLOWED : Overwrite::NEVER);
+  const int systemError = errno;
+  replacement_.reset();
+  if (error == dos::FILE_EXISTS) {
+    problem = quoted(target_) + " gibt es schon; mit --force wird sie ersetzt";
+  } else if (error != dos::OK) {
+    problem = quoted(target_) + " kann nicht geschrieben werden: " + reasonOf(error, systemError);
   }
-  if (!ok) {
-    problem = errno == EEXIST ? quoted(target_) + " gibt es schon; mit --force wird sie ersetzt"
-                              : quoted(target_) + " kann nicht angelegt werden: " + std::strerror(errno);
-    discard();
-    return false;
-  }
-  temporary_.clear();
-  // The new name itself is on the disk only once the directory is.
-  const std::filesystem::path folder = target_.parent_path().empty() ? "." : target_.parent_path();
-  if (const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); directory >= 0) {
-    ::fsync(directory);
-    ::close(directory);
-  }
-  return true;
+  return error == dos::OK;
 }
 
 }  // namespace zpa::daten

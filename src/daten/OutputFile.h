@@ -1,8 +1,9 @@
 #pragma once
 // Where zpa-daten writes: standard output, or a file that is made under a
 // hidden temporary name beside the target and takes the target's name only
-// when it is complete. An existing target is replaced only when that was
-// asked for; a run that fails leaves no file behind and the old one as it was.
+// when it is complete and on the disk (platform/FileReplacement.h). An
+// existing target is replaced only when that was asked for; a run that fails
+// leaves no file behind and the old one as it was.
 
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,8 @@
 #include <string>
 
 #include "platform/DirectoryLock.h"
+#include "platform/FileReplacement.h"
+#include "platform/FileSystem.h"
 
 namespace zpa::daten {
 
@@ -19,6 +22,9 @@ class OutputFile {
   // for the program) is found without regard to case, as the program finds it.
   OutputFile(std::filesystem::path target, bool replace, bool zpaFile = false)
       : target_(std::move(target)), replace_(replace), zpaFile_(zpaFile) {}
+  // The same, with the file written through fs (a test's DiskFaults).
+  OutputFile(std::filesystem::path target, bool replace, bool zpaFile, FileSystem& fs)
+      : target_(std::move(target)), replace_(replace), zpaFile_(zpaFile), fs_(&fs) {}
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -38,7 +44,9 @@ class OutputFile {
   std::filesystem::path target_;
   bool replace_;
   bool zpaFile_;
-  std::filesystem::path temporary_;
+  FileSystem plain_;
+  FileSystem* fs_ = &plain_;
+  std::optional<FileReplacement> replacement_;
   std::FILE* stream_ = nullptr;
   // Held from open to the end: no zPA program works in the target's directory meanwhile.
   DirectoryLock lock_;
