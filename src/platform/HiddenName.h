@@ -25,7 +25,7 @@ inline std::string hiddenName(std::string_view middle, std::string_view suffix) 
 // The middle of a hidden name with that suffix; nothing for any other name.
 inline std::optional<std::string> hiddenMiddle(std::string_view name, std::string_view suffix) {
   const std::string empty = hiddenName("", "");
-  if (name.size() <= empty.size() + suffix.size() || name.substr(0, empty.size()) != empty ||
+  if (name.size() < empty.size() + suffix.size() || name.substr(0, empty.size()) != empty ||
       name.substr(name.size() - suffix.size()) != suffix) {
     return std::nullopt;
   }
