@@ -1,33 +1,27 @@
 #include "platform/DirectoryLock.h"
 
-#include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace zpa {
 
-DirectoryLock::~DirectoryLock() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 DirectoryLock::Result DirectoryLock::lock(const std::filesystem::path& directory, Use use) {
-  if (fd_ >= 0) return Result::LOCKED;
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
+  if (directory_.isOpen()) return Result::LOCKED;
+  PosixFile opened = PosixFile::openDirectory(directory);
+  if (!opened.isOpen()) {
     error_ = std::strerror(errno);
     return Result::FAILED;
   }
-  if (::flock(fd, (use == Use::ALONE ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-    const int err = errno;
-    ::close(fd);
-    if (err == EWOULDBLOCK) return Result::IN_USE;
-    error_ = std::strerror(err);
+  // The kernel holds the lock for as long as the descriptor is open.
+  if (::flock(opened.fd(), (use == Use::ALONE ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return Result::IN_USE;
+    error_ = std::strerror(errno);
     return Result::FAILED;
   }
-  fd_ = fd;
+  directory_ = std::move(opened);
   return Result::LOCKED;
 }
 

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/PosixFile.h"
+
 namespace zpa {
 
 class DirectoryLock {
@@ -18,7 +20,6 @@ class DirectoryLock {
   enum class Use { ALONE, SHARED };
 
   DirectoryLock() = default;
-  ~DirectoryLock();
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;
 
@@ -29,7 +30,7 @@ class DirectoryLock {
   const std::string& error() const { return error_; }
 
  private:
-  int fd_ = -1;
+  PosixFile directory_;
   std::string error_;
 };
 

@@ -66,24 +66,39 @@ int FileReplacement::beginUnique(std::string_view tag) {
 
 void FileReplacement::abandon() {
   file_.reset();
+  finished_ = dos::BAD_FILE_NUMBER;
   if (!temporary_.empty()) static_cast<void>(::unlink(temporary_.c_str()));  // cleaning up: nothing to report
   temporary_.clear();
 }
 
 int FileReplacement::commit(Overwrite overwrite, int failure) {
+  if (const int error = finish(failure); error != dos::OK) return error;
+  const int result = place(name_, overwrite);
+  abandon();  // a name found taken meanwhile: the temporary goes all the same
+  return result;
+}
+
+int FileReplacement::finish(int failure) {
   if (temporary_.empty()) return failure != dos::OK ? failure : dos::BAD_FILE_NUMBER;
   // The new file is on the disk before it counts as written.
   int result = failure;
   if (result == dos::OK) result = fs_.sync(file_);
   const int closed = fs_.close(file_);
   if (result == dos::OK) result = closed;
+  finished_ = result;
+  if (result != dos::OK) abandon();
+  return result;
+}
 
-  const std::filesystem::path target = directory_ / name_;
+int FileReplacement::place(std::string_view name, Overwrite overwrite) {
+  if (temporary_.empty() || finished_ != dos::OK) return dos::BAD_FILE_NUMBER;
+  const std::filesystem::path target = directory_ / name;
   const std::filesystem::path kept =
-      directory_ / hiddenName(name_ + ".old-" + std::to_string(::getpid()), TEMPORARY_SUFFIX);
+      directory_ / hiddenName(std::string(name) + ".old-" + std::to_string(::getpid()), TEMPORARY_SUFFIX);
+  int result = dos::OK;
   bool keeping = false;
   bool hadOld = false;
-  if (result == dos::OK && overwrite == Overwrite::ALLOWED) {
+  if (overwrite == Overwrite::ALLOWED) {
     if (struct stat old{}; ::lstat(kept.c_str(), &old) == 0) result = fs_.remove(kept);
     struct stat old {};
     hadOld = ::lstat(target.c_str(), &old) == 0;
@@ -97,13 +112,14 @@ int FileReplacement::commit(Overwrite overwrite, int failure) {
     result = overwrite == Overwrite::ALLOWED ? fs_.rename(temporary_, target)
                                              : fs_.renameNoReplace(temporary_, target);
   }
-  const std::filesystem::path temporary = std::exchange(temporary_, {});
+  if (result == dos::FILE_EXISTS && overwrite == Overwrite::NEVER) return result;  // left for another name
   if (result != dos::OK) {
     // Cleaning up after the failure, which is what is reported.
-    static_cast<void>(::unlink(temporary.c_str()));
+    abandon();
     if (keeping) static_cast<void>(::unlink(kept.c_str()));
     return result;
   }
+  temporary_.clear();
   // The new name itself is on the disk only once the directory is.
   result = fs_.syncDirectory(directory_);
   if (result != dos::OK &&

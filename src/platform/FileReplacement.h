@@ -29,7 +29,8 @@ enum class Overwrite {
 
 class FileReplacement {
  public:
-  // name is the target's name in directory, as it is to be stored.
+  // name is the target's name in directory, as it is to be stored (empty when
+  // only place() names it).
   FileReplacement(FileSystem& fs, std::filesystem::path directory, std::string name);
   // Abandons a temporary that was not committed.
   ~FileReplacement();
@@ -50,6 +51,12 @@ class FileReplacement {
   // when not OK, is a write that went wrong before: then nothing is put in place
   // and failure is the result. After commit, successful or not, no temporary is left.
   [[nodiscard]] int commit(Overwrite overwrite, int failure = dos::OK);
+  // commit in two halves, for a writer that picks the name only at the end
+  // (the first free one of several): finish syncs and closes the temporary,
+  // place gives it name. With Overwrite::NEVER, FILE_EXISTS leaves the
+  // temporary for another try under another name; any other failure removes it.
+  [[nodiscard]] int finish(int failure = dos::OK);
+  [[nodiscard]] int place(std::string_view name, Overwrite overwrite);
   // Throws the temporary away; the target stays as it was.
   void abandon();
 
@@ -59,6 +66,7 @@ class FileReplacement {
   std::string name_;
   std::filesystem::path temporary_;
   PosixFile file_;
+  int finished_ = dos::BAD_FILE_NUMBER;  // finish()'s result, until then: nothing to place
 };
 
 // The whole of a file written at once: write (a DOS code back) fills the

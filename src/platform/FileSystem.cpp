@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -55,14 +56,17 @@ int FileSystem::rename(const std::filesystem::path& from, const std::filesystem:
 
 int FileSystem::renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return dos::OK;
-  if (errno == EINVAL || errno == ENOSYS) {
-    // A file system without that rename: a hard link refuses an existing name too.
-    if (::link(from.c_str(), to.c_str()) == 0) {
-      static_cast<void>(::unlink(from.c_str()));  // a second name left over goes at the next start
-      return dos::OK;
-    }
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+    return errno == EEXIST ? dos::FILE_EXISTS : dosError(errno);
+  // A file system that cannot rename without replacing: a second link refuses an existing name too.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    static_cast<void>(::unlink(from.c_str()));  // a second name left over goes at the next start
+    return dos::OK;
   }
-  return errno == EEXIST ? dos::FILE_EXISTS : dosError(errno);
+  if (errno == EEXIST) return dos::FILE_EXISTS;
+  // Nor links (FAT): the name is looked at first.
+  if (struct stat info{}; ::lstat(to.c_str(), &info) == 0) return dos::FILE_EXISTS;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? dos::OK : dosError(errno);
 }
 
 int FileSystem::remove(const std::filesystem::path& path) {

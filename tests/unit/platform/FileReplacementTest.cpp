@@ -94,6 +94,21 @@ TEST_F(FileReplacementTest, EveryFailedStepLeavesTheOldFile) {
   }
 }
 
+// A writer that names its file only when it is done, with the first free name (the PDF printouts).
+TEST_F(FileReplacementTest, AFinishedFileTakesTheFirstFreeName) {
+  dir.write("DRUCK001.PDF", "alt");
+  FileSystem plain;
+  FileReplacement replacement(plain, dir.path, "");
+  ASSERT_EQ(replacement.beginUnique("druck-"), dos::OK);
+  ASSERT_EQ(plain.write(replacement.file(), "neu"), dos::OK);
+  ASSERT_EQ(replacement.finish(), dos::OK);
+  EXPECT_EQ(replacement.place("DRUCK001.PDF", Overwrite::NEVER), dos::FILE_EXISTS);
+  EXPECT_EQ(replacement.place("DRUCK002.PDF", Overwrite::NEVER), dos::OK);
+  EXPECT_EQ(dir.read("DRUCK001.PDF"), "alt");
+  EXPECT_EQ(dir.read("DRUCK002.PDF"), "neu");
+  EXPECT_EQ(names(), (std::vector<std::string>{"DRUCK001.PDF", "DRUCK002.PDF"}));
+}
+
 TEST_F(FileReplacementTest, TheKeptModeAndTheStartUpCleaningOfLeftovers) {
   dir.write("BRIEF.TXT", "alt");
   ::chmod((dir.path / "BRIEF.TXT").c_str(), 0640);
