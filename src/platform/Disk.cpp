@@ -15,6 +15,7 @@
 #include "platform/FileReplacement.h"
 #include "platform/HiddenName.h"
 #include "platform/PosixFile.h"
+#include "platform/RecordChange.h"
 #include "platform/RollbackJournal.h"
 
 namespace zpa {
@@ -458,92 +459,8 @@ int Disk::putRecords(int handle, std::span<const RecordWrite> records) {
   if (file->readOnly && file->readOnlyCode == dos::WRITE_PROTECTED) reopenWritable(*file);
   if (file->readOnly) return file->readOnlyCode;
   if (file->damaged != dos::OK) return file->damaged;
-  const auto length = static_cast<std::size_t>(file->recordLength);
-  // Held for the whole change, so that no opening of the file takes the journal for a crash's.
-  // Advisory only: should it not be had, the change goes ahead as it would without it.
-  const FileLock held(file->file, FileLock::Wait::UNTIL_FREE);
-  struct stat info {};
-  if (::fstat(file->file.fd(), &info) != 0) return dosError(errno);
-
-  // The journal keeps what the change overwrites; what it adds goes with the old length.
-  Journal journal;
-  journal.file = identityOf(file->file);
-  journal.length = info.st_size;
-  off_t end = info.st_size;
-  for (const RecordWrite& r : records) {
-    const off_t offset = static_cast<off_t>(r.number - 1) * file->recordLength;
-    end = std::max(end, offset + static_cast<off_t>(length));
-    if (offset >= info.st_size) continue;
-    JournalEntry entry;
-    entry.offset = offset;
-    entry.bytes.resize(std::min<std::size_t>(length, static_cast<std::size_t>(info.st_size - offset)));
-    std::size_t done = 0;
-    if (const int error = file->file.readAllAt(entry.bytes.data(), entry.bytes.size(), offset, done);
-        error != 0) {
-      return dosError(error);
-    }
-    entry.bytes.resize(done);
-    journal.entries.push_back(std::move(entry));
-  }
-  const std::string journalBytes = encodeJournal(journal);
-  const auto growth = static_cast<std::size_t>(end - info.st_size);
-  // All of it is written or nothing, so a full disk never leaves half a change.
-  // The journal's room is needed only while it lasts: what stays taken is the growth.
-  if (fs_->room(journalBytes.size() + growth) < journalBytes.size() + growth) {
-    return fs_->take(journalBytes.size() + growth);
-  }
-  PosixFile journalFile;
-  if (const int error = writeJournal(*fs_, directory_, file->name, journalBytes, journalFile);
-      error != dos::OK) {
-    return error;
-  }
-  return changeRecords(*file, records, journal, journalFile, journalBytes, growth);
-}
-
-int Disk::changeRecords(OpenFile& file, std::span<const RecordWrite> records, const Journal& journal,
-                        PosixFile& journalFile, const std::string& journalBytes, std::size_t growth) {
-  const std::filesystem::path journalName = journalPath(directory_, file.name);
-  // From here on a failure puts the old bytes back; should even that fail, the
-  // journal stays and the next opening of the file finishes the job.
-  const auto undo = [&](int failure) {
-    journalFile.reset();
-    if (!rollBack(*fs_, file.file, journal)) {
-      file.damaged = failure;
-      return failure;
-    }
-    static_cast<void>(
-        ::unlink(journalName.c_str()));  // the failure is what counts; a journal left is rolled back again
-    return failure;
-  };
-  const auto length = static_cast<std::size_t>(file.recordLength);
-  std::string buffer;
-  for (const RecordWrite& r : records) {
-    // As LSET fills a record buffer: cut to the record length, blanks after the text.
-    buffer.assign(r.bytes.substr(0, length));
-    buffer.resize(length, ' ');
-    const off_t offset = static_cast<off_t>(r.number - 1) * file.recordLength;
-    if (const int error = fs_->writeAt(file.file, buffer, offset); error != dos::OK) return undo(error);
-  }
-  if (const int error = fs_->sync(file.file); error != dos::OK) return undo(error);
-  // Cannot fail: the room for it was made sure of before anything was written.
-  static_cast<void>(fs_->take(growth));
-
-  // The change counts from the moment the emptied journal is on the disk.
-  if (const int error = fs_->truncate(journalFile, 0); error != dos::OK) return undo(error);
-  if (const int error = fs_->sync(journalFile); error != dos::OK) {
-    // Whether the journal is empty on the disk is unknown: it is made whole again before the undo.
-    const bool whole =
-        fs_->writeAt(journalFile, journalBytes, 0) == dos::OK && fs_->sync(journalFile) == dos::OK;
-    if (!whole) {
-      file.damaged = error;
-      return error;
-    }
-    return undo(error);
-  }
-  journalFile.reset();
-  // An empty journal left behind means nothing; the next change or opening removes it.
-  if (fs_->remove(journalName) != dos::OK) static_cast<void>(fs_->remove(journalName));
-  return dos::OK;
+  return changeRecords(*fs_, RecordFileOnDisk{directory_, file->name, file->file, file->recordLength},
+                       records, file->damaged);
 }
 
 long Disk::length(int handle) const {

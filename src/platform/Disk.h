@@ -36,7 +36,7 @@
 #include "platform/DosError.h"
 #include "platform/FileSystem.h"
 #include "platform/PosixFile.h"
-#include "platform/RollbackJournal.h"
+#include "platform/RecordChange.h"
 
 namespace zpa {
 
@@ -49,12 +49,6 @@ enum class OpenMode {
             // (a write that failed on the handle makes close() fail and commit nothing)
   RANDOM,   // fixed-length records, reading and writing; created when missing
   NEW,      // sequential writing into a file that must not exist yet (FILE_EXISTS)
-};
-
-// One record of putRecords(): its number (from 1) and its bytes.
-struct RecordWrite {
-  long number;
-  std::string_view bytes;
 };
 
 class Disk {
@@ -151,10 +145,6 @@ class Disk {
   [[nodiscard]] int openRandom(OpenFile& file, const Target& target);
   // RANDOM: the file opened anew for writing when its write protection is gone.
   void reopenWritable(OpenFile& file);
-  // The records' change itself, with the journal written and the file's lock held.
-  [[nodiscard]] int changeRecords(OpenFile& file, std::span<const RecordWrite> records,
-                                  const Journal& journal, PosixFile& journalFile,
-                                  const std::string& journalBytes, std::size_t growth);
   // Fills an INPUT file's buffer when it is used up; false at the physical end.
   bool fill(OpenFile& file) const;
 };
