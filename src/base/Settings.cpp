@@ -112,11 +112,11 @@ std::vector<std::string> Settings::load(Disk& disk) {
   if (error == dos::OK) {
     const long length = disk.length(handle);
     if (length > MAX_FILE) {
-      disk.close(handle);
+      static_cast<void>(disk.close(handle));  // read only: its closing has nothing to fail
       return {std::string(SETTINGS_FILE) + " ist zu groß für eine Einstellungsdatei (übergangen)"};
     }
     error = disk.readBytes(handle, static_cast<std::size_t>(std::max(0L, length)), text);
-    disk.close(handle);
+    static_cast<void>(disk.close(handle));  // read only: its closing has nothing to fail
   }
   if (error != dos::OK) {
     return {std::string(SETTINGS_FILE) + " ist nicht lesbar (DOS-Fehler " + std::to_string(error) +
