@@ -1,7 +1,7 @@
 # The German handbook (docs/handbuch): one HTML page per chapter, made from its
 # Markdown with cmark-gfm, and installed with its pictures under
-# share/doc/zpa/handbuch. README.md becomes index.html; links between the
-# chapters point to their pages.
+# share/doc/zpa/handbuch (ZPA_DOC_DIR of Packaging.cmake). README.md becomes
+# index.html; links between the chapters point to their pages.
 set(ZPA_HANDBOOK_SOURCE ${PROJECT_SOURCE_DIR}/docs/handbuch)
 set(ZPA_HANDBOOK_BUILD ${PROJECT_BINARY_DIR}/share/doc/handbuch)
 file(GLOB ZPA_HANDBOOK_CHAPTERS CONFIGURE_DEPENDS ${ZPA_HANDBOOK_SOURCE}/*.md)
@@ -26,10 +26,13 @@ if(ZPA_CMARK_GFM)
     list(APPEND pages ${page})
   endforeach()
   add_custom_target(zpa_handbook ALL DEPENDS ${pages})
-  install(FILES ${pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/handbuch)
+  install(FILES ${pages} DESTINATION ${ZPA_DOC_DIR}/handbuch)
+  # The HTML pages registered with doc-base, for the system's documentation browsers.
+  install(FILES ${ZPA_HANDBOOK_SOURCE}/zpa-handbuch.doc-base DESTINATION ${CMAKE_INSTALL_DATADIR}/doc-base
+          RENAME zpa-handbuch)
 else()
   message(WARNING "cmark-gfm not found (sh scripts/deps.sh installs it): the handbook is installed "
                   "as Markdown only, without its HTML pages")
 endif()
-install(FILES ${ZPA_HANDBOOK_CHAPTERS} DESTINATION ${CMAKE_INSTALL_DOCDIR}/handbuch)
-install(FILES ${ZPA_HANDBOOK_PICTURES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/handbuch/bilder)
+install(FILES ${ZPA_HANDBOOK_CHAPTERS} DESTINATION ${ZPA_DOC_DIR}/handbuch)
+install(FILES ${ZPA_HANDBOOK_PICTURES} DESTINATION ${ZPA_DOC_DIR}/handbuch/bilder)
