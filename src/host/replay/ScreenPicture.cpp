@@ -9,7 +9,8 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/Cp437.h"
+#include "codepage/Cp437.h"
+#include "codepage/Utf8.h"
 
 namespace zpa::replay {
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <vector>
 
-#include "platform/Cp437.h"
+#include "codepage/Cp437.h"
 
 namespace zpa::replay {
 

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "codepage/Cp437.h"
 #include "host/replay/ScreenPicture.h"
 #include "host/replay/Snapshot.h"
 #include "host/replay/SnapshotReader.h"
-#include "platform/Cp437.h"
 
 namespace zpa::replay {
 namespace {
