@@ -71,6 +71,15 @@ for keys in "$bilder"/*.keys; do
     }
     left > 0 { left--; if (label != "") print > file; if (left == 0 && label != "") close(file) }
   ' "$work/$name/out"
+  # A PDF printout is named by the clock (zpa-2027-01-04-132359-001.pdf); in
+  # the stored screens the name is that of the demo's day at noon, so that a
+  # message naming it stays the same from run to run (the same length, so the
+  # rows keep their 80 cells).
+  for snap in "$work/$name/snap"/*.snap; do
+    [ -f "$snap" ] || continue
+    sed -E 's/zpa-[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}-([0-9]{3})\.pdf/zpa-1990-06-01-120000-\1.pdf/g' "$snap" >"$snap.tmp"
+    mv -- "$snap.tmp" "$snap"
+  done
   for snap in "$work/$name/snap"/*.snap; do
     [ -f "$snap" ] || continue
     label=$(basename "$snap" .snap)
