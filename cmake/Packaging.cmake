@@ -76,7 +76,7 @@ add_custom_command(
   VERBATIM)
 add_custom_target(zpa_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
 install(FILES README.md ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${ZPA_DOC_DIR})
-install(DIRECTORY docs/ DESTINATION ${ZPA_DOC_DIR}/docs FILES_MATCHING PATTERN "*.md")
+install(DIRECTORY docs/ DESTINATION ${ZPA_DOC_DIR}/docs FILES_MATCHING PATTERN "*.md" PATTERN handbuch EXCLUDE)
 install(FILES LICENSE DESTINATION ${ZPA_DOC_DIR} RENAME copyright)
 
 # The desktop's program menu: zpaprg opened in the desktop's terminal.

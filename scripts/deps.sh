@@ -9,10 +9,10 @@ have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok
 # dpkg-dev and file: cpack finds the package dependencies; python3 and abook read
 # what zpa-daten writes in its tests; groff-base and mandoc check the manual pages;
 # lintian, desktop-file-utils and appstream check the package; libinih-dev reads
-# the settings file ZPA.INI.
+# the settings file ZPA.INI; cmark-gfm makes the handbook's HTML pages.
 for p in cmake ninja-build g++ libgtest-dev libgmock-dev libncurses-dev libvterm-dev locales tmux pkg-config \
          libcairo2-dev fonts-dejavu-core fontconfig poppler-utils dpkg-dev file python3 abook \
-         groff-base lintian mandoc desktop-file-utils appstream libinih-dev; do
+         groff-base lintian mandoc desktop-file-utils appstream libinih-dev cmark-gfm; do
   have_pkg "$p" || need="$need $p"
 done
 if [ -n "$ZPA_DEPS_EXTRA" ]; then

@@ -91,13 +91,19 @@ std::string usageText() {
          "  --attrs                 die Abzüge zeigen auch die Attributbytes\n"
          "  --out DATEI             Abzüge und Ereignisse in DATEI (Vorgabe: die\n"
          "                          Standardausgabe)\n"
+         "  --png BILD              den Bildschirm am Ende als PNG-Bild in die Datei BILD\n"
+         "                          zeichnen\n"
+         "  --from-snapshot ABZUG --png BILD\n"
+         "                          nichts ablaufen lassen: den ersten Abzug der Datei\n"
+         "                          ABZUG (mit --attrs geschrieben) als Bild zeichnen\n"
          "  --help                  diese Hilfe anzeigen und beenden\n"
          "  --version               die Version anzeigen und beenden\n"
          "Jede Option nimmt ihren Wert auch nach „=“ (--date=1990-01-01).\n"
          "\n"
          "Rückgabewert: 0 wenn das Programm von selbst geendet hat, 3 wenn das Skript\n"
          "vorher zu Ende war, 2 bei einem fehlerhaften Skript, einer falschen Option oder\n"
-         "einem Datenverzeichnis, das ein anderes zPA-Programm gerade benutzt.\n";
+         "einem Datenverzeichnis, das ein anderes zPA-Programm gerade benutzt, 1 wenn ein\n"
+         "Bild nicht geschrieben werden konnte.\n";
 }
 
 OptionsResult parseOptions(std::span<const std::string_view> arguments, CalendarDay today) {
@@ -160,7 +166,8 @@ OptionsResult parseOptions(std::span<const std::string_view> arguments, Calendar
       continue;
     }
     const auto v = value();
-    if (name == "--dir" || name == "--printer" || name == "--out") {
+    if (name == "--dir" || name == "--printer" || name == "--out" || name == "--png" ||
+        name == "--from-snapshot") {
       if (!v || v->empty()) return refuse("Option „" + std::string(name) + "“ braucht einen Pfad");
       if (name == "--dir") o.directory = std::filesystem::path(*v);
       if (name == "--printer") {
@@ -174,6 +181,8 @@ OptionsResult parseOptions(std::span<const std::string_view> arguments, Calendar
         }
       }
       if (name == "--out") o.outFile = std::filesystem::path(*v);
+      if (name == "--png") o.pngFile = std::filesystem::path(*v);
+      if (name == "--from-snapshot") o.fromSnapshot = std::filesystem::path(*v);
     } else if (name == "--date") {
       const auto date = v ? calendarDay(*v) : std::nullopt;
       if (!date) {
@@ -197,6 +206,11 @@ OptionsResult parseOptions(std::span<const std::string_view> arguments, Calendar
     } else {
       return refuse("unbekannte Option „" + std::string(name) + "“");
     }
+  }
+  if (o.fromSnapshot) {
+    if (!o.pngFile) return refuse("Option „--from-snapshot“ braucht --png BILD für das Bild");
+    if (haveScript) return refuse("mit „--from-snapshot“ läuft kein Skript: " + o.script);
+    return result;
   }
   if (!haveScript) return refuse("kein Skript angegeben");
   return result;

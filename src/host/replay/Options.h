@@ -4,7 +4,8 @@
 //   zpa-replay [OPTION]... SCRIPT      (SCRIPT "-" reads standard input)
 //     --dir DIR  --date YYYY-MM-DD  --mono  --printer FILE|pdf:DIR|lp[:QUEUE]|lp-raw[:QUEUE]
 //     --paper a4|letter  --printer-status N  --printer-fail-after N  --write-protect
-//     --disk-full-after N  --no-loader  --attrs  --out FILE
+//     --disk-full-after N  --no-loader  --attrs  --out FILE  --png FILE
+//   zpa-replay --from-snapshot SNAPSHOT --png FILE   (draws a stored snapshot, runs nothing)
 //
 // An option's value may also follow an "=" (--date=1990-01-01). Given twice,
 // the later one counts.
@@ -37,7 +38,9 @@ struct ReplayOptions {
   int printerStatus = 223;
   std::optional<long> printerFailAfter;
   std::optional<std::filesystem::path> outFile;
-  std::string script;  // a path, or "-" for standard input
+  std::optional<std::filesystem::path> pngFile;       // the screen at the end as a picture
+  std::optional<std::filesystem::path> fromSnapshot;  // draw this snapshot file instead of running
+  std::string script;                                 // a path, or "-" for standard input
 };
 
 struct OptionsResult {

@@ -5,6 +5,7 @@
 #include "app/Program.h"
 #include "app/ProgramOwners.h"
 #include "host/replay/ReplayHost.h"
+#include "host/replay/ScreenPicture.h"
 
 namespace zpa::replay {
 
@@ -47,8 +48,15 @@ RunOutcome runReplay(const ReplayOptions& options, std::span<const Step> steps, 
   }
   pc.disk.closeAll();
   host.finish(why);
-  return RunOutcome{why == RunEnded::Why::ENDED ? EXIT_ENDED : EXIT_SCRIPT_OUT, why, host.keysTaken(),
-                    host.stepsDone()};
+  RunOutcome outcome{why == RunEnded::Why::ENDED ? EXIT_ENDED : EXIT_SCRIPT_OUT, why, host.keysTaken(),
+                     host.stepsDone(), host.picturesFailed()};
+  if (options.pngFile && !writeScreenPng(screenCells(pc.console), *options.pngFile)) {
+    std::cerr << "zpa-replay: das Bild „" << options.pngFile->string() << "“ lässt sich nicht schreiben\n";
+    ++outcome.picturesFailed;
+  }
+  // A picture asked for and not made is a failed run, whatever the program did.
+  if (outcome.picturesFailed > 0) outcome.exitStatus = EXIT_FAILED;
+  return outcome;
 }
 
 }  // namespace zpa::replay

@@ -16,6 +16,7 @@
 namespace zpa::replay {
 
 inline constexpr int EXIT_ENDED = 0;       // the program ended by itself
+inline constexpr int EXIT_FAILED = 1;      // the run could not be completed (a picture not written)
 inline constexpr int EXIT_BAD_INPUT = 2;   // bad script or option
 inline constexpr int EXIT_SCRIPT_OUT = 3;  // the script ran out (or the program was stuck)
 
@@ -24,6 +25,7 @@ struct RunOutcome {
   RunEnded::Why why = RunEnded::Why::ENDED;
   long keysTaken = 0;
   std::size_t stepsDone = 0;  // script steps used up (a repeated key counts once it is through)
+  int picturesFailed = 0;     // pictures (<png FILE>, --png) that could not be written
 };
 
 // The PC the options describe: data directory, display, loader and date.

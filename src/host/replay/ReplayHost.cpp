@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "codepage/Cp437.h"
+#include "host/replay/ScreenPicture.h"
 #include "host/replay/Snapshot.h"
 #include "platform/DosError.h"
 
@@ -89,6 +90,11 @@ void ReplayHost::runDirective(const Step& step) {
     snapshot(snap->label);
   } else if (const auto* set = std::get_if<SetStep>(&step)) {
     apply(*set);
+  } else if (const auto* picture = std::get_if<PictureStep>(&step)) {
+    if (pc_ && !writeScreenPng(screenCells(pc_->console), picture->file)) {
+      std::cerr << "zpa-replay: das Bild „" << picture->file << "“ lässt sich nicht schreiben\n";
+      ++picturesFailed_;
+    }
   }
 }
 

@@ -74,6 +74,8 @@ class ReplayHost : public Host {
   long keysTaken() const { return keysTaken_; }
   // How many steps of the script are used up.
   std::size_t stepsDone() const { return next_; }
+  // How many <png FILE> pictures could not be written.
+  int picturesFailed() const { return picturesFailed_; }
 
  private:
   std::span<const Step> steps_;
@@ -87,6 +89,7 @@ class ReplayHost : public Host {
   long pollsWithoutKey_ = 0;
   long keysTaken_ = 0;
   int snapshots_ = 0;
+  int picturesFailed_ = 0;
 
   int printerStatus_ = READY_PRINTER_STATUS;
   std::optional<long> printerBytesLeft_;  // nothing: the printer never fails

@@ -245,6 +245,15 @@ class Parser {
       result_.steps.emplace_back(SnapStep{std::string(trimmed(body.substr(4)))});
       return;
     }
+    if (startsWithWord(body, "png")) {
+      const std::string_view file = trimmed(body.substr(3));
+      if (file.empty()) {
+        fail(at, "<png> needs the name of the picture file");
+        return;
+      }
+      result_.steps.emplace_back(PictureStep{std::string(file)});
+      return;
+    }
     if (startsWithWord(body, "set")) {
       setting(at, trimmed(body.substr(3)));
       return;

@@ -8,6 +8,7 @@
 //   <ä>             any single character
 //   <Down*7>        a key repeated;  <~Esc> a key typed ahead (seen by polls)
 //   <snap LABEL>    a snapshot;  <# text> a comment
+//   <png FILE>      the screen drawn as a PNG picture into FILE
 //   <set write-protect on|off>  <set disk-full-after N|off>
 //   <set printer-status N>      <set printer-fail-after N|off>
 //   <paste>text</paste>         pasted text, as a terminal brackets it (line ends in it are kept)
@@ -36,6 +37,11 @@ struct SnapStep {
   friend bool operator==(const SnapStep&, const SnapStep&) = default;
 };
 
+struct PictureStep {
+  std::string file;  // never empty in a parsed script
+  friend bool operator==(const PictureStep&, const PictureStep&) = default;
+};
+
 struct SetStep {
   enum class What { WRITE_PROTECT, DISK_FULL_AFTER, PRINTER_STATUS, PRINTER_FAIL_AFTER };
   What what = What::WRITE_PROTECT;
@@ -51,7 +57,7 @@ struct PasteStep {
   friend bool operator==(const PasteStep&, const PasteStep&) = default;
 };
 
-using Step = std::variant<KeyStep, SnapStep, SetStep, PasteStep>;
+using Step = std::variant<KeyStep, SnapStep, SetStep, PasteStep, PictureStep>;
 
 struct ScriptError {
   int line = 0;    // 1-based

@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -12,7 +13,9 @@
 
 #include "host/replay/Options.h"
 #include "host/replay/Replay.h"
+#include "host/replay/ScreenPicture.h"
 #include "host/replay/Script.h"
+#include "host/replay/SnapshotReader.h"
 #include "platform/DirectoryLock.h"
 
 namespace {
@@ -37,6 +40,26 @@ bool readScript(const std::string& name, std::string& text) {
   return !in.bad();
 }
 
+// --from-snapshot: a stored snapshot drawn as a picture; the program does not run.
+int drawSnapshot(const std::filesystem::path& snapshot, const std::filesystem::path& png) {
+  using namespace zpa::replay;
+  std::string text;
+  if (!readScript(snapshot.string(), text)) {
+    std::cerr << "zpa-replay: der Abzug „" << snapshot.string() << "“ lässt sich nicht lesen\n";
+    return EXIT_BAD_INPUT;
+  }
+  const SnapshotRead read = readSnapshot(text);
+  if (!read.cells) {
+    std::cerr << "zpa-replay: " << snapshot.string() << ": " << read.error << "\n";
+    return EXIT_BAD_INPUT;
+  }
+  if (!writeScreenPng(*read.cells, png)) {
+    std::cerr << "zpa-replay: das Bild „" << png.string() << "“ lässt sich nicht schreiben\n";
+    return EXIT_FAILED;
+  }
+  return EXIT_ENDED;
+}
+
 int replayMain(int argc, char** argv) {
   using namespace zpa::replay;
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
@@ -54,6 +77,7 @@ int replayMain(int argc, char** argv) {
     return EXIT_BAD_INPUT;
   }
   const ReplayOptions& options = parsed.options;
+  if (options.fromSnapshot) return drawSnapshot(*options.fromSnapshot, *options.pngFile);
 
   // A missing data directory is not a usage error: the program itself finds
   // it missing at start-up and shows its start failure screen.

@@ -165,6 +165,35 @@ TEST_F(ReplayBinary, ScriptFromStandardInputAndOutputToAFile) {
                                       "=== snap 2 end cursor 22,1 visible shape 6-7"}));
 }
 
+// A picture made during the run, the one of the end, and the one drawn
+// afterwards from the stored snapshot of the same screen: the last two are
+// the same bytes; a picture that cannot be written fails the run.
+TEST_F(ReplayBinary, PicturesOfTheRunAndOfItsStoredSnapshot) {
+  const std::string menu = (work.path / "menu.png").string();
+  const std::string end = (work.path / "end.png").string();
+  const std::string snapshots = (work.path / "o.txt").string();
+  const RunResult r = run({"--date", "1990-05-01", "--attrs", "--out", snapshots, "--png", end,
+                           script("<snap menu><png " + menu + ">0<Enter>")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string menuPicture = work.read("menu.png");
+  ASSERT_GT(menuPicture.size(), 8u);
+  EXPECT_EQ(menuPicture.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_NE(work.read("end.png"), menuPicture) << "the end screen is another one";
+
+  const std::string drawn = (work.path / "drawn.png").string();
+  const RunResult d = run({"--from-snapshot", snapshots, "--png", drawn});
+  ASSERT_EQ(d.status, 0) << d.err;
+  EXPECT_EQ(work.read("drawn.png"), menuPicture);
+
+  const RunResult failed =
+      run({"--date", "1990-05-01", script("<png " + (work.path / "no/such/x.png").string() + ">0<Enter>")});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.err.find("lässt sich nicht schreiben"), std::string::npos) << failed.err;
+  const RunResult noSnapshot = run({"--from-snapshot", script("0<Enter>"), "--png", drawn});
+  EXPECT_EQ(noSnapshot.status, 2);
+  EXPECT_NE(noSnapshot.err.find("no snapshot"), std::string::npos) << noSnapshot.err;
+}
+
 TEST_F(ReplayBinary, PrintedBytesAreAppendedToThePrinterFile) {
   data.write("LPT.OUT", "before\r\n");
   const std::string printer = (data.path / "LPT.OUT").string();

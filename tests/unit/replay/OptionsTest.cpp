@@ -167,3 +167,34 @@ TEST(Options, TheHelpNamesEveryOptionWithinTheTerminalsWidth) {
 
 }  // namespace
 }  // namespace zpa::replay
+
+namespace zpa::replay {
+namespace {
+
+TEST(Options, PicturesOfARunAndOfAStoredSnapshot) {
+  const auto run = parse({"--png=end.png", "s.keys"});
+  ASSERT_FALSE(run.error);
+  EXPECT_EQ(run.options.pngFile, "end.png");
+  EXPECT_FALSE(run.options.fromSnapshot);
+
+  const auto draw = parse({"--from-snapshot", "a.snap", "--png", "a.png"});
+  ASSERT_FALSE(draw.error) << *draw.error;
+  EXPECT_EQ(draw.options.fromSnapshot, "a.snap");
+  EXPECT_EQ(draw.options.pngFile, "a.png");
+
+  struct Refused {
+    std::vector<std::string_view> arguments;
+    const char* messagePart;
+  };
+  for (const auto& c :
+       {Refused{{"--from-snapshot", "a.snap"}, "braucht --png"},
+        Refused{{"--from-snapshot", "a.snap", "--png", "a.png", "s.keys"}, "läuft kein Skript"},
+        Refused{{"--png", "", "s.keys"}, "braucht einen Pfad"}, Refused{{"--png"}, "braucht einen Pfad"}}) {
+    const auto r = parse(c.arguments);
+    ASSERT_TRUE(r.error) << c.messagePart;
+    EXPECT_NE(r.error->find(c.messagePart), std::string::npos) << *r.error;
+  }
+}
+
+}  // namespace
+}  // namespace zpa::replay
