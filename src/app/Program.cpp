@@ -2,6 +2,7 @@
 
 #include "app/ProgramOwners.h"
 #include "editor/EmergencySave.h"
+#include "platform/DosError.h"
 
 namespace zpa {
 
@@ -84,20 +85,22 @@ bool ProgramOwners::textChanged() const {
   return editorReady && textMenu.active() && (editorState.textChanged == 1 || editor.active());
 }
 
-void ProgramOwners::emergencySave() {
+EmergencyOutcome ProgramOwners::emergencySave() {
   // Before start-up finished there is no text; outside the text menu the text
   // was given up (the user left it and answered the question).
-  if (!editorReady || rescued || !textMenu.active()) return;
+  if (!editorReady || rescued || !textMenu.active()) return rescue;
   try {
     if (editor.active()) editor.storeWindowForEmergency();
     const std::string bytes = textFileBytes(buffer, ruler.text());
     const bool edited = editor.active() && bytes != textMenu.textAtEditStart();
-    if (editorState.textChanged != 1 && !edited) return;
-    std::string name;
-    if (writeEmergencyFile(dialogs.pc.disk, bytes, name) == 0) rescued = true;
+    if (editorState.textChanged != 1 && !edited) return rescue;
+    rescue = writeEmergencyFile(dialogs.pc.disk, bytes);
+    rescued = rescue.kind == EmergencyOutcome::Kind::SAVED;
   } catch (...) {
     // The run is ending anyway; a failed rescue must not turn into a crash.
+    rescue = EmergencyOutcome{EmergencyOutcome::Kind::FAILED, {}, dos::DEVICE_IO_ERROR};
   }
+  return rescue;
 }
 
 std::size_t ProgramOwners::crashText(std::span<char> out) const noexcept {
@@ -132,8 +135,8 @@ void Program::run() {
   owners_->shell.endProgram();
 }
 
-void Program::emergencySave() {
-  owners_->emergencySave();
+EmergencyOutcome Program::emergencySave() {
+  return owners_->emergencySave();
 }
 
 std::size_t Program::crashText(std::span<char> out) const noexcept {

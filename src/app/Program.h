@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 
+#include "editor/EmergencySave.h"
 #include "platform/Machine.h"
 
 namespace zpa {
@@ -25,8 +26,9 @@ class Program {
   [[noreturn]] void run();
 
   // After a hang-up or SIGTERM: a changed text in the editor is written to a
-  // new NOTFALL.TXT (NOTFALL1.TXT, ... when that exists). Safe to call at any time.
-  void emergencySave();
+  // new NOTFALL.TXT (NOTFALL1.TXT, ... when that exists). Safe to call at any time;
+  // says how it went, for the line the front end writes once the terminal is back.
+  EmergencyOutcome emergencySave();
   // What emergencySave would write, for a crash handler: composed into out
   // without allocating or locking. 0 when there is nothing to rescue.
   std::size_t crashText(std::span<char> out) const noexcept;

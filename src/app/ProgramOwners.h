@@ -14,6 +14,7 @@
 #include "dialog/DialogCore.h"
 #include "editor/Editor.h"
 #include "editor/EditorState.h"
+#include "editor/EmergencySave.h"
 #include "editor/RecordInsertion.h"
 #include "editor/Ruler.h"
 #include "editor/TextBlocks.h"
@@ -45,8 +46,9 @@ struct ProgramOwners {
   // True while the text menu holds a text that may have changes not saved:
   // the editor was visited since the last load or save, or is open now.
   bool textChanged() const;
-  // Writes a changed text to a new NOTFALL.TXT (NOTFALL1.TXT, ... when that exists).
-  void emergencySave();
+  // Writes a changed text to a new NOTFALL.TXT (NOTFALL1.TXT, ... when that exists)
+  // and tells how that went; once the text is saved, later calls write nothing.
+  EmergencyOutcome emergencySave();
   // What emergencySave would write, composed for a crash handler: nothing is
   // allocated or locked, only the emulated memory and the editor's state are
   // read. 0 when there is nothing to rescue.
@@ -77,7 +79,8 @@ struct ProgramOwners {
   std::vector<std::string> settingsProblems;
 
   bool editorReady = false;  // start-up has set up the text buffer
-  bool rescued = false;      // the emergency file is written; once is enough
+  bool rescued = false;      // the emergency file holds the whole text; once is enough
+  EmergencyOutcome rescue;   // how the last emergency save went
 };
 
 }  // namespace zpa

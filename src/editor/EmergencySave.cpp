@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/DosError.h"
@@ -57,14 +58,78 @@ bool takenInOtherLetters(int directoryFd, const char* name) noexcept {
   }
 }
 
-int writeAll(int fd, std::string_view bytes) noexcept {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+// Writes bytes, counting in written what reached the file.
+int writeAll(int fd, std::string_view bytes, std::size_t& written) noexcept {
+  written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return n < 0 ? errno : EIO;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+    written += static_cast<std::size_t>(n);
   }
   return 0;
+}
+
+// The disk's code for an errno, as the words of the report tell them apart.
+int dosCodeOf(int error) noexcept {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return dos::DISK_FULL;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return dos::WRITE_PROTECTED;
+    case ENOENT:
+    case ENOTDIR:
+      return dos::FILE_NOT_FOUND;
+    case EEXIST:
+      return dos::FILE_EXISTS;
+    default:
+      return dos::DEVICE_IO_ERROR;
+  }
+}
+
+std::string_view reasonOf(int code) noexcept {
+  switch (code) {
+    case dos::DISK_FULL:
+      return "die Platte ist voll";
+    case dos::WRITE_PROTECTED:
+      return "das Datenverzeichnis ist schreibgeschützt";
+    case dos::FILE_NOT_FOUND:
+    case dos::PATH_NOT_FOUND:
+      return "das Datenverzeichnis fehlt";
+    case dos::FILE_EXISTS:
+      return "alle Namen NOTFALL*.TXT sind vergeben";
+    case dos::TOO_MANY_FILES:
+      return "zu viele offene Dateien";
+    default:
+      return "Gerätefehler";
+  }
+}
+
+EmergencyOutcome outcomeOf(const std::array<char, EMERGENCY_NAME_SIZE>& name, std::size_t written,
+                           std::size_t wanted, int code) noexcept {
+  EmergencyOutcome outcome;
+  outcome.error = code;
+  if (code == dos::OK && written == wanted) {
+    outcome.kind = EmergencyOutcome::Kind::SAVED;
+  } else if (written > 0) {
+    outcome.kind = EmergencyOutcome::Kind::PARTLY;
+  } else {
+    outcome.kind = EmergencyOutcome::Kind::FAILED;
+    return outcome;
+  }
+  outcome.name = name;
+  return outcome;
+}
+
+EmergencyOutcome failed(int code) noexcept {
+  EmergencyOutcome outcome;
+  outcome.kind = EmergencyOutcome::Kind::FAILED;
+  outcome.error = code;
+  return outcome;
 }
 
 // A line's cells from the emulated memory, 2 bytes a cell (character, attribute).
@@ -86,9 +151,7 @@ std::string emergencyFileName(int n) {
   return name.data();
 }
 
-int createEmergencyFile(int directoryFd, std::string_view bytes,
-                        std::array<char, EMERGENCY_NAME_SIZE>& fileName) noexcept {
-  fileName[0] = '\0';
+EmergencyOutcome createEmergencyFile(int directoryFd, std::string_view bytes) noexcept {
   for (int n = 0; n < CANDIDATES; ++n) {
     std::array<char, EMERGENCY_NAME_SIZE> name{};
     candidateName(n, name);
@@ -96,20 +159,21 @@ int createEmergencyFile(int directoryFd, std::string_view bytes,
     const int fd = ::openat(directoryFd, name.data(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return errno;
-    fileName = name;
-    int error = writeAll(fd, bytes);
+    if (fd < 0) return failed(dosCodeOf(errno));
+    std::size_t written = 0;
+    int error = writeAll(fd, bytes, written);
     if (::fsync(fd) != 0 && error == 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
-    // The new name is on the disk only once the directory is synced too.
+    // An empty file would pass for a rescued text that had nothing in it.
+    if (written == 0 && !bytes.empty()) ::unlinkat(directoryFd, name.data(), 0);
+    // The new name (or its removal) is on the disk only once the directory is synced too.
     if (::fsync(directoryFd) != 0 && error == 0 && errno != EINVAL) error = errno;
-    return error;
+    return outcomeOf(name, written, bytes.size(), error == 0 ? dos::OK : dosCodeOf(error));
   }
-  return EEXIST;
+  return failed(dos::FILE_EXISTS);
 }
 
-int writeEmergencyFile(Disk& disk, std::string_view bytes, std::string& fileName) {
-  fileName.clear();
+EmergencyOutcome writeEmergencyFile(Disk& disk, std::string_view bytes) {
   for (int n = 0; n < CANDIDATES; ++n) {
     const std::string name = emergencyFileName(n);
     // NEW creates the file exclusively and refuses a name taken in any way
@@ -117,13 +181,56 @@ int writeEmergencyFile(Disk& disk, std::string_view bytes, std::string& fileName
     int handle = 0;
     const int opened = disk.open(name, OpenMode::NEW, handle);
     if (opened == dos::FILE_EXISTS) continue;
-    if (opened != dos::OK) return opened;
-    fileName = name;
+    if (opened != dos::OK) return failed(opened);
     const int written = disk.write(handle, bytes);
+    // What reached the file, read before the close, which may fail too.
+    const long length = disk.length(handle);
     const int closed = disk.close(handle);
-    return written != dos::OK ? written : closed;
+    const std::size_t kept = length > 0 ? static_cast<std::size_t>(length) : 0;
+    if (kept == 0 && !bytes.empty()) disk.remove(name);
+    std::array<char, EMERGENCY_NAME_SIZE> stored{};
+    candidateName(n, stored);
+    return outcomeOf(stored, std::min(kept, bytes.size()), bytes.size(),
+                     written != dos::OK ? written : closed);
   }
-  return dos::TOO_MANY_FILES;
+  return failed(dos::FILE_EXISTS);
+}
+
+std::size_t describeEmergencyOutcome(const EmergencyOutcome& outcome, std::string_view directory,
+                                     std::span<char> out) noexcept {
+  std::size_t at = 0;
+  // Cut at the end of out, keeping room for the newline.
+  const auto add = [&](std::string_view part) {
+    for (char c : part) {
+      if (at + 1 < out.size()) out[at++] = c;
+    }
+  };
+  const auto where = [&] {
+    add(directory);
+    if (!directory.empty() && directory.back() != '/') add("/");
+    add(outcome.name.data());
+  };
+  switch (outcome.kind) {
+    case EmergencyOutcome::Kind::NOTHING:
+      return 0;
+    case EmergencyOutcome::Kind::SAVED:
+      add("zpaprg: Text gesichert in ");
+      where();
+      break;
+    case EmergencyOutcome::Kind::PARTLY:
+      add("zpaprg: Text nur zum Teil gesichert in ");
+      where();
+      add(" (");
+      add(reasonOf(outcome.error));
+      add(")");
+      break;
+    case EmergencyOutcome::Kind::FAILED:
+      add("zpaprg: Text konnte nicht gesichert werden: ");
+      add(reasonOf(outcome.error));
+      break;
+  }
+  if (at < out.size()) out[at++] = '\n';
+  return at;
 }
 
 std::size_t composeEmergencyText(const EmergencyTextSource& source, std::span<char> out) noexcept {

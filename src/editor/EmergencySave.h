@@ -28,22 +28,44 @@ inline constexpr std::size_t EMERGENCY_NAME_SIZE = 13;
 inline constexpr std::size_t EMERGENCY_TEXT_SIZE =
     (1 + TEXT_LINES) * (TEXT_COLUMNS + DOS_LINE_END.size()) + TEXT_END_BYTE.size();
 
+// How a rescue went, for the one line that says so once the terminal is back.
+struct EmergencyOutcome {
+  enum class Kind {
+    NOTHING,  // no changed text, nothing written
+    SAVED,    // the whole text is in the file
+    PARTLY,   // the file holds only the part that could be written
+    FAILED,   // no file: nothing of the text could be written
+  };
+  Kind kind = Kind::NOTHING;
+  std::array<char, EMERGENCY_NAME_SIZE> name{};  // the file, for SAVED and PARTLY
+  int error = 0;                                 // the DOS error code of a failure
+};
+
+// Room for the report: a data directory as long as a path may be, and the words.
+inline constexpr std::size_t EMERGENCY_REPORT_SIZE = 4096 + 160;
+
 // Writes bytes into the first free candidate of the directory open as
 // directoryFd. Each candidate is created with O_EXCL and O_NOFOLLOW, so that
 // nothing that exists under the name (a file, a directory, a link, dangling or
 // not) is written through and no existence test runs ahead of the creation; a
 // name present in other letters counts as taken, as the disk matches names.
 // File and directory are synced before success. Uses only calls a signal
-// handler may make. 0 with the name in fileName, or an errno value (a partly
-// written file is kept: part of a text is more than nothing).
-int createEmergencyFile(int directoryFd, std::string_view bytes,
-                        std::array<char, EMERGENCY_NAME_SIZE>& fileName) noexcept;
+// handler may make. A file of which not one byte could be written (a full
+// disk) is removed again; one written in part is kept: part of a text is more
+// than nothing.
+EmergencyOutcome createEmergencyFile(int directoryFd, std::string_view bytes) noexcept;
 
 // The same through the disk, for the orderly end of a run: each candidate
 // opened as a new file, so a name taken in any way is passed over and the
-// file and directory are synced at its close. 0 and the name written, or a
-// DOS error code. Shows nothing and waits for nothing.
-int writeEmergencyFile(Disk& disk, std::string_view bytes, std::string& fileName);
+// file and directory are synced at its close. Shows nothing and waits for nothing.
+EmergencyOutcome writeEmergencyFile(Disk& disk, std::string_view bytes);
+
+// The line for standard error, newline included, composed into out without
+// allocating: "zpaprg: Text gesichert in DIRECTORY/NOTFALL1.TXT", or that only
+// a part or nothing could be saved, and why. directory is the data directory
+// as the user reads it (absolute). 0 for NOTHING.
+std::size_t describeEmergencyOutcome(const EmergencyOutcome& outcome, std::string_view directory,
+                                     std::span<char> out) noexcept;
 
 // Where the text stands in the emulated memory: the text buffer's lines, of
 // which the rows of the editor's window are on the screen while the editor runs.

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <initializer_list>
+
+#include "platform/DosError.h"
 
 namespace zpa::terminal {
 
@@ -53,6 +56,11 @@ CrashGuard::CrashGuard(int terminalIn, int terminalOut, const char* dataDirector
     : in_(terminalIn), out_(terminalOut), stack_(HANDLER_STACK) {
   haveModes_ = tcgetattr(in_, &modes_) == 0;
   directory_ = ::open(dataDirectory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory_ < 0)
+    directoryError_ = errno == ENOENT || errno == ENOTDIR ? dos::FILE_NOT_FOUND : dos::DEVICE_IO_ERROR;
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(dataDirectory, ec);
+  directoryName_ = ec ? std::string(dataDirectory) : absolute.lexically_normal().string();
   stack_t stack{};
   stack.ss_sp = stack_.data();
   stack.ss_size = stack_.size();
@@ -101,9 +109,9 @@ void CrashGuard::onCrash(int signal) noexcept {
   errno = savedErrno;
 }
 
-void CrashGuard::say(std::string_view text) const noexcept {
+void CrashGuard::say(int fd, std::string_view text) noexcept {
   while (!text.empty()) {
-    const ssize_t n = ::write(out_, text.data(), text.size());
+    const ssize_t n = ::write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     text.remove_prefix(static_cast<std::size_t>(n));
@@ -111,7 +119,7 @@ void CrashGuard::say(std::string_view text) const noexcept {
 }
 
 void CrashGuard::restoreTerminal() noexcept {
-  say(std::string_view(reset_.data(), resetLength_.load()));
+  say(out_, std::string_view(reset_.data(), resetLength_.load()));
   if (haveModes_) {
     tcsetattr(in_, TCSANOW, &modes_);
     // Keys typed at the crashed program must not reach the shell.
@@ -120,23 +128,24 @@ void CrashGuard::restoreTerminal() noexcept {
 }
 
 void CrashGuard::rescueText(int signal) noexcept {
-  char message[160];
-  std::size_t at = append(message, 0, "\r\nzpaprg: Programmfehler (Signal ");
+  // Said on standard error, where the lines of every other way out go too.
+  char message[64];
+  std::size_t at = append(message, 0, "zpaprg: Programmfehler (Signal ");
   at = appendNumber(message, at, signal);
-  at = append(message, at, ")");
+  at = append(message, at, ")\n");
+  say(STDERR_FILENO, std::string_view(message, at));
   const Program* program = program_.load();
   const std::size_t length = program != nullptr ? program->crashText(text_) : 0;
-  if (length > 0 && directory_ >= 0) {
-    std::array<char, EMERGENCY_NAME_SIZE> name{};
-    if (createEmergencyFile(directory_, std::string_view(text_.data(), length), name) == 0) {
-      at = append(message, at, "; der Text steht in ");
-      at = append(message, at, name.data());
-    } else {
-      at = append(message, at, "; der Text ließ sich nicht retten");
-    }
+  if (length == 0) return;
+  EmergencyOutcome outcome;
+  if (directory_ >= 0) {
+    outcome = createEmergencyFile(directory_, std::string_view(text_.data(), length));
+  } else {
+    outcome.kind = EmergencyOutcome::Kind::FAILED;
+    outcome.error = directoryError_;
   }
-  at = append(message, at, ".\r\n");
-  say(std::string_view(message, at));
+  const std::size_t said = describeEmergencyOutcome(outcome, directoryName_, report_);
+  say(STDERR_FILENO, std::string_view(report_.data(), said));
 }
 
 }  // namespace zpa::terminal

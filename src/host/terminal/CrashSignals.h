@@ -5,6 +5,7 @@
 // the signal's number. The second kind cannot wait for the program: CrashGuard's
 // handler gives the terminal back, rescues the text and ends the process by the
 // same signal, with only what a signal handler may do, prepared beforehand.
+// Either way one line on standard error says where the text went.
 
 #include <signal.h>
 #include <termios.h>
@@ -12,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -59,7 +61,7 @@ class CrashGuard {
   static void onCrash(int signal) noexcept;
   void restoreTerminal() noexcept;
   void rescueText(int signal) noexcept;
-  void say(std::string_view text) const noexcept;
+  static void say(int fd, std::string_view text) noexcept;
 
   // A signal handler finds its state only through a global: the one guard in force.
   static std::atomic<CrashGuard*> active_;
@@ -69,6 +71,9 @@ class CrashGuard {
   bool haveModes_ = false;
   termios modes_{};
   int directory_ = -1;
+  int directoryError_ = 0;     // why the data directory could not be opened
+  std::string directoryName_;  // absolute, for the report
+  std::array<char, EMERGENCY_REPORT_SIZE> report_{};
   std::array<char, 512> reset_{};
   std::atomic<std::size_t> resetLength_{0};
   std::atomic<const Program*> program_{nullptr};

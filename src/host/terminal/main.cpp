@@ -1,5 +1,8 @@
 // zpaprg: the office program in a terminal.
 
+#include <signal.h>
+
+#include <array>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -89,7 +92,30 @@ int statusOf(const TerminalHost& host, RunEnded::Why why) {
   }
 }
 
-int runProgram(TerminalHost& host, CrashGuard& crashGuard, const zpa::MachineOptions& options) {
+// The line that says where a rescued text went, or that it could not be saved.
+void reportRescue(const zpa::EmergencyOutcome& rescue, const std::string& directory) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(directory, ec);
+  std::array<char, zpa::EMERGENCY_REPORT_SIZE> line{};
+  const std::size_t length =
+      zpa::describeEmergencyOutcome(rescue, ec ? directory : absolute.lexically_normal().string(), line);
+  if (length > 0) std::fwrite(line.data(), 1, length, stderr);
+}
+
+// Once the run has ended, nothing that comes now may end the process by its
+// signal: a Ctrl+C on the terminal just given back, a late SIGTERM or SIGHUP.
+// The process is on its way out with its status already decided.
+void ignoreLateSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  addTerminationSignals(set);
+  for (int s = 1; s < NSIG; ++s) {
+    if (sigismember(&set, s) == 1) ::signal(s, SIG_IGN);
+  }
+}
+
+int runProgram(TerminalHost& host, CrashGuard& crashGuard, const zpa::MachineOptions& options,
+               zpa::EmergencyOutcome& rescued) {
   host.start();
   crashGuard.setResetCodes(host.resetCodes());
   zpa::Machine pc(host, options);
@@ -102,11 +128,12 @@ int runProgram(TerminalHost& host, CrashGuard& crashGuard, const zpa::MachineOpt
   } catch (const RunEnded& e) {
     status = statusOf(host, e.why);
     if (e.why == RunEnded::Why::ENDED) host.showEnd();
-    if (e.why == RunEnded::Why::HANGUP || e.why == RunEnded::Why::TERMINATED) program.emergencySave();
+    if (e.why == RunEnded::Why::HANGUP || e.why == RunEnded::Why::TERMINATED)
+      rescued = program.emergencySave();
   } catch (...) {
     // An internal fault ends the run; the text still lives in the emulated
     // memory and is rescued before the fault is reported.
-    program.emergencySave();
+    rescued = program.emergencySave();
     throw;
   }
   host.finish();
@@ -207,8 +234,9 @@ int main(int argc, char** argv) {
   CrashGuard crashGuard(tty->inputFd(), tty->outputFd(), directory.c_str());
   TerminalHost host(*tty, std::move(codes), std::move(printer), directory, settings);
   int status = EXIT_SUCCESS;
+  zpa::EmergencyOutcome rescued;
   try {
-    status = runProgram(host, crashGuard, machineOptions(directory, settings.monochrome));
+    status = runProgram(host, crashGuard, machineOptions(directory, settings.monochrome), rescued);
   } catch (const RunEnded& e) {
     host.finish();
     status = statusOf(host, e.why);
@@ -223,5 +251,7 @@ int main(int argc, char** argv) {
   }
   // Said once the terminal is restored: the screen had no room for it.
   for (const auto& text : host.finishPrinting()) complain(text);
+  reportRescue(rescued, directory);
+  ignoreLateSignals();
   return status;
 }

@@ -1,9 +1,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 
@@ -41,9 +43,9 @@ class EmergencySaveTest : public EditorTest {
 TEST_F(EmergencySaveTest, WritesBesideExistingFilesAndNeverOverThem) {
   dir.write("NOTFALL.TXT", "eins");
   dir.write("notfall1.txt", "zwei");
-  std::string name;
-  EXPECT_EQ(writeEmergencyFile(rig().pc.disk, "Text", name), dos::OK);
-  EXPECT_EQ(name, "NOTFALL2.TXT");
+  const EmergencyOutcome saved = writeEmergencyFile(rig().pc.disk, "Text");
+  EXPECT_EQ(saved.kind, EmergencyOutcome::Kind::SAVED);
+  EXPECT_STREQ(saved.name.data(), "NOTFALL2.TXT");
   EXPECT_EQ(dir.read("NOTFALL.TXT"), "eins");
   EXPECT_EQ(dir.read("notfall1.txt"), "zwei");
   EXPECT_EQ(dir.read("NOTFALL2.TXT"), "Text");
@@ -74,9 +76,9 @@ TEST_F(EmergencySaveTest, ANameTakenByADirectoryOrALinkIsPassedOver) {
     SCOPED_TRACE(c.what);
     for (const auto& entry : fs::directory_iterator(dir.path)) fs::remove_all(entry.path());
     c.plant();
-    std::string name;
-    EXPECT_EQ(writeEmergencyFile(rig().pc.disk, "Text", name), dos::OK);
-    EXPECT_EQ(name, "NOTFALL1.TXT");
+    const EmergencyOutcome saved = writeEmergencyFile(rig().pc.disk, "Text");
+    EXPECT_EQ(saved.kind, EmergencyOutcome::Kind::SAVED);
+    EXPECT_STREQ(saved.name.data(), "NOTFALL1.TXT");
     EXPECT_EQ(dir.read("NOTFALL1.TXT"), "Text");
     EXPECT_FALSE(fs::exists(outside.path / "planted.txt"));
     if (fs::exists(outside.path / "victim.txt")) {
@@ -92,10 +94,10 @@ TEST_F(EmergencySaveTest, TheCrashPathWritesTheFirstFreeNameThroughTheDirectory)
   std::filesystem::create_symlink(dir.path / "elsewhere.txt", dir.path / "NOTFALL1.TXT");
   const int directory = ::open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(directory, 0);
-  std::array<char, EMERGENCY_NAME_SIZE> name{};
-  EXPECT_EQ(createEmergencyFile(directory, "Text", name), 0);
+  const EmergencyOutcome saved = createEmergencyFile(directory, "Text");
   ::close(directory);
-  EXPECT_STREQ(name.data(), "NOTFALL2.TXT");
+  EXPECT_EQ(saved.kind, EmergencyOutcome::Kind::SAVED);
+  EXPECT_STREQ(saved.name.data(), "NOTFALL2.TXT");
   EXPECT_EQ(dir.read("NOTFALL2.TXT"), "Text");
   EXPECT_EQ(dir.read("NOTFALL.TXT"), "eins");
   EXPECT_FALSE(std::filesystem::exists(dir.path / "elsewhere.txt"));
@@ -103,8 +105,9 @@ TEST_F(EmergencySaveTest, TheCrashPathWritesTheFirstFreeNameThroughTheDirectory)
 
 TEST_F(EmergencySaveTest, AFailedWriteIsReportedNotThrown) {
   rig().faults.setWriteProtected(true);
-  std::string name;
-  EXPECT_EQ(writeEmergencyFile(rig().pc.disk, "Text", name), dos::WRITE_PROTECTED);
+  const EmergencyOutcome refused = writeEmergencyFile(rig().pc.disk, "Text");
+  EXPECT_EQ(refused.kind, EmergencyOutcome::Kind::FAILED);
+  EXPECT_EQ(refused.error, dos::WRITE_PROTECTED);
   EXPECT_TRUE(files().empty());
 
   press({enter()});
@@ -113,6 +116,76 @@ TEST_F(EmergencySaveTest, AFailedWriteIsReportedNotThrown) {
   rig().owners.emergencySave();  // quietly nothing: no message, no key wanted
   EXPECT_TRUE(files().empty());
   EXPECT_EQ(trimmed(cells(21, 12, 77)), "");
+}
+
+// A full disk: a rescue of which nothing could be written leaves no file, one
+// cut short keeps its part; the outcome says which, for the line after the run.
+// Through the disk (its budget of bytes) and through the crash handler's calls
+// (a file size limit, which the kernel enforces at the write as it does a full disk).
+TEST_F(EmergencySaveTest, AFullDiskLeavesNoEmptyFileAndSaysWhatWasKept) {
+  const std::string text = "Wichtiger Brief";
+  struct Case {
+    long room;  // bytes the disk still takes
+    EmergencyOutcome::Kind kind;
+    const char* line;
+  };
+  const Case cases[] = {
+      {0, EmergencyOutcome::Kind::FAILED,
+       "zpaprg: Text konnte nicht gesichert werden: die Platte ist voll\n"},
+      {9, EmergencyOutcome::Kind::PARTLY,
+       "zpaprg: Text nur zum Teil gesichert in /daten/NOTFALL.TXT (die Platte ist voll)\n"},
+      {100, EmergencyOutcome::Kind::SAVED, "zpaprg: Text gesichert in /daten/NOTFALL.TXT\n"},
+  };
+  const auto expect = [&](const Case& c, const EmergencyOutcome& outcome) {
+    EXPECT_EQ(outcome.kind, c.kind);
+    std::array<char, EMERGENCY_REPORT_SIZE> line{};
+    EXPECT_EQ(std::string_view(line.data(), describeEmergencyOutcome(outcome, "/daten", line)), c.line);
+    if (c.kind == EmergencyOutcome::Kind::FAILED) {
+      EXPECT_TRUE(files().empty());
+    } else {
+      EXPECT_EQ(dir.read("NOTFALL.TXT"), text.substr(0, static_cast<std::size_t>(c.room)));
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+      std::filesystem::remove(entry.path());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("disk with room for " + std::to_string(c.room));
+    rig().faults.setFullAfter(c.room);
+    expect(c, writeEmergencyFile(rig().pc.disk, text));
+    rig().faults.setFullAfter(std::nullopt);
+  }
+  const int directory = ::open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(directory, 0);
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+  for (const Case& c : cases) {
+    SCOPED_TRACE("crash path, file limit " + std::to_string(c.room));
+    const rlimit limit{static_cast<rlim_t>(c.room), before.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const EmergencyOutcome outcome = createEmergencyFile(directory, text);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    expect(c, outcome);
+  }
+  ::signal(SIGXFSZ, oldHandler);
+  ::close(directory);
+}
+
+// The outcome reaches the one who ends the run; a second try after a failure
+// writes again, after a success it does not.
+TEST_F(EmergencySaveTest, TheSaveTellsHowItWent) {
+  press({enter()});
+  type("verloren?");
+  ASSERT_FALSE(runTextMenu());
+  rig().faults.setFullAfter(0);
+  EXPECT_EQ(rig().owners.emergencySave().kind, EmergencyOutcome::Kind::FAILED);
+  EXPECT_TRUE(files().empty());
+  rig().faults.setFullAfter(std::nullopt);
+  const EmergencyOutcome saved = rig().owners.emergencySave();
+  EXPECT_EQ(saved.kind, EmergencyOutcome::Kind::SAVED);
+  EXPECT_STREQ(saved.name.data(), "NOTFALL.TXT");
+  EXPECT_EQ(rig().owners.emergencySave().kind, EmergencyOutcome::Kind::SAVED);
+  EXPECT_EQ(files(), std::vector<std::string>{"NOTFALL.TXT"});
 }
 
 TEST_F(EmergencySaveTest, TextTypedInTheEditorIsRescued) {

@@ -8,11 +8,13 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +22,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "TestHost.h"
@@ -33,9 +36,10 @@ using Clock = std::chrono::steady_clock;
 
 // zpaprg in the data directory on a pty of 80 x 25 with TERM=xterm. The test
 // keeps the terminal's other side open, so its modes can be read after the end.
+// Standard error goes to the terminal too, or to the file errors when one is given.
 class PtyRun {
  public:
-  explicit PtyRun(const fs::path& dir) {
+  explicit PtyRun(const fs::path& dir, const fs::path& errors = {}) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -44,6 +48,10 @@ class PtyRun {
       const rlimit noCore{0, 0};
       ::setrlimit(RLIMIT_CORE, &noCore);
       if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      if (!errors.empty()) {
+        const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) ::_exit(126);
+      }
       ::setenv("TERM", "xterm", 1);
       ::unsetenv("TMUX");
       ::execl(ZPAPRG_BINARY, "zpaprg", static_cast<char*>(nullptr));
@@ -182,6 +190,88 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{"ILL", SIGILL, true}, SignalCase{"ABRT", SIGABRT, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The rescue's own line on standard error, after every way out: where the text
+// went under its real name, or that a full disk took nothing of it. The full
+// disk is a real one, a small tmpfs (mounting one needs root; else skipped).
+class ZpaprgRescueReport : public ZpaprgSignal {
+ protected:
+  // Starts zpaprg in dir, types a text into the editor, lets prepare run, then
+  // sends signal; true with the wait status and standard error once it has ended.
+  bool typeAndEnd(const fs::path& where, int signal, const std::function<void()>& prepare, int& status,
+                  std::string& errors) {
+    const fs::path errorFile = dir.path / "stderr.txt";
+    PtyRun run(where, errorFile);
+    if (!run.started() || !run.waitFor("Ich bin nun bereit")) return false;
+    run.type("3\r");
+    if (!run.waitFor("Textmen")) return false;
+    run.type("\r");
+    if (!run.waitFor("Textzeile")) return false;
+    const std::size_t inEditor = run.output().size();
+    run.type("Wichtiger Brief");
+    if (!run.waitFor("Brief", inEditor)) return false;
+    prepare();
+    if (::kill(run.pid(), signal) != 0) return false;
+    status = run.end();
+    std::ifstream in(errorFile, std::ios::binary);
+    errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return status != -1;
+  }
+};
+
+TEST_P(ZpaprgRescueReport, SaysTheRealNameOfTheRescue) {
+  dir.write("NOTFALL.TXT", "vom letzten Mal");
+  int status = 0;
+  std::string errors;
+  ASSERT_TRUE(typeAndEnd(
+      dir.path, GetParam().signal, [] {}, status, errors));
+  EXPECT_NE(errors.find("zpaprg: Text gesichert in " + dir.path.string() + "/NOTFALL1.TXT\n"),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(dir.read("NOTFALL.TXT"), "vom letzten Mal");
+  EXPECT_NE(dir.read("NOTFALL1.TXT").find("Wichtiger Brief"), std::string::npos);
+}
+
+TEST_P(ZpaprgRescueReport, AFullDiskLeavesNoEmptyFileAndSaysSo) {
+  const fs::path disk = dir.path / "disk";
+  fs::create_directory(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+  struct Unmount {
+    const fs::path& at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  for (const char* f : {"START.ZPA", "MEM.ZPA"}) fs::copy_file(dir.path / f, disk / f);
+  const std::string demo = std::string(MKDEMO_BINARY) + " '" + disk.string() + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(demo.c_str()), 0);
+  // Once the text is typed the disk fills up to its last byte.
+  const auto fill = [&disk] {
+    const int fd = ::open((disk / "FUELLER").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::string block(4096, 'x');
+    while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {
+    }
+    ::close(fd);
+  };
+  int status = 0;
+  std::string errors;
+  ASSERT_TRUE(typeAndEnd(disk, GetParam().signal, fill, status, errors));
+  if (GetParam().crash) {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam().signal) << "wait status " << status;
+  } else {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + GetParam().signal)
+        << "wait status " << status;
+  }
+  EXPECT_FALSE(fs::exists(disk / "NOTFALL.TXT")) << "an empty rescue file";
+  EXPECT_NE(errors.find("zpaprg: Text konnte nicht gesichert werden: die Platte ist voll\n"),
+            std::string::npos)
+      << errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, ZpaprgRescueReport,
+                         ::testing::Values(SignalCase{"TERM", SIGTERM, false},
+                                           SignalCase{"HUP", SIGHUP, false},
+                                           SignalCase{"SEGV", SIGSEGV, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Real faults, in a child process with a guard whose terminal is a pipe: the
 // reset codes come out, then the process ends by the fault's own signal.
 [[gnu::noinline]] int runaway(int depth) {
@@ -219,6 +309,7 @@ TEST(CrashGuard, AFaultGivesTheTerminalBackAndEndsByItsSignal) {
       ::close(pipeFds[0]);
       const rlimit noCore{0, 0};
       ::setrlimit(RLIMIT_CORE, &noCore);
+      ::dup2(pipeFds[1], STDERR_FILENO);  // where the guard says what happened
       zpa::terminal::CrashGuard guard(pipeFds[1], pipeFds[1], "/nonexistent");
       guard.setResetCodes("<reset>");
       fault.cause();
@@ -233,8 +324,11 @@ TEST(CrashGuard, AFaultGivesTheTerminalBackAndEndsByItsSignal) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == fault.signal) << "wait status " << status;
-    EXPECT_TRUE(said.starts_with("<reset>")) << said;
-    EXPECT_NE(said.find("Programmfehler (Signal " + std::to_string(fault.signal) + ")"), std::string::npos)
+    // The terminal first, then the line (the C++ run time may have said its own before).
+    const std::size_t reset = said.find("<reset>");
+    EXPECT_NE(reset, std::string::npos) << said;
+    EXPECT_NE(said.find("zpaprg: Programmfehler (Signal " + std::to_string(fault.signal) + ")\n", reset),
+              std::string::npos)
         << said;
   }
 }
