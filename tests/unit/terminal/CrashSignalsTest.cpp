@@ -23,7 +23,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "TestHost.h"
 #include "host/terminal/CrashSignals.h"
@@ -100,6 +103,13 @@ class PtyRun {
       }
     }
     return -1;
+  }
+  // The wait status once the program has ended, -1 while it runs.
+  int poll() {
+    drain(0);
+    int status = 0;
+    if (status_ < 0 && ::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+    return status_;
   }
   termios modes() const {
     termios t{};
@@ -271,6 +281,54 @@ INSTANTIATE_TEST_SUITE_P(WaysOut, ZpaprgRescueReport,
                                            SignalCase{"HUP", SIGHUP, false},
                                            SignalCase{"SEGV", SIGSEGV, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// "0 Enter" in the main menu, and Ctrl+C typed on and on meanwhile: the keys
+// the program still reads are keys, those after it gave the terminal back are
+// signals. The end was decided: every run exits with 0. Ten runs at a time, each
+// in a data directory of its own (one program per directory).
+TEST(ZpaprgEnd, CtrlCAfterTheDecisionToEndDoesNotKillTheProgram) {
+  constexpr int RUNS = 200;
+  constexpr int AT_ONCE = 10;
+  std::vector<std::unique_ptr<zpa::test::TempDir>> dirs;
+  for (int i = 0; i < AT_ONCE; ++i) {
+    dirs.push_back(std::make_unique<zpa::test::TempDir>());
+    const fs::path& d = dirs.back()->path;
+    for (const char* f : {"START.ZPA", "MEM.ZPA"}) fs::copy_file(fs::path(ZPA_SCREENS) / f, d / f);
+    ASSERT_EQ(std::system((std::string(MKDEMO_BINARY) + " '" + d.string() + "' >/dev/null 2>&1").c_str()), 0);
+  }
+  int ended = 0;
+  std::string failures;
+  for (int batch = 0; batch < RUNS / AT_ONCE; ++batch) {
+    std::vector<std::unique_ptr<PtyRun>> runs;
+    for (const auto& d : dirs) runs.push_back(std::make_unique<PtyRun>(d->path));
+    for (auto& run : runs) {
+      ASSERT_TRUE(run->started());
+      ASSERT_TRUE(run->waitFor("Ich bin nun bereit")) << run->output();
+    }
+    for (auto& run : runs) run->type("0\r");
+    const auto until = Clock::now() + std::chrono::seconds(20);
+    for (bool running = true; running && Clock::now() < until;) {
+      running = false;
+      for (auto& run : runs) {
+        if (run->poll() >= 0) continue;
+        running = true;
+        run->type("\x03");
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (auto& run : runs) {
+      const int status = run->poll();
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        ++ended;
+      } else if (status == -1) {
+        failures += " still running;";
+      } else {
+        failures += " wait status " + std::to_string(status) + ";";
+      }
+    }
+  }
+  EXPECT_EQ(ended, RUNS) << failures;
+}
 
 // Real faults, in a child process with a guard whose terminal is a pipe: the
 // reset codes come out, then the process ends by the fault's own signal.
