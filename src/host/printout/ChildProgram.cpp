@@ -78,19 +78,30 @@ int spawnProgram(const std::vector<std::string>& command, int input, int output,
   return error;
 }
 
-bool awaitChild(pid_t child, Clock::time_point deadline, const WaitCheck& giveUp) {
+Clock::time_point spoolerDeadline(const WaitCheck& giveUp, std::chrono::milliseconds patience) {
+  return giveUp ? Clock::time_point::max() : Clock::now() + patience;
+}
+
+bool awaitChild(pid_t child, Clock::time_point deadline, const WaitCheck& giveUp, ChildEnd* end) {
+  ChildEnd ignored{};
+  ChildEnd& how = end != nullptr ? *end : ignored;
   int status = 0;
   for (;;) {
     pid_t done = ::waitpid(child, &status, WNOHANG);
     if (done == child) break;
-    if (done < 0 && errno != EINTR) return false;
+    if (done < 0 && errno != EINTR) {
+      how = ChildEnd::FAILED;
+      return false;
+    }
     if (Clock::now() >= deadline || (giveUp && giveUp())) {
       killChild(child);
+      how = ChildEnd::SILENT;
       return false;
     }
     pauseFor(BUSY_PAUSE);
   }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  how = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ChildEnd::SUCCEEDED : ChildEnd::FAILED;
+  return how == ChildEnd::SUCCEEDED;
 }
 
 void killChild(pid_t child) {
@@ -100,8 +111,11 @@ void killChild(pid_t child) {
   }
 }
 
-std::optional<std::string> captureOutput(const std::vector<std::string>& command,
-                                         std::chrono::milliseconds patience, const WaitCheck& giveUp) {
+std::optional<std::string> captureOutput(const std::vector<std::string>& command, Clock::time_point deadline,
+                                         const WaitCheck& giveUp, ChildEnd* end) {
+  ChildEnd ignored{};
+  ChildEnd& how = end != nullptr ? *end : ignored;
+  how = ChildEnd::FAILED;
   // The spooler's tools are asked in the C locale so that their answer can be read.
   std::vector<std::string> environment{"LC_ALL=C"};
   for (char** e = environ; e && *e; ++e)
@@ -119,14 +133,16 @@ std::optional<std::string> captureOutput(const std::vector<std::string>& command
     ::close(out[0]);
     return std::nullopt;
   }
-  const auto deadline = Clock::now() + patience;
   std::string text;
   char buffer[512];
   for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0 || (giveUp && giveUp())) break;
+    const auto now = Clock::now();
+    if (now >= deadline || (giveUp && giveUp())) break;
     pollfd ready{out[0], POLLIN, 0};
-    const auto slice = std::min<long long>(left, BUSY_PAUSE.count());
+    // The deadline may be none at all (time_point::max): only a slice is waited at a time.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::min(deadline - now, std::chrono::duration_cast<Clock::duration>(BUSY_PAUSE)));
+    const auto slice = std::max<long long>(left.count(), 0);
     int n = ::poll(&ready, 1, static_cast<int>(slice));
     if (n < 0 && errno == EINTR) continue;
     if (n == 0) continue;
@@ -137,7 +153,7 @@ std::optional<std::string> captureOutput(const std::vector<std::string>& command
     text.append(buffer, static_cast<std::size_t>(got));
   }
   ::close(out[0]);
-  if (!awaitChild(child, deadline, giveUp)) return std::nullopt;
+  if (!awaitChild(child, deadline, giveUp, &how)) return std::nullopt;
   return text;
 }
 

@@ -24,6 +24,18 @@ inline constexpr auto DEVICE_PATIENCE = std::chrono::seconds(30);
 // program goes on; true gives the wait up (the user pressed Esc, a signal came).
 using WaitCheck = std::function<bool()>;
 
+// How long the spooler's tools (lpstat, lp) may take to answer when nobody can
+// give the wait up. With a wait check they are waited for as long as the user
+// lets them: the wait is said on the screen, and Esc ends it.
+inline constexpr std::chrono::milliseconds SPOOLER_PATIENCE = std::chrono::seconds(30);
+// The end of a wait for a spooler's tool that began now: none with a wait check.
+Clock::time_point spoolerDeadline(const WaitCheck& giveUp, std::chrono::milliseconds patience);
+
+// How a child program ended: by itself with status 0, by itself otherwise (or
+// it could not be started), or not at all (killed at the deadline or when the
+// wait was given up: it did not answer).
+enum class ChildEnd { SUCCEEDED, FAILED, SILENT };
+
 // The DOS error code for an errno: 24 time-out, else 57 device error.
 int dosCode(int error);
 void pauseFor(std::chrono::milliseconds how);
@@ -36,14 +48,16 @@ void pauseFor(std::chrono::milliseconds how);
 int spawnProgram(const std::vector<std::string>& command, int input, int output, int errors,
                  char* const* environment, pid_t& child);
 // Waits for a child until the deadline or until giveUp says so; a child that
-// takes longer is killed. True when it ended by itself with exit status 0.
-bool awaitChild(pid_t child, Clock::time_point deadline, const WaitCheck& giveUp = {});
+// takes longer is killed. True when it ended by itself with exit status 0;
+// end, when given, tells a refusal from silence.
+bool awaitChild(pid_t child, Clock::time_point deadline, const WaitCheck& giveUp = {},
+                ChildEnd* end = nullptr);
 // Ends a child at once (a job that must not be printed half).
 void killChild(pid_t child);
 // Runs a program in the C locale and returns its standard output; nothing when
-// it could not be run, failed, or did not finish within the patience given.
-std::optional<std::string> captureOutput(const std::vector<std::string>& command,
-                                         std::chrono::milliseconds patience, const WaitCheck& giveUp = {});
+// it could not be run, failed, or did not finish by the deadline (end tells which).
+std::optional<std::string> captureOutput(const std::vector<std::string>& command, Clock::time_point deadline,
+                                         const WaitCheck& giveUp = {}, ChildEnd* end = nullptr);
 
 // Writes all bytes. A pipe whose reader has gone gives 57 instead of the
 // signal; a reader that takes nothing for DEVICE_PATIENCE, or a wait that

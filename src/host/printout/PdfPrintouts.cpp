@@ -26,7 +26,6 @@ namespace zpa {
 namespace {
 
 constexpr std::size_t WRITE_CHUNK = 64 * 1024;
-constexpr auto SPOOLER_PATIENCE = std::chrono::seconds(60);
 constexpr int MAX_NAME_TRIES = 10000;
 // The highest number in a printout's file name: three digits.
 constexpr int MAX_NUMBER = 999;
@@ -250,13 +249,18 @@ class PdfPrintouts::Document final : public PageSink, public ByteOutput {
     ::close(fd_);
     fd_ = -1;
     const pid_t child = std::exchange(child_, -1);
-    if (awaitChild(child, Clock::now() + SPOOLER_PATIENCE, owner_.giveUp_)) {
+    ChildEnd end{};
+    if (awaitChild(child, spoolerDeadline(owner_.giveUp_, owner_.patience_), owner_.giveUp_, &end)) {
       owner_.delivery_ = spoolerDelivery(messages_.text(), owner_.place_);
       return true;
     }
     failed_ = true;
     const std::string said = messages_.text();
-    owner_.note("Druckauftrag abgelehnt" + (said.empty() ? std::string() : ": " + said));
+    if (end == ChildEnd::SILENT) {
+      owner_.note("Druckauftrag abgebrochen: die Druckerwarteschlange antwortet nicht (lp)");
+    } else {
+      owner_.note("Druckauftrag abgelehnt" + (said.empty() ? std::string() : ": " + said));
+    }
     return false;
   }
 

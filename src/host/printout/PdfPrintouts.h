@@ -47,6 +47,8 @@ class PdfPrintouts {
 
   // Asked while the spooler's program keeps a printout waiting; true gives it up.
   void setWaitCheck(WaitCheck giveUp) { giveUp_ = std::move(giveUp); }
+  // How long lp may take to take a job when there is no wait check.
+  void setSpoolerPatience(std::chrono::milliseconds patience) { patience_ = patience; }
   // The text file the next documents come from (CP437); it goes into their title.
   void nameJob(std::string_view textFile);
   // 0, or 57 when the document could not be started or written, or was cut off.
@@ -70,6 +72,7 @@ class PdfPrintouts {
   std::string place_;
   std::string jobName_;  // UTF-8
   WaitCheck giveUp_;
+  std::chrono::milliseconds patience_ = SPOOLER_PATIENCE;
   Paper paper_;
   DotMatrixPrinter printer_;
   std::unique_ptr<Document> document_;

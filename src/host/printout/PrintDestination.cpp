@@ -40,19 +40,20 @@ constexpr std::size_t MAX_NOTES = 20;
 // ready printer on LPT1 does, and the usual ready masks work unchanged.
 constexpr unsigned USB_DEVICE_MAJOR = 180;
 constexpr int USB_IDLE_BITS = 0xC7;
-// How long the spooler's tools may take to answer or to take a job.
-constexpr auto LPSTAT_PATIENCE = std::chrono::seconds(5);
-constexpr auto SPOOLER_PATIENCE = std::chrono::seconds(60);
+enum class SpoolerDefault { NAMED, NONE, SILENT };
 
-// True when lpstat -d names a system default destination.
-bool spoolerHasDefault(const WaitCheck& giveUp) {
-  auto answer = captureOutput({"lpstat", "-d"}, LPSTAT_PATIENCE, giveUp);
-  if (!answer) return false;
+// Whether lpstat -d names a system default destination. No lpstat, or one
+// that fails, is no spooler; one that does not answer is a spooler that is
+// there but hangs (SILENT).
+SpoolerDefault spoolerDefault(const WaitCheck& giveUp, std::chrono::milliseconds patience) {
+  ChildEnd end{};
+  auto answer = captureOutput({"lpstat", "-d"}, spoolerDeadline(giveUp, patience), giveUp, &end);
+  if (!answer) return end == ChildEnd::SILENT ? SpoolerDefault::SILENT : SpoolerDefault::NONE;
   constexpr std::string_view LABEL = "system default destination:";
   auto at = answer->find(LABEL);
-  if (at == std::string::npos) return false;
+  if (at == std::string::npos) return SpoolerDefault::NONE;
   auto name = answer->find_first_not_of(" \t", at + LABEL.size());
-  return name != std::string::npos && (*answer)[name] != '\n';
+  return name != std::string::npos && (*answer)[name] != '\n' ? SpoolerDefault::NAMED : SpoolerDefault::NONE;
 }
 
 // A character device, or a missing path under /dev/ (a printer switched off or
@@ -103,10 +104,21 @@ std::optional<Paper> PrintDestination::paperFromSetting(std::optional<std::strin
 
 PrintDestination PrintDestination::fromSetting(std::optional<std::string_view> setting,
                                                const std::filesystem::path& dataDirectory, Paper paper,
-                                               const WaitCheck& giveUp) {
+                                               const WaitCheck& giveUp, std::chrono::milliseconds patience) {
   if (!setting || setting->empty()) {
-    if (spoolerHasDefault(giveUp)) return PrintDestination(Kind::PDF_SPOOLER, "", paper);
-    return PrintDestination(Kind::PDF_DATA_DIRECTORY, absoluteText(dataDirectory), paper);
+    // A spooler that does not say whether it has a default printer may well
+    // have one: the printout must not go elsewhere instead.
+    switch (spoolerDefault(giveUp, patience)) {
+      case SpoolerDefault::NAMED:
+        return PrintDestination(Kind::PDF_SPOOLER, "", paper);
+      case SpoolerDefault::NONE:
+        return PrintDestination(Kind::PDF_DATA_DIRECTORY, absoluteText(dataDirectory), paper);
+      case SpoolerDefault::SILENT: {
+        PrintDestination silent(Kind::SPOOLER_SILENT, absoluteText(dataDirectory), paper);
+        silent.patience_ = patience;
+        return silent;
+      }
+    }
   }
   std::string_view value = *setting;
   // The forms' words are taken in any case ("PDF:/tmp" is pdf:/tmp); what
@@ -167,8 +179,35 @@ void PrintDestination::setWaitCheck(WaitCheck giveUp) {
 }
 
 PrintDestination::PrintDestination(Kind kind, std::string where, Paper paper)
-    : kind_(kind), where_(std::move(where)) {
+    : kind_(kind), where_(std::move(where)), paper_(paper) {
   if (makesPdf()) pdf_ = std::make_unique<PdfPrintouts>(pdfWhere(kind_), where_, paper);
+}
+
+void PrintDestination::setSpoolerPatience(std::chrono::milliseconds patience) {
+  patience_ = patience;
+  if (pdf_) pdf_->setSpoolerPatience(patience);
+}
+
+int PrintDestination::askSpoolerAgain() {
+  // The printout that found the spooler silent has failed already; the next one asks again.
+  if (!std::exchange(askAgain_, true)) {
+    note("Ausdruck abgebrochen: der Druckspooler antwortet nicht (lpstat -d)");
+    return dos::DEVICE_IO_ERROR;
+  }
+  PrintDestination asked = fromSetting(std::nullopt, where_, paper_, giveUp_, patience_);
+  if (asked.kind_ == Kind::SPOOLER_SILENT) {
+    note("Ausdruck abgebrochen: der Druckspooler antwortet nicht (lpstat -d)");
+    return dos::DEVICE_IO_ERROR;
+  }
+  // The spooler answered: from now on printouts go where it said.
+  std::vector<std::string> notes = std::move(notes_);
+  WaitCheck giveUp = std::move(giveUp_);
+  const auto patience = patience_;
+  *this = std::move(asked);
+  notes_ = std::move(notes);
+  setWaitCheck(std::move(giveUp));
+  setSpoolerPatience(patience);
+  return dos::OK;
 }
 
 PrintDestination::~PrintDestination() {
@@ -185,7 +224,10 @@ PrintDestination::PrintDestination(PrintDestination&& other) noexcept
       messages_(std::move(other.messages_)),
       pdf_(std::move(other.pdf_)),
       giveUp_(std::move(other.giveUp_)),
-      notes_(std::move(other.notes_)) {}
+      notes_(std::move(other.notes_)),
+      paper_(other.paper_),
+      patience_(other.patience_),
+      askAgain_(other.askAgain_) {}
 
 PrintDestination& PrintDestination::operator=(PrintDestination&& other) noexcept {
   if (this != &other) {
@@ -200,6 +242,9 @@ PrintDestination& PrintDestination::operator=(PrintDestination&& other) noexcept
     pdf_ = std::move(other.pdf_);
     giveUp_ = std::move(other.giveUp_);
     notes_ = std::move(other.notes_);
+    paper_ = other.paper_;
+    patience_ = other.patience_;
+    askAgain_ = other.askAgain_;
   }
   return *this;
 }
@@ -244,6 +289,8 @@ std::string PrintDestination::description() const {
       return "PDF-Dateien in " + where_;
     case Kind::PDF_DATA_DIRECTORY:
       return "PDF-Dateien DRUCK001.PDF … in " + where_;
+    case Kind::SPOOLER_SILENT:
+      return "Druckspooler antwortet nicht";
     case Kind::INVALID:
       return problem_;
   }
@@ -278,9 +325,13 @@ int PrintDestination::status() const {
 
 int PrintDestination::open(std::string_view jobName) {
   release();
+  if (kind_ == Kind::SPOOLER_SILENT) {
+    if (int code = askSpoolerAgain(); code != dos::OK) return code;
+  }
   if (pdf_ && !jobName.empty()) pdf_->nameJob(jobName);
   switch (kind_) {
     case Kind::INVALID:
+    case Kind::SPOOLER_SILENT:
       return dos::DEVICE_IO_ERROR;
     case Kind::RAW_SPOOLER:
     case Kind::PDF_SPOOLER:
@@ -373,9 +424,14 @@ int PrintDestination::finishSpoolerJob() {
   }
   if (child_ < 0) return dos::OK;
   pid_t child = std::exchange(child_, -1);
-  if (awaitChild(child, Clock::now() + SPOOLER_PATIENCE, giveUp_)) return dos::OK;
+  ChildEnd end{};
+  if (awaitChild(child, spoolerDeadline(giveUp_, patience_), giveUp_, &end)) return dos::OK;
   const std::string said = messages_.text();
-  note("Druckauftrag abgelehnt" + (said.empty() ? std::string() : ": " + said));
+  if (end == ChildEnd::SILENT) {
+    note("Druckauftrag abgebrochen: die Druckerwarteschlange antwortet nicht (lp)");
+  } else {
+    note("Druckauftrag abgelehnt" + (said.empty() ? std::string() : ": " + said));
+  }
   return dos::DEVICE_IO_ERROR;
 }
 

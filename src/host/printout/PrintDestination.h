@@ -16,12 +16,19 @@
 //   unset or empty                   PDF jobs for the spooler's default destination
 //                                    when lpstat -d reports one, else PDF files
 //                                    DRUCK001.PDF, DRUCK002.PDF, … in the data directory
+//                                    (no lpstat, or no default); an lpstat that does
+//                                    not answer fails the printout, the next asks again
+//
+// A spooler's tool that does not answer is waited for as long as the wait check
+// lets it (without one, for the spooler patience); a printout never goes
+// elsewhere instead.
 //
 // The spooler is started directly, never through a shell. What it or the disk
 // says when a printout fails is kept for the user (takeNotes).
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -41,13 +48,24 @@ class PdfPrintouts;
 
 class PrintDestination {
  public:
-  enum class Kind { DEVICE, RAW_SPOOLER, FILE, PDF_SPOOLER, PDF_DIRECTORY, PDF_DATA_DIRECTORY, INVALID };
+  enum class Kind {
+    DEVICE,
+    RAW_SPOOLER,
+    FILE,
+    PDF_SPOOLER,
+    PDF_DIRECTORY,
+    PDF_DATA_DIRECTORY,
+    SPOOLER_SILENT,  // unset, and lpstat did not answer: where() is the data directory
+    INVALID
+  };
 
   // setting: the value of ZPA_PRINTER, nothing when it is unset.
-  // giveUp ends the wait for lpstat when no setting is given.
+  // giveUp ends the wait for lpstat when no setting is given; without it lpstat
+  // has patience to answer.
   static PrintDestination fromSetting(std::optional<std::string_view> setting,
                                       const std::filesystem::path& dataDirectory, Paper paper = Paper::A4,
-                                      const WaitCheck& giveUp = {});
+                                      const WaitCheck& giveUp = {},
+                                      std::chrono::milliseconds patience = SPOOLER_PATIENCE);
   // The settings from the environment: ZPA_PRINTER, and ZPA_PAPER (a4, letter).
   static PrintDestination fromEnvironment(const std::filesystem::path& dataDirectory,
                                           const WaitCheck& giveUp = {});
@@ -64,6 +82,8 @@ class PrintDestination {
   // Asked while a busy printer, a print queue or one of its programs keeps a
   // call waiting; true gives the wait up, and the call fails (device error).
   void setWaitCheck(WaitCheck giveUp);
+  // How long lpstat and lp may take when there is no wait check.
+  void setSpoolerPatience(std::chrono::milliseconds patience);
 
   Kind kind() const { return kind_; }
   bool makesPdf() const {
@@ -97,6 +117,7 @@ class PrintDestination {
   std::optional<PrintoutDelivery> takeDelivery();
 
  private:
+  int askSpoolerAgain();
   int startSpoolerJob();
   int finishSpoolerJob();
   void release();
@@ -112,6 +133,9 @@ class PrintDestination {
   std::unique_ptr<PdfPrintouts> pdf_;
   WaitCheck giveUp_;
   std::vector<std::string> notes_;
+  Paper paper_ = Paper::A4;
+  std::chrono::milliseconds patience_ = SPOOLER_PATIENCE;
+  bool askAgain_ = false;  // SPOOLER_SILENT: the printout that found it so has failed
 };
 
 // True when a queue name may be passed to lp: letters, digits and . _ - @,

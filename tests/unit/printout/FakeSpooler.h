@@ -59,8 +59,16 @@ class FakeSpooler {
   }
   // The lp from now on reads only that many bytes of its job and stops.
   void lpReadsOnly(long bytes) { ::setenv("FAKE_LP_READ", std::to_string(bytes).c_str(), 1); }
+  // An lp or lpstat that never answers, as a spooler stopped with kill -STOP.
+  void hangs(const char* tool) {
+    const auto file = tools.path / tool;
+    std::filesystem::remove(file);
+    std::ofstream(file) << "#!/bin/sh\nPATH=/usr/bin:/bin\nexec sleep 600\n";
+    ::chmod(file.c_str(), 0755);
+  }
   void lpstat(const std::string& answer) {
     const auto file = tools.path / "lpstat";
+    std::filesystem::remove(file);
     std::ofstream(file) << "#!/bin/sh\nprintf '" << answer << "\\n'\n";
     ::chmod(file.c_str(), 0755);
   }

@@ -268,6 +268,94 @@ TEST(PdfSpooler, ASpoolerThatStopsReadingFailsThePrintout) {
   EXPECT_EQ(printout(destination, "Brief\r\n\x0c"), dos::OK);
 }
 
+// A wait check as the terminal's Esc: true once the wait has lasted so long.
+WaitCheck escAfter(std::chrono::milliseconds when) {
+  return [when, start = std::optional<Clock::time_point>()]() mutable {
+    if (!start) start = Clock::now();
+    return Clock::now() - *start >= when;
+  };
+}
+
+// A spooler that is there but does not answer (lpstat or lp hang): the
+// printout waits for it until it is given up, and then fails with the reason
+// in words; it never goes to a PDF file instead. Given up by the user's Esc,
+// or, without a wait check, after the spooler's patience (here short).
+TEST(SilentSpooler, APrintoutNeverGoesElsewhereInstead) {
+  using std::chrono::milliseconds;
+  const milliseconds patience(300);
+  struct Case {
+    const char* what;
+    bool esc;  // a wait check that gives up after the patience, else none
+  };
+  for (const Case c : {Case{"Esc", true}, Case{"patience", false}}) {
+    SCOPED_TRACE(c.what);
+    FakeSpooler spooler;
+    spooler.hangs("lpstat");
+    TempDir data;
+    const WaitCheck check = c.esc ? escAfter(patience) : WaitCheck{};
+    auto start = Clock::now();
+    PrintDestination unset =
+        PrintDestination::fromSetting(std::nullopt, data.path, Paper::A4, check, patience);
+    EXPECT_GE(Clock::now() - start, patience) << "the wait ended before it was given up";
+    EXPECT_LT(Clock::now() - start, patience + std::chrono::seconds(5));
+    EXPECT_EQ(unset.kind(), Kind::SPOOLER_SILENT);
+    unset.setWaitCheck(c.esc ? escAfter(patience) : WaitCheck{});
+    EXPECT_EQ(unset.status(), 223);
+    EXPECT_EQ(printout(unset, "Brief\r\n\x0c"), dos::DEVICE_IO_ERROR);
+    EXPECT_EQ(
+        unset.takeNotes(),
+        (std::vector<std::string>{"Ausdruck abgebrochen: der Druckspooler antwortet nicht (lpstat -d)"}));
+    // The next printout asks again; the spooler now says it has no default printer.
+    spooler.lpstat("no system default destination");
+    EXPECT_EQ(printout(unset, "Brief\r\n\x0c"), dos::OK);
+    EXPECT_EQ(unset.kind(), Kind::PDF_DATA_DIRECTORY);
+    EXPECT_EQ(filesIn(data.path), std::vector<std::string>{"DRUCK001.PDF"});
+
+    spooler.hangs("lp");
+    PrintDestination queue = PrintDestination::fromSetting("lp:office", data.path);
+    queue.setSpoolerPatience(patience);
+    queue.setWaitCheck(c.esc ? escAfter(patience) : WaitCheck{});
+    start = Clock::now();
+    EXPECT_EQ(printout(queue, "Brief\r\n\x0c"), dos::DEVICE_IO_ERROR);
+    EXPECT_GE(Clock::now() - start, patience);
+    EXPECT_EQ(queue.takeNotes(),
+              (std::vector<std::string>{
+                  "Druckauftrag abgebrochen: die Druckerwarteschlange antwortet nicht (lp)"}));
+    PrintDestination raw = PrintDestination::fromSetting("lp-raw:office", data.path);
+    raw.setSpoolerPatience(patience);
+    raw.setWaitCheck(c.esc ? escAfter(patience) : WaitCheck{});
+    EXPECT_EQ(printout(raw, "Brief\r\n\x0c"), dos::DEVICE_IO_ERROR);
+    EXPECT_EQ(raw.takeNotes(),
+              (std::vector<std::string>{
+                  "Druckauftrag abgebrochen: die Druckerwarteschlange antwortet nicht (lp)"}));
+    EXPECT_EQ(filesIn(data.path), std::vector<std::string>{"DRUCK001.PDF"});
+  }
+}
+
+// With a wait check there is no time limit at all: only the check ends the wait.
+TEST(SilentSpooler, WithAWaitCheckTheWaitLastsUntilItGivesUp) {
+  FakeSpooler spooler;
+  spooler.hangs("lpstat");
+  TempDir data;
+  // The patience is far shorter than the wait: a limit would end the wait first.
+  const auto start = Clock::now();
+  PrintDestination unset =
+      PrintDestination::fromSetting(std::nullopt, data.path, Paper::A4,
+                                    escAfter(std::chrono::milliseconds(600)), std::chrono::milliseconds(50));
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(600));
+  EXPECT_EQ(unset.kind(), Kind::SPOOLER_SILENT);
+}
+
+// No spooler at all: no lpstat, or one without a default printer, and the
+// printouts go to DRUCKnnn.PDF in the data directory.
+TEST(SilentSpooler, WithoutASpoolerPrintoutsGoToTheDataDirectory) {
+  FakeSpooler spooler;  // no lpstat on PATH
+  TempDir data;
+  EXPECT_EQ(PrintDestination::fromSetting(std::nullopt, data.path).kind(), Kind::PDF_DATA_DIRECTORY);
+  spooler.lpstat("lpstat: No destinations added.");
+  EXPECT_EQ(PrintDestination::fromSetting(std::nullopt, data.path).kind(), Kind::PDF_DATA_DIRECTORY);
+}
+
 TEST(PdfSpooler, WithoutASpoolerThePrintoutFails) {
   FakeSpooler spooler;  // no lp on PATH
   PrintDestination destination(Kind::PDF_SPOOLER, "");

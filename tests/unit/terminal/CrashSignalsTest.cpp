@@ -443,24 +443,30 @@ TEST_F(ZpaprgPrinterWait, EscGivesUpTheWaitWithTheDeviceError) {
   EXPECT_NE(run.end(), -1);
 }
 
-TEST_F(ZpaprgPrinterWait, EscGivesUpAHangingSpoolerQuestionAndThePrintoutIsKept) {
+TEST_F(ZpaprgPrinterWait, EscGivesUpAHangingSpoolerQuestionAndNothingGoesElsewhere) {
   // Without ZPA_PRINTER the spooler is asked for its default printer at the
-  // first printout; an lpstat that never answers is given up with Esc, and
-  // the printout goes to a PDF file in the data directory.
+  // first printout; an lpstat that never answers is waited for until Esc,
+  // which ends the printout with the device error: it does not go to a PDF
+  // file in the data directory instead, and the reason is said at the end.
   ::unsetenv("ZPA_PRINTER");
   std::ofstream(tools.path / "lpstat") << "#!/bin/sh\nexec sleep 600\n";
   fs::permissions(tools.path / "lpstat", fs::perms::owner_all);
-  PtyRun run(dir.path);
+  PtyRun run(dir.path, dir.path / "stderr.txt");
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(printUntilTheWaitShows(run)) << run.output();
   const auto pressed = Clock::now();
+  const std::size_t waiting = run.output().size();
   run.type("\x1b");
-  const auto printed = [&] { return fs::exists(dir.path / "DRUCK001.PDF"); };
-  for (int i = 0; i < 500 && !printed(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_TRUE(printed()) << run.output();
+  ASSERT_TRUE(run.waitFor("Abbruch wegen Ger", waiting)) << run.output();
   EXPECT_LT(Clock::now() - pressed, std::chrono::seconds(2));
   ASSERT_EQ(::kill(run.pid(), SIGTERM), 0);
   EXPECT_NE(run.end(), -1);
+  EXPECT_FALSE(fs::exists(dir.path / "DRUCK001.PDF"));
+  std::ifstream in(dir.path / "stderr.txt");
+  const std::string errors((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(errors.find("zpaprg: Ausdruck abgebrochen: der Druckspooler antwortet nicht (lpstat -d)\n"),
+            std::string::npos)
+      << errors;
 }
 
 TEST_F(ZpaprgPrinterWait, AHangUpDuringTheWaitEndsTheProgramAtOnce) {
