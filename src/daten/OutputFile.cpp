@@ -105,6 +105,7 @@ bool OutputFile::open(std::string& problem, const std::optional<std::filesystem:
     problem = quoted(target_) + " ist für zPA dieselbe Datei wie die Eingabedatei " + quoted(*input);
     return false;
   }
+  if (exists && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) return openInPlace(problem);
   if (exists) {
     if (S_ISDIR(existing.st_mode)) {
       problem = quoted(target_) + " ist ein Verzeichnis";
@@ -146,6 +147,45 @@ bool OutputFile::open(std::string& problem, const std::optional<std::filesystem:
   return true;
 }
 
+bool OutputFile::openInPlace(std::string& problem) {
+  // A file put in the place of a pipe or a device would take its name (as
+  // root even /dev/full's): such a target is written into as it is, anything
+  // else that is no regular file is refused.
+  struct stat info {};
+  if (::stat(target_.c_str(), &info) != 0) {
+    problem = quoted(target_) + " ist ein Verweis ins Leere";
+    return false;
+  }
+  if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
+    problem = quoted(target_) +
+              " ist ein symbolischer Verweis; bitte die Datei selbst angeben (- für die Standardausgabe)";
+    return false;
+  }
+  if (!S_ISFIFO(info.st_mode) && !S_ISCHR(info.st_mode)) {
+    problem = quoted(target_) + " ist keine Datei, keine Pipe und kein Terminal";
+    return false;
+  }
+  // A pipe's writer waits for its reader, as the shell's redirection does.
+  PosixFile opened(::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  if (!opened.isOpen()) {
+    problem = quoted(target_) + " kann nicht geöffnet werden: " + std::strerror(errno);
+    return false;
+  }
+  // What was opened, not what was looked at: the name may have changed hands meanwhile.
+  if (::fstat(opened.fd(), &info) != 0 || (!S_ISFIFO(info.st_mode) && !S_ISCHR(info.st_mode))) {
+    problem = quoted(target_) + " hat sich beim Öffnen geändert";
+    return false;
+  }
+  stream_ = ::fdopen(opened.fd(), "wb");
+  if (stream_ == nullptr) {
+    problem = quoted(target_) + " kann nicht geöffnet werden: " + std::strerror(errno);
+    return false;
+  }
+  static_cast<void>(opened.release());  // the stream's now
+  inPlace_ = true;
+  return true;
+}
+
 bool OutputFile::commit(std::string& problem) {
   if (stream_ == nullptr) {
     problem = "nichts zu schreiben";
@@ -167,6 +207,8 @@ bool OutputFile::commit(std::string& problem) {
     discard();
     return false;
   }
+  // What went into a pipe or a device is gone; there is nothing to sync or name.
+  if (inPlace_) return true;
   // Synced, put in place and the directory synced; should the directory's
   // sync fail, the old file is back (or the new one gone) and that is reported.
   errno = 0;

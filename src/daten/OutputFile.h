@@ -3,7 +3,9 @@
 // hidden temporary name beside the target and takes the target's name only
 // when it is complete and on the disk (platform/FileReplacement.h). An
 // existing target is replaced only when that was asked for; a run that fails
-// leaves no file behind and the old one as it was.
+// leaves no file behind and the old one as it was. A named pipe or a character
+// device (a terminal, /dev/null, /dev/stdout) is written into as it is and
+// never replaced; a link to a file, a block device or a socket is refused.
 
 #include <cstdio>
 #include <filesystem>
@@ -40,6 +42,7 @@ class OutputFile {
   const std::filesystem::path& target() const { return target_; }
 
  private:
+  bool openInPlace(std::string& problem);
   void discard();
   std::filesystem::path target_;
   bool replace_;
@@ -48,6 +51,7 @@ class OutputFile {
   FileSystem* fs_ = &plain_;
   std::optional<FileReplacement> replacement_;
   std::FILE* stream_ = nullptr;
+  bool inPlace_ = false;  // a pipe or a device, written into as it is
   // Held from open to the end: no zPA program works in the target's directory meanwhile.
   DirectoryLock lock_;
 };

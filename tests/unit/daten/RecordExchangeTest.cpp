@@ -2,9 +2,14 @@
 // export then import gives the file back byte for byte, and every value that
 // does not fit is reported with its place.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <iostream>
 #include <string>
 
 #include "DatenFixture.h"
@@ -449,6 +454,61 @@ TEST_F(RecordExchange, TheOutputIsWrittenSafely) {
   EXPECT_EQ(run({"import", file("old.csv"), file("K.ADR")}), 1);
   EXPECT_EQ(read("K.ADR"), tools::demoFiles()[1].bytes);
   EXPECT_EQ(names(), (std::vector<std::string>{"K.ADR", "old.csv"}));
+}
+
+// A target that is no regular file is never renamed over: a named pipe and a
+// character device (made here, in the test's folder, as the real /dev/null and
+// /dev/full are, when the test may make devices) are written into as they are,
+// with --force or without; a link to a file is refused and stays a link.
+TEST_F(RecordExchange, APipeOrADeviceIsWrittenIntoAndNeverReplaced) {
+  write("K.ADR", tools::demoFiles()[1].bytes);
+  ASSERT_EQ(run({"export", file("K.ADR"), "-o", file("k.csv")}), 0) << err.str();
+  const std::string csv = read("k.csv");
+  const auto kind = [this](std::string_view name) {
+    struct stat info {};
+    return ::lstat(path(name).c_str(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+  };
+
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  for (const bool force : {true, false}) {
+    SCOPED_TRACE(force ? "pipe, --force" : "pipe");
+    // The reader is there first, so the export's open does not wait; the file
+    // is far smaller than what a pipe holds.
+    const int reader = ::open(path("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const int status = force ? run({"export", file("K.ADR"), "-o", file("pipe"), "--force"})
+                             : run({"export", file("K.ADR"), "-o", file("pipe")});
+    std::string received;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+      received.append(buffer, static_cast<std::size_t>(n));
+    ::close(reader);
+    EXPECT_EQ(status, 0) << err.str();
+    EXPECT_EQ(received, csv);
+    EXPECT_EQ(kind("pipe"), static_cast<mode_t>(S_IFIFO));
+  }
+
+  if (::mknod(path("null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0 &&
+      ::mknod(path("full").c_str(), S_IFCHR | 0666, ::makedev(1, 7)) == 0) {
+    EXPECT_EQ(run({"export", file("K.ADR"), "-o", file("null"), "--force"}), 0) << err.str();
+    EXPECT_EQ(kind("null"), static_cast<mode_t>(S_IFCHR));
+    // A device that takes nothing is a failed export, said as such.
+    EXPECT_EQ(run({"export", file("K.ADR"), "-o", file("full"), "--force"}), 1);
+    EXPECT_NE(err.str().find("„" + file("full") + "“ kann nicht geschrieben werden: "), std::string::npos)
+        << err.str();
+    EXPECT_EQ(kind("full"), static_cast<mode_t>(S_IFCHR));
+    std::filesystem::remove(path("null"));
+    std::filesystem::remove(path("full"));
+  } else {
+    std::cerr << "devices cannot be made here: only the pipe and the link are tried\n";
+  }
+
+  std::filesystem::create_symlink(path("k.csv"), path("link.csv"));
+  EXPECT_EQ(run({"export", file("K.ADR"), "-o", file("link.csv"), "--force"}), 1);
+  EXPECT_NE(err.str().find("„" + file("link.csv") + "“ ist ein symbolischer Verweis"), std::string::npos)
+      << err.str();
+  EXPECT_EQ(kind("link.csv"), static_cast<mode_t>(S_IFLNK));
+  EXPECT_EQ(names(), (std::vector<std::string>{"K.ADR", "k.csv", "link.csv", "pipe"}));
 }
 
 TEST_F(RecordExchange, NothingIsWrittenIntoADirectoryAProgramWorksIn) {
