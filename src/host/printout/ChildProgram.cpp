@@ -157,7 +157,14 @@ std::optional<std::string> captureOutput(const std::vector<std::string>& command
   return text;
 }
 
-int writeAll(int fd, std::span<const std::uint8_t> bytes, const WaitCheck& giveUp) {
+std::optional<std::chrono::milliseconds> spoolerPipePatience(const WaitCheck& giveUp,
+                                                             std::chrono::milliseconds patience) {
+  if (giveUp) return std::nullopt;
+  return patience;
+}
+
+int writeAll(int fd, std::span<const std::uint8_t> bytes, const WaitCheck& giveUp,
+             std::optional<std::chrono::milliseconds> patience) {
   sigset_t pipeSignal, previous;
   sigemptyset(&pipeSignal);
   sigaddset(&pipeSignal, SIGPIPE);
@@ -176,7 +183,7 @@ int writeAll(int fd, std::span<const std::uint8_t> bytes, const WaitCheck& giveU
     if (error == EINTR) continue;
     if (error == EAGAIN || error == EWOULDBLOCK) {
       // The printer is busy: wait for it, but not for ever.
-      if (Clock::now() - lastProgress >= DEVICE_PATIENCE || (giveUp && giveUp())) {
+      if ((patience && Clock::now() - lastProgress >= *patience) || (giveUp && giveUp())) {
         result = dos::DEVICE_TIMEOUT;
         break;
       }

@@ -18,7 +18,7 @@ namespace zpa {
 using Clock = std::chrono::steady_clock;
 
 // A printer (or a spooler's pipe) that takes no byte for this long has timed out.
-inline constexpr auto DEVICE_PATIENCE = std::chrono::seconds(30);
+inline constexpr std::chrono::milliseconds DEVICE_PATIENCE = std::chrono::seconds(30);
 
 // Asked every few milliseconds while a wait for a printer or a spooler's
 // program goes on; true gives the wait up (the user pressed Esc, a signal came).
@@ -60,9 +60,13 @@ std::optional<std::string> captureOutput(const std::vector<std::string>& command
                                          const WaitCheck& giveUp = {}, ChildEnd* end = nullptr);
 
 // Writes all bytes. A pipe whose reader has gone gives 57 instead of the
-// signal; a reader that takes nothing for DEVICE_PATIENCE, or a wait that
-// giveUp ends, has timed out (24).
-int writeAll(int fd, std::span<const std::uint8_t> bytes, const WaitCheck& giveUp = {});
+// signal; a reader that takes nothing for the patience (none: no limit), or a
+// wait that giveUp ends, has timed out (24).
+int writeAll(int fd, std::span<const std::uint8_t> bytes, const WaitCheck& giveUp = {},
+             std::optional<std::chrono::milliseconds> patience = DEVICE_PATIENCE);
+// The patience for a spooler's pipe: none with a wait check, else the one given.
+std::optional<std::chrono::milliseconds> spoolerPipePatience(const WaitCheck& giveUp,
+                                                             std::chrono::milliseconds patience);
 
 // A file in memory that takes a child's messages (its standard error), read
 // back afterwards. fd() is -1 when none could be made.

@@ -212,13 +212,16 @@ class PdfPrintouts::Document final : public PageSink, public ByteOutput {
     if (failed_) return false;
     if (buffer_.empty()) return true;
     errno = 0;
-    const int code = fd_ >= 0 ? writeAll(fd_, buffer_, owner_.giveUp_) : dos::DEVICE_IO_ERROR;
+    const auto patience = owner_.where_ == Where::SPOOLER
+                              ? spoolerPipePatience(owner_.giveUp_, owner_.patience_)
+                              : std::optional<std::chrono::milliseconds>(DEVICE_PATIENCE);
+    const int code = fd_ >= 0 ? writeAll(fd_, buffer_, owner_.giveUp_, patience) : dos::DEVICE_IO_ERROR;
     const int error = errno;
     buffer_.clear();
     if (code == dos::OK) return true;
     failed_ = true;
     if (owner_.where_ == Where::SPOOLER)
-      spoolerFailed();
+      spoolerFailed(code == dos::DEVICE_TIMEOUT);
     else
       owner_.note("Ausdruck nicht gespeichert: " + owner_.place_ + ": " +
                   (code == dos::DEVICE_TIMEOUT ? std::string("Zeitüberschreitung") : errorText(error)));
@@ -238,11 +241,13 @@ class PdfPrintouts::Document final : public PageSink, public ByteOutput {
     }
   }
 
-  void spoolerFailed() {
+  void spoolerFailed(bool silent) {
     // What the spooler said before it stopped reading stays in its message file.
     endSpoolerThenInput();
     const std::string said = messages_.text();
-    owner_.note("Druckauftrag abgelehnt" + (said.empty() ? std::string() : ": " + said));
+    owner_.note(silent
+                    ? std::string("Druckauftrag abgebrochen: die Druckerwarteschlange antwortet nicht (lp)")
+                    : "Druckauftrag abgelehnt" + (said.empty() ? std::string() : ": " + said));
   }
 
   bool handToSpooler() {

@@ -367,6 +367,17 @@ int PrintDestination::write(std::span<const std::uint8_t> bytes) {
   if (kind_ == Kind::RAW_SPOOLER && child_ < 0) {
     if (int code = startSpoolerJob(); code != dos::OK) return code;
   }
+  if (kind_ == Kind::RAW_SPOOLER) {
+    const int code = writeAll(fd_, bytes, giveUp_, spoolerPipePatience(giveUp_, patience_));
+    // A spooler that takes nothing is ended before its input, so that it
+    // never sees the end of half a job and submits it.
+    if (code == dos::DEVICE_TIMEOUT) {
+      if (child_ > 0) killChild(std::exchange(child_, -1));
+      ::close(std::exchange(fd_, -1));
+      note("Druckauftrag abgebrochen: die Druckerwarteschlange antwortet nicht (lp)");
+    }
+    return code;
+  }
   return writeAll(fd_, bytes, giveUp_);
 }
 

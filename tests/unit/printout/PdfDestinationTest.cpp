@@ -332,6 +332,37 @@ TEST(SilentSpooler, APrintoutNeverGoesElsewhereInstead) {
   }
 }
 
+// An lp that stops taking its job (a printout larger than a pipe holds) is
+// waited for in the same way, and its job is not handed over half.
+TEST(SilentSpooler, AnLpThatStopsTakingTheJobIsWaitedForInTheSameWay) {
+  const std::chrono::milliseconds patience(300);
+  std::string letter;
+  for (int page = 0; page < 300; ++page) {
+    for (int line = 0; line < 20; ++line)
+      letter +=
+          "Seite " + std::to_string(page) + " Zeile " + std::to_string(line) + std::string(60, 'x') + "\r\n";
+    letter += "\x0c";
+  }
+  for (const bool esc : {true, false}) {
+    SCOPED_TRACE(esc ? "Esc" : "patience");
+    FakeSpooler spooler;
+    spooler.hangs("lp");
+    for (const char* setting : {"lp:office", "lp-raw:office"}) {
+      SCOPED_TRACE(setting);
+      PrintDestination queue = PrintDestination::fromSetting(setting, ".");
+      queue.setSpoolerPatience(patience);
+      queue.setWaitCheck(esc ? escAfter(patience) : WaitCheck{});
+      const auto start = Clock::now();
+      EXPECT_NE(printout(queue, letter), dos::OK);
+      EXPECT_GE(Clock::now() - start, patience);
+      EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+      EXPECT_EQ(queue.takeNotes(),
+                (std::vector<std::string>{
+                    "Druckauftrag abgebrochen: die Druckerwarteschlange antwortet nicht (lp)"}));
+    }
+  }
+}
+
 // With a wait check there is no time limit at all: only the check ends the wait.
 TEST(SilentSpooler, WithAWaitCheckTheWaitLastsUntilItGivesUp) {
   FakeSpooler spooler;
