@@ -187,7 +187,9 @@ EmergencyOutcome writeEmergencyFile(Disk& disk, std::string_view bytes) {
     const long length = disk.length(handle);
     const int closed = disk.close(handle);
     const std::size_t kept = length > 0 ? static_cast<std::size_t>(length) : 0;
-    if (kept == 0 && !bytes.empty()) disk.remove(name);
+    // An empty file would pass for a rescued text; one that cannot even be
+    // removed is left to the failure that the outcome already reports.
+    if (kept == 0 && !bytes.empty()) static_cast<void>(disk.remove(name));
     std::array<char, EMERGENCY_NAME_SIZE> stored{};
     candidateName(n, stored);
     return outcomeOf(stored, std::min(kept, bytes.size()), bytes.size(),
