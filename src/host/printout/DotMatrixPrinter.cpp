@@ -83,8 +83,12 @@ int DotMatrixPrinter::advance() const {
   return cellWidth() + extraSpace_ * ((doubleWidth_ || lineDoubleWidth_) ? 2 : 1);
 }
 
-int DotMatrixPrinter::pageEnd() const {
-  return std::min(pageLength_, size_.height - TOP_EDGE - BOTTOM_EDGE) - bottomMargin_;
+int DotMatrixPrinter::formEnd() const {
+  return pageLength_ - bottomMargin_;
+}
+
+int DotMatrixPrinter::sheetEnd() const {
+  return size_.height - TOP_EDGE - BOTTOM_EDGE;
 }
 
 std::uint8_t DotMatrixPrinter::styleBits() const {
@@ -120,7 +124,7 @@ void DotMatrixPrinter::feed(std::span<const std::uint8_t> bytes, PageSink& sink)
   }
 }
 
-void DotMatrixPrinter::endOfData() {
+void DotMatrixPrinter::dropUnfinishedCommand() {
   parser_.end();
 }
 
@@ -292,7 +296,7 @@ bool DotMatrixPrinter::moveVertically(std::uint8_t command, std::span<const std:
       lineFeed(2 * p(0), sink);
       return true;
     case 'j':
-      y_ = std::max(0, y_ - 2 * p(0));
+      y_ = std::max(sheetTop_, y_ - 2 * p(0));  // not back onto a sheet already out
       lineStart_ = page_.glyphs.size();
       return true;
     case 'C':
@@ -401,11 +405,16 @@ void DotMatrixPrinter::print(std::uint8_t byte, PageSink& sink) {
     x_ = leftMargin_;
     lineFeed(lineSpacing_, sink);
   }
-  if (y_ > 0 && y_ + CELL_HEIGHT > pageEnd()) eject(sink);
+  // A line that starts just above the end but would not fit moves on.
+  if (y_ > 0 && y_ + CELL_HEIGHT > formEnd())
+    nextForm(sink);
+  else if (y_ > sheetTop_ && y_ - sheetTop_ + CELL_HEIGHT > sheetEnd())
+    nextSheet(sink);
   if (page_.glyphs.size() < MAX_GLYPHS_PER_PAGE) {
     std::uint8_t style = styleBits();
     if (italic) style |= glyph_style::ITALIC;
-    page_.glyphs.push_back(PrintedGlyph{LEFT_EDGE + x_, TOP_EDGE + y_, printedCharacter(byte, characterSet_),
+    page_.glyphs.push_back(PrintedGlyph{LEFT_EDGE + x_, TOP_EDGE + y_ - sheetTop_,
+                                        printedCharacter(byte, characterSet_),
                                         static_cast<std::uint16_t>(width), style});
   }
   x_ += advance();
@@ -414,15 +423,19 @@ void DotMatrixPrinter::print(std::uint8_t byte, PageSink& sink) {
 void DotMatrixPrinter::lineFeed(int distance, PageSink& sink) {
   y_ += distance;
   lineStart_ = page_.glyphs.size();
-  // A feed to the end of the page goes on to the next one; a line that
-  // starts just above the end but would not fit moves there when it prints.
-  if (y_ >= pageEnd()) eject(sink);
+  // A feed to the end of the form goes on to the next one; to the end of the
+  // sheet, on to a further sheet of the form. A line that starts just above
+  // the end but would not fit moves there when it prints.
+  if (y_ >= formEnd())
+    nextForm(sink);
+  else if (y_ - sheetTop_ >= sheetEnd())
+    nextSheet(sink);
 }
 
 void DotMatrixPrinter::formFeed(PageSink& sink) {
   x_ = leftMargin_;
   lineDoubleWidth_ = false;
-  eject(sink);
+  nextForm(sink);
 }
 
 void DotMatrixPrinter::verticalTab(PageSink& sink) {
@@ -439,7 +452,7 @@ void DotMatrixPrinter::verticalTab(PageSink& sink) {
       return;
     }
   }
-  eject(sink);
+  nextForm(sink);
 }
 
 void DotMatrixPrinter::horizontalTab() {
@@ -452,11 +465,17 @@ void DotMatrixPrinter::horizontalTab() {
   }
 }
 
-void DotMatrixPrinter::eject(PageSink& sink) {
+void DotMatrixPrinter::nextForm(PageSink& sink) {
+  nextSheet(sink);
+  y_ = 0;
+  sheetTop_ = 0;
+}
+
+void DotMatrixPrinter::nextSheet(PageSink& sink) {
   sink.takePage(page_);
   page_.glyphs.clear();
   lineStart_ = 0;
-  y_ = 0;
+  sheetTop_ = y_;
 }
 
 }  // namespace zpa

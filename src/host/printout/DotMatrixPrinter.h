@@ -4,6 +4,8 @@
 // come. It keeps its state between them as the real one does (pitch, faces,
 // margins, tab stops, character set, the position on the sheet) and lays the
 // characters out on sheets; a sheet goes to a PageSink when it is ejected.
+// Each form (the page length of ESC C) starts on a sheet of its own; what a
+// form longer than the sheet holds past the sheet's end goes on further sheets.
 //
 // Every byte is taken: EscpParser cuts the stream into commands, a command
 // this model knows changes the state, any other is consumed with its
@@ -44,10 +46,10 @@ class DotMatrixPrinter {
   void feed(std::span<const std::uint8_t> bytes, PageSink& sink);
   // The sheet being printed on, not yet ejected.
   const PrintedPage& currentPage() const { return page_; }
-  // The end of one printout or control string: a sequence still waiting for
-  // its parameters or data is dropped, so that a cut-off control string does
-  // not swallow the next printout. Everything else stays as it is.
-  void endOfData();
+  // A sequence still waiting for its parameters or data is dropped (a
+  // printout begins: a cut-off control string must not swallow it).
+  // Everything else stays as it is.
+  void dropUnfinishedCommand();
   // Ejects the current sheet when something is printed on it (the form-feed
   // key on the printer's panel). True when a sheet came out.
   bool ejectPrinted(PageSink& sink);
@@ -69,13 +71,15 @@ class DotMatrixPrinter {
   void formFeed(PageSink& sink);
   void verticalTab(PageSink& sink);
   void horizontalTab();
-  void eject(PageSink& sink);
+  void nextForm(PageSink& sink);
+  void nextSheet(PageSink& sink);
   void reset();
 
   int cellWidth() const;   // the character cell at the current pitch and width
   int pitchWidth() const;  // the same without double width: the unit of margins
   int advance() const;     // cell plus the extra space between characters
-  int pageEnd() const;     // the last position a line may reach, from the top of form
+  int formEnd() const;     // the last position a line may reach, from the top of form
+  int sheetEnd() const;    // the same on one sheet
   std::uint8_t styleBits() const;
 
   Paper paper_;
@@ -88,6 +92,9 @@ class DotMatrixPrinter {
   // Printer state.
   int x_ = 0;  // from the left end of the line
   int y_ = 0;  // from the top of form
+  // Where the sheet being printed on begins, from the top of form: 0 but on
+  // the further sheets of a form longer than the sheet.
+  int sheetTop_ = 0;
   int pitch_ = 10;
   bool condensed_ = false;
   bool doubleWidth_ = false;
