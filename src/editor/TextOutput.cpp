@@ -18,7 +18,7 @@ void TextOutput::printText(std::string_view jobName) {
   pc_.console.locate(25, 1);
   pc_.console.print(cp437("Drucken  : Ich drucke Ihren Text."));
 
-  if (int code = pc_.printer.open(jobName); code != dos::OK) {
+  if (int code = pc_.printer.open(PrinterJob::PRINTOUT, jobName); code != dos::OK) {
     errors_.errorHandler(code, Region::OTHER);
     return;
   }

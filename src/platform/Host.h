@@ -29,6 +29,10 @@ struct Input {
   std::optional<std::string> paste;
 };
 
+// What the printer channel is opened for: a printout of a text, or a control
+// string of DRUCKER.ZPA.
+enum class PrinterJob : std::uint8_t { PRINTOUT, CONTROL_STRING };
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -59,8 +63,9 @@ class Host {
   virtual int writePrinter(std::span<const std::uint8_t> bytes) = 0;
   // The printer channel is opened for one printout or control string and closed after it.
   // closePrinter: 0, or a DOS error code when the bytes could not be handed over (a spooler job).
-  // jobName: the text file a printout comes from (CP437), empty for a control string.
-  virtual int openPrinter(std::string_view /*jobName*/) { return 0; }
+  // jobName: the text file a printout comes from (CP437), empty for a control
+  // string or a text without a name.
+  virtual int openPrinter(PrinterJob /*job*/, std::string_view /*jobName*/) { return 0; }
   virtual int closePrinter() { return 0; }
   // After closePrinter: where the printout went, in words for the user (CP437,
   // at most width characters), where that is news: a PDF file or a spooler's

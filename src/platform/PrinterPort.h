@@ -13,7 +13,7 @@ class PrinterPort {
   explicit PrinterPort(Host& host) : host_(host) {}
   int status(int port) { return host_.printerStatus(port); }
   // jobName names the printout for a print queue: its text file, or empty.
-  int open(std::string_view jobName = {}) { return host_.openPrinter(jobName); }
+  int open(PrinterJob job, std::string_view jobName = {}) { return host_.openPrinter(job, jobName); }
   // 0 or a DOS error code (the printout could not be handed over).
   int close() { return host_.closePrinter(); }
   // Where the printout just closed went, in words (see Host::printoutDelivered); often empty.

@@ -82,7 +82,7 @@ void PrinterControl::sendPrinterCode(int n) {
   if (n < 1 || n > PRINTER_CODE_COUNT) return;
   if (!waitForPrinterReady()) return;
   const std::string& bytes = printerSetup.printerCodes[static_cast<std::size_t>(n - 1)];
-  int code = pc_.printer.open();
+  int code = pc_.printer.open(PrinterJob::CONTROL_STRING);
   if (code == dos::OK) {
     code = pc_.printer.write(bytes);
     // A print spooler takes the job when the channel closes.

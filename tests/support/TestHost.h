@@ -68,7 +68,7 @@ class TestHost : public Host {
     events.push_back("date " + std::to_string(y) + "-" + std::to_string(m) + "-" + std::to_string(d));
   }
   int printerStatus(int) override { return status; }
-  int openPrinter(std::string_view) override {
+  int openPrinter(PrinterJob, std::string_view) override {
     ++printerOpens;
     return 0;
   }

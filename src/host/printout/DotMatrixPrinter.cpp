@@ -3,115 +3,37 @@
 #include <algorithm>
 #include <utility>
 
-#include "codepage/Cp437.h"
+#include "host/printout/PrinterCharacters.h"
 
 namespace zpa {
 
 namespace {
 
-constexpr std::uint8_t ESC = 27;
 constexpr int DEFAULT_LINE_SPACING = UNITS_PER_INCH / 6;
 constexpr int DEFAULT_TAB_EVERY = 8;  // characters
 
-// The twelve bytes the international character sets replace, and their
-// characters in USA (0), France, Germany, UK, Denmark I, Sweden, Italy,
-// Spain I, Japan, Norway, Denmark II, Spain II and Latin America (12).
-// The byte zPA stores "§" in (its own character table shows byte 21 as "§").
-// To a dot-matrix printer it is a control code without a meaning, which would
-// make the sign vanish from every printed letter; the virtual printer prints it.
-constexpr std::uint8_t SECTION_SIGN = 0x15;
-constexpr std::array<std::uint8_t, 12> NATIONAL_BYTES = {0x23, 0x24, 0x40, 0x5B, 0x5C, 0x5D,
-                                                         0x5E, 0x60, 0x7B, 0x7C, 0x7D, 0x7E};
-constexpr std::array<std::array<char32_t, 12>, 13> NATIONAL_SETS = {{
-    {U'#', U'$', U'@', U'[', U'\\', U']', U'^', U'`', U'{', U'|', U'}', U'~'},
-    {U'#', U'$', U'à', U'°', U'ç', U'§', U'^', U'`', U'é', U'ù', U'è', U'¨'},
-    {U'#', U'$', U'§', U'Ä', U'Ö', U'Ü', U'^', U'`', U'ä', U'ö', U'ü', U'ß'},
-    {U'£', U'$', U'@', U'[', U'\\', U']', U'^', U'`', U'{', U'|', U'}', U'~'},
-    {U'#', U'$', U'@', U'Æ', U'Ø', U'Å', U'^', U'`', U'æ', U'ø', U'å', U'~'},
-    {U'#', U'¤', U'É', U'Ä', U'Ö', U'Å', U'Ü', U'é', U'ä', U'ö', U'å', U'ü'},
-    {U'#', U'$', U'@', U'°', U'\\', U'é', U'^', U'ù', U'à', U'ò', U'è', U'ì'},
-    {U'₧', U'$', U'@', U'¡', U'Ñ', U'¿', U'^', U'`', U'¨', U'ñ', U'}', U'~'},
-    {U'#', U'$', U'@', U'[', U'¥', U']', U'^', U'`', U'{', U'|', U'}', U'~'},
-    {U'#', U'¤', U'É', U'Æ', U'Ø', U'Å', U'Ü', U'é', U'æ', U'ø', U'å', U'ü'},
-    {U'#', U'$', U'É', U'Æ', U'Ø', U'Å', U'Ü', U'é', U'æ', U'ø', U'å', U'ü'},
-    {U'#', U'$', U'á', U'¡', U'Ñ', U'¿', U'é', U'`', U'í', U'ñ', U'ó', U'ú'},
-    {U'#', U'$', U'á', U'¡', U'Ñ', U'¿', U'é', U'ü', U'í', U'ñ', U'ó', U'ú'},
-}};
-
-// How many parameter bytes follow an ESC command; commands with data or a
-// list after their parameters continue in execute().
-std::size_t parameterCount(std::uint8_t command) {
-  switch (command) {
-    case '-':
-    case '!':
-    case '3':
-    case 'A':
-    case '+':
-    case 'J':
-    case 'j':
-    case 'x':
-    case 'k':
-    case 't':
-    case 'R':
-    case 'W':
-    case 'w':
-    case 'S':
-    case 'q':
-    case 'r':
-    case 'U':
-    case 's':
-    case 'i':
-    case 0x19:
-    case 'l':
-    case 'Q':
-    case 'N':
-    case 'a':
-    case ' ':
-    case '/':
-    case 'm':
-    case 'I':
-    case '%':
-    case 'p':
-    case 'C':
-    case 'b':
-      return 1;
-    case '$':
-    case '\\':
-    case 'c':
-    case '?':
-    case 'e':
-    case 'f':
-    case 'K':
-    case 'L':
-    case 'Y':
-    case 'Z':
-      return 2;
-    case 'X':
-    case ':':
-    case '(':
-    case '*':
-    case '^':
-    case '&':
-      return 3;
-    case '.':
-      return 6;
-    default:
-      return 0;
-  }
-}
-
-// Bytes per column of a bit image in ESC * mode m.
-std::uint32_t bytesPerColumn(std::uint8_t mode) {
-  if (mode >= 64) return 6;
-  if (mode >= 32) return 3;
-  return 1;
-}
+// The bits of ESC ! n, the master select.
+namespace master_select {
+constexpr std::uint8_t ELITE = 1;  // 12 cpi, else 10
+// Bit 1 (2), proportional spacing, prints at fixed pitch.
+constexpr std::uint8_t CONDENSED = 4;
+constexpr std::uint8_t BOLD = 8;
+constexpr std::uint8_t DOUBLE_STRIKE = 16;
+constexpr std::uint8_t DOUBLE_WIDTH = 32;
+constexpr std::uint8_t ITALIC = 64;
+constexpr std::uint8_t UNDERLINE = 128;
+}  // namespace master_select
 
 // The on/off parameter of a switch: 0 or '0' off, 1 or '1' on, else nothing.
 int switchValue(std::uint8_t n) {
   if (n == 0 || n == '0') return 0;
   if (n == 1 || n == '1') return 1;
   return -1;
+}
+
+// The parser gives each command its full count; a missing one reads as 0.
+std::uint8_t parameterOf(std::span<const std::uint8_t> parameters, std::size_t i) {
+  return i < parameters.size() ? parameters[i] : 0;
 }
 
 std::uint32_t word(std::uint8_t low, std::uint8_t high) {
@@ -161,8 +83,12 @@ int DotMatrixPrinter::advance() const {
   return cellWidth() + extraSpace_ * ((doubleWidth_ || lineDoubleWidth_) ? 2 : 1);
 }
 
-int DotMatrixPrinter::pageEnd() const {
-  return std::min(pageLength_, size_.height - TOP_EDGE - BOTTOM_EDGE) - bottomMargin_;
+int DotMatrixPrinter::formEnd() const {
+  return pageLength_ - bottomMargin_;
+}
+
+int DotMatrixPrinter::sheetEnd() const {
+  return size_.height - TOP_EDGE - BOTTOM_EDGE;
 }
 
 std::uint8_t DotMatrixPrinter::styleBits() const {
@@ -176,110 +102,36 @@ std::uint8_t DotMatrixPrinter::styleBits() const {
   return s;
 }
 
-char32_t DotMatrixPrinter::characterOf(std::uint8_t byte) const {
-  if (byte >= 0x80 || byte == SECTION_SIGN) return cp437ToUnicode(byte);
-  const auto* at = std::find(NATIONAL_BYTES.begin(), NATIONAL_BYTES.end(), byte);
-  if (at != NATIONAL_BYTES.end())
-    return NATIONAL_SETS[static_cast<std::size_t>(characterSet_)]
-                        [static_cast<std::size_t>(at - NATIONAL_BYTES.begin())];
-  return byte;
-}
-
 void DotMatrixPrinter::feed(std::span<const std::uint8_t> bytes, PageSink& sink) {
-  for (std::uint8_t byte : bytes) take(byte, sink);
+  for (std::uint8_t byte : bytes) {
+    const EscpItem item = parser_.take(byte);
+    switch (item.kind) {
+      case EscpItem::Kind::NOTHING:
+        break;
+      case EscpItem::Kind::CHARACTER:
+        print(item.code, sink);
+        break;
+      case EscpItem::Kind::CONTROL:
+        control(item.code, sink);
+        break;
+      case EscpItem::Kind::COMMAND:
+        execute(item.code, item.parameters, sink);
+        break;
+      case EscpItem::Kind::TAB_STOP:
+        setTabStop(item.code, item.parameters[0]);
+        break;
+    }
+  }
 }
 
-void DotMatrixPrinter::endOfData() {
-  mode_ = Mode::TEXT;
-  afterSkip_ = Mode::TEXT;
-  skip_ = 0;
-  have_ = 0;
+void DotMatrixPrinter::dropUnfinishedCommand() {
+  parser_.end();
 }
 
 bool DotMatrixPrinter::ejectPrinted(PageSink& sink) {
   if (page_.glyphs.empty()) return false;
   formFeed(sink);
   return true;
-}
-
-void DotMatrixPrinter::startSkip(std::uint32_t bytes) {
-  skip_ = bytes;
-  mode_ = skip_ > 0 ? Mode::SKIP : Mode::TEXT;
-}
-
-void DotMatrixPrinter::take(std::uint8_t byte, PageSink& sink) {
-  switch (mode_) {
-    case Mode::TEXT:
-      if (byte == ESC) {
-        mode_ = Mode::ESCAPE;
-      } else if (byte < 0x20) {
-        control(byte, sink);
-      } else {
-        print(byte, sink);
-      }
-      return;
-    case Mode::ESCAPE:
-      startCommand(byte);
-      if (mode_ == Mode::TEXT) execute(sink);
-      return;
-    case Mode::PARAMETERS:
-      parameters_[have_++] = byte;
-      if (have_ == need_) {
-        mode_ = Mode::TEXT;
-        execute(sink);
-      }
-      return;
-    case Mode::SKIP:
-      if (--skip_ == 0) mode_ = std::exchange(afterSkip_, Mode::TEXT);
-      return;
-    case Mode::TAB_LIST:
-    case Mode::VERTICAL_TAB_LIST:
-      takeTabByte(byte, mode_ == Mode::VERTICAL_TAB_LIST);
-      return;
-    case Mode::CHANNEL_LIST:
-      // Vertical tabs of a channel: up to 16 values, ended by NUL.
-      if (byte == 0 || ++listCount_ >= MAX_VERTICAL_TABS) mode_ = Mode::TEXT;
-      return;
-    case Mode::USER_CHARACTER:
-      // Each character: three header bytes (left space, width, right space),
-      // then three bytes per column of its width.
-      parameters_[have_++] = byte;
-      if (have_ == 3) {
-        have_ = 0;
-        const Mode next = --userCharactersLeft_ > 0 ? Mode::USER_CHARACTER : Mode::TEXT;
-        const std::uint32_t data = 3u * parameters_[1];
-        if (data > 0) {
-          skip_ = data;
-          afterSkip_ = next;
-          mode_ = Mode::SKIP;
-        } else {
-          mode_ = next;
-        }
-      }
-      return;
-    case Mode::RASTER_COUNT:
-      // Run-length coded raster: a count byte, then that many literal bytes or
-      // one byte that stands for a run.
-      if (byte < 128) {
-        skip_ = static_cast<std::uint32_t>(byte) + 1;
-        mode_ = Mode::RASTER_LITERAL;
-      } else {
-        skip_ = 257u - byte;
-        mode_ = Mode::RASTER_REPEAT;
-      }
-      return;
-    case Mode::RASTER_LITERAL:
-      --rasterLeft_;
-      if (rasterLeft_ == 0)
-        mode_ = Mode::TEXT;
-      else if (--skip_ == 0)
-        mode_ = Mode::RASTER_COUNT;
-      return;
-    case Mode::RASTER_REPEAT:
-      rasterLeft_ -= std::min(rasterLeft_, skip_);
-      mode_ = rasterLeft_ == 0 ? Mode::TEXT : Mode::RASTER_COUNT;
-      return;
-  }
 }
 
 void DotMatrixPrinter::control(std::uint8_t byte, PageSink& sink) {
@@ -329,147 +181,153 @@ void DotMatrixPrinter::control(std::uint8_t byte, PageSink& sink) {
   }
 }
 
-void DotMatrixPrinter::startCommand(std::uint8_t command) {
-  command_ = command;
-  have_ = 0;
-  need_ = parameterCount(command);
-  listCount_ = 0;
-  listLast_ = -1;
-  if (command == 'D' || command == 'B') {
-    // The list replaces every stop set before; NUL alone clears them.
-    (command == 'D' ? tabCount_ : verticalTabCount_) = 0;
-    mode_ = command == 'D' ? Mode::TAB_LIST : Mode::VERTICAL_TAB_LIST;
-  } else {
-    mode_ = need_ == 0 ? Mode::TEXT : Mode::PARAMETERS;
+void DotMatrixPrinter::setTabStop(std::uint8_t list, std::uint8_t stop) {
+  if (list == 'B') {
+    if (verticalTabCount_ < MAX_VERTICAL_TABS)
+      verticalTabs_[static_cast<std::size_t>(verticalTabCount_++)] = stop * lineSpacing_;
+  } else if (tabCount_ < MAX_TABS) {
+    tabs_[static_cast<std::size_t>(tabCount_++)] = stop * advance();
   }
 }
 
-void DotMatrixPrinter::takeTabByte(std::uint8_t byte, bool vertical) {
-  // A NUL, or a stop not past the one before, ends the list.
-  if (byte == 0 || static_cast<int>(byte) <= listLast_) {
-    mode_ = Mode::TEXT;
+void DotMatrixPrinter::execute(std::uint8_t command, std::span<const std::uint8_t> parameters,
+                               PageSink& sink) {
+  if (command == '@') {
+    reset();
     return;
   }
-  listLast_ = byte;
-  if (vertical)
-    verticalTabs_[static_cast<std::size_t>(verticalTabCount_++)] = byte * lineSpacing_;
-  else
-    tabs_[static_cast<std::size_t>(tabCount_++)] = byte * advance();
-  if (++listCount_ >= (vertical ? MAX_VERTICAL_TABS : MAX_TABS)) mode_ = Mode::TEXT;
+  // Anything else is consumed with its parameters and without effect here:
+  // NLQ and draft, typefaces, proportional spacing, double height, colour,
+  // paper handling, justification, bit images, user-defined characters,
+  // unknown commands.
+  if (setFace(command, parameters)) return;
+  if (moveVertically(command, parameters, sink)) return;
+  if (moveAcross(command, parameters)) return;
+  chooseCharacters(command, parameters);
 }
 
-void DotMatrixPrinter::execute(PageSink& sink) {
-  const auto p = [this](std::size_t i) { return parameters_[i]; };
-  switch (command_) {
-    case '@':
-      reset();
-      break;
+// Pitch, width and faces.
+bool DotMatrixPrinter::setFace(std::uint8_t command, std::span<const std::uint8_t> parameters) {
+  const auto p = [parameters](std::size_t i) { return parameterOf(parameters, i); };
+  switch (command) {
     case 'E':
-      bold_ = true;
-      break;
     case 'F':
-      bold_ = false;
-      break;
+      bold_ = command == 'E';
+      return true;
     case 'G':
-      doubleStrike_ = true;
-      break;
     case 'H':
-      doubleStrike_ = false;
-      break;
+      doubleStrike_ = command == 'G';
+      return true;
     case '4':
-      italic_ = true;
-      break;
     case '5':
-      italic_ = false;
-      break;
+      italic_ = command == '4';
+      return true;
     case '-':
       if (int v = switchValue(p(0)); v >= 0) underline_ = v == 1;
-      break;
+      return true;
     case 'W':
       if (int v = switchValue(p(0)); v >= 0) doubleWidth_ = v == 1;
-      break;
+      return true;
     case '!': {
+      namespace ms = master_select;
       const std::uint8_t n = p(0);
-      pitch_ = (n & 1) ? 12 : 10;
-      condensed_ = (n & 4) != 0;
-      bold_ = (n & 8) != 0;
-      doubleStrike_ = (n & 16) != 0;
-      doubleWidth_ = (n & 32) != 0;
-      italic_ = (n & 64) != 0;
-      underline_ = (n & 128) != 0;
-      break;
+      pitch_ = (n & ms::ELITE) ? 12 : 10;
+      condensed_ = (n & ms::CONDENSED) != 0;
+      bold_ = (n & ms::BOLD) != 0;
+      doubleStrike_ = (n & ms::DOUBLE_STRIKE) != 0;
+      doubleWidth_ = (n & ms::DOUBLE_WIDTH) != 0;
+      italic_ = (n & ms::ITALIC) != 0;
+      underline_ = (n & ms::UNDERLINE) != 0;
+      return true;
     }
     case 'P':
       pitch_ = 10;
-      break;
+      return true;
     case 'M':
       pitch_ = 12;
-      break;
+      return true;
     case 'g':
       pitch_ = 15;
-      break;
-    case 0x0F:
+      return true;
+    case 0x0F:  // ESC SI
       condensed_ = true;
-      break;
-    case 0x0E:
+      return true;
+    case 0x0E:  // ESC SO
       lineDoubleWidth_ = true;
-      break;
+      return true;
     case 'S':
       if (int v = switchValue(p(0)); v >= 0) script_ = v == 0 ? 1 : 2;
-      break;
+      return true;
     case 'T':
       script_ = 0;
-      break;
+      return true;
     case ' ':
-      extraSpace_ = 2 * p(0);
-      break;  // n/180 inch
+      extraSpace_ = 2 * p(0);  // n/180 inch
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Line spacing, the page and its margins, feeds.
+bool DotMatrixPrinter::moveVertically(std::uint8_t command, std::span<const std::uint8_t> parameters,
+                                      PageSink& sink) {
+  const auto p = [parameters](std::size_t i) { return parameterOf(parameters, i); };
+  switch (command) {
     case '0':
       lineSpacing_ = UNITS_PER_INCH / 8;
-      break;
+      return true;
     case '1':
       lineSpacing_ = 7 * UNITS_PER_INCH / 72;
-      break;
+      return true;
     case '2':
       lineSpacing_ = DEFAULT_LINE_SPACING;
-      break;
+      return true;
     case '3':
-      lineSpacing_ = 2 * p(0);
-      break;  // n/180 inch
+      lineSpacing_ = 2 * p(0);  // n/180 inch
+      return true;
     case 'A':
-      lineSpacing_ = 6 * p(0);
-      break;  // n/60 inch
+      lineSpacing_ = 6 * p(0);  // n/60 inch
+      return true;
     case '+':
-      lineSpacing_ = p(0);
-      break;  // n/360 inch
+      lineSpacing_ = p(0);  // n/360 inch
+      return true;
     case 'J':
       lineFeed(2 * p(0), sink);
-      break;
+      return true;
     case 'j':
-      y_ = std::max(0, y_ - 2 * p(0));
+      y_ = std::max(sheetTop_, y_ - 2 * p(0));  // not back onto a sheet already out
       lineStart_ = page_.glyphs.size();
-      break;
+      return true;
     case 'C':
-      if (have_ == 1 && p(0) == 0) {
-        // ESC C NUL n: the length in inches follows.
-        need_ = 2;
-        mode_ = Mode::PARAMETERS;
-        return;
-      }
-      // A page length of nothing (n lines of spacing 0) is refused.
-      if (have_ == 1 && p(0) <= 127 && lineSpacing_ > 0) {
+      // n lines, or 0 and n inches. A page length of nothing (n lines of
+      // spacing 0) is refused.
+      if (parameters.size() == 1 && p(0) <= 127 && lineSpacing_ > 0) {
         pageLength_ = p(0) * lineSpacing_;
         bottomMargin_ = 0;
-      } else if (have_ == 2 && p(1) >= 1 && p(1) <= 22) {
+      } else if (parameters.size() == 2 && p(1) >= 1 && p(1) <= 22) {
         pageLength_ = p(1) * UNITS_PER_INCH;
         bottomMargin_ = 0;
       }
-      break;
+      return true;
     case 'N':
       if (p(0) >= 1 && p(0) * lineSpacing_ < pageLength_) bottomMargin_ = p(0) * lineSpacing_;
-      break;
+      return true;
     case 'O':
       bottomMargin_ = 0;
-      break;
+      return true;
+    case 'B':  // the vertical tab stops follow
+      verticalTabCount_ = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Margins, positions and tab stops on the line.
+bool DotMatrixPrinter::moveAcross(std::uint8_t command, std::span<const std::uint8_t> parameters) {
+  const auto p = [parameters](std::size_t i) { return parameterOf(parameters, i); };
+  switch (command) {
     case 'l': {
       const int margin = p(0) * pitchWidth();
       if (margin + pitchWidth() <= rightMargin_) {
@@ -477,7 +335,7 @@ void DotMatrixPrinter::execute(PageSink& sink) {
         leftMargin_ = margin;
         if (atLineStart || x_ < leftMargin_) x_ = leftMargin_;
       }
-      break;
+      return true;
     }
     case 'Q': {
       const int margin = p(0) * pitchWidth();
@@ -485,73 +343,47 @@ void DotMatrixPrinter::execute(PageSink& sink) {
         rightMargin_ = margin;
         x_ = std::min(x_, rightMargin_);
       }
-      break;
+      return true;
     }
     case '$': {
       const int at = leftMargin_ + 6 * static_cast<int>(word(p(0), p(1)));  // n/60 inch
       if (at <= rightMargin_) x_ = at;
-      break;
+      return true;
     }
     case '\\': {
       const int at = x_ + 2 * static_cast<std::int16_t>(word(p(0), p(1)));  // n/180 inch
       if (at >= leftMargin_ && at <= rightMargin_) x_ = at;
-      break;
+      return true;
     }
+    case 'D':  // the tab stops follow
+      tabCount_ = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The character set and table, and the eighth bit.
+bool DotMatrixPrinter::chooseCharacters(std::uint8_t command, std::span<const std::uint8_t> parameters) {
+  const auto p = [parameters](std::size_t i) { return parameterOf(parameters, i); };
+  switch (command) {
     case 'R':
-      if (p(0) < NATIONAL_SETS.size()) characterSet_ = p(0);
-      break;
+      if (p(0) < CHARACTER_SET_COUNT) characterSet_ = p(0);
+      return true;
     case 't':
       italicTable_ = p(0) == 0 || p(0) == '0';
-      break;
+      return true;
     case '=':
       highBit_ = 0;
-      break;
+      return true;
     case '>':
       highBit_ = 1;
-      break;
+      return true;
     case '#':
       highBit_ = -1;
-      break;
-    case '(':
-      startSkip(word(p(1), p(2)));
-      break;
-    case '*':
-      startSkip(word(p(1), p(2)) * bytesPerColumn(p(0)));
-      break;
-    case 'K':
-    case 'L':
-    case 'Y':
-    case 'Z':
-      startSkip(word(p(0), p(1)));
-      break;
-    case '^':
-      startSkip(2 * word(p(1), p(2)));
-      break;
-    case '.': {
-      const std::uint32_t bytes = p(3) * ((word(p(4), p(5)) + 7) / 8);
-      if (p(0) == 0) {
-        startSkip(bytes);
-      } else if (p(0) == 1 && bytes > 0) {
-        rasterLeft_ = bytes;
-        mode_ = Mode::RASTER_COUNT;
-      }
-      break;
-    }
-    case '&':
-      if (p(2) >= p(1)) {
-        userCharactersLeft_ = static_cast<std::uint32_t>(p(2) - p(1)) + 1;
-        have_ = 0;
-        mode_ = Mode::USER_CHARACTER;
-      }
-      break;
-    case 'b':
-      mode_ = Mode::CHANNEL_LIST;
-      break;
+      return true;
     default:
-      // Consumed with its parameters and without effect here: NLQ and draft,
-      // typefaces, proportional spacing, double height, colour, paper
-      // handling, justification, user-defined sets, unknown commands.
-      break;
+      return false;
   }
 }
 
@@ -573,11 +405,16 @@ void DotMatrixPrinter::print(std::uint8_t byte, PageSink& sink) {
     x_ = leftMargin_;
     lineFeed(lineSpacing_, sink);
   }
-  if (y_ > 0 && y_ + CELL_HEIGHT > pageEnd()) eject(sink);
+  // A line that starts just above the end but would not fit moves on.
+  if (y_ > 0 && y_ + CELL_HEIGHT > formEnd())
+    nextForm(sink);
+  else if (y_ > sheetTop_ && y_ - sheetTop_ + CELL_HEIGHT > sheetEnd())
+    nextSheet(sink);
   if (page_.glyphs.size() < MAX_GLYPHS_PER_PAGE) {
     std::uint8_t style = styleBits();
     if (italic) style |= glyph_style::ITALIC;
-    page_.glyphs.push_back(PrintedGlyph{LEFT_EDGE + x_, TOP_EDGE + y_, characterOf(byte),
+    page_.glyphs.push_back(PrintedGlyph{LEFT_EDGE + x_, TOP_EDGE + y_ - sheetTop_,
+                                        printedCharacter(byte, characterSet_),
                                         static_cast<std::uint16_t>(width), style});
   }
   x_ += advance();
@@ -586,15 +423,19 @@ void DotMatrixPrinter::print(std::uint8_t byte, PageSink& sink) {
 void DotMatrixPrinter::lineFeed(int distance, PageSink& sink) {
   y_ += distance;
   lineStart_ = page_.glyphs.size();
-  // A feed to the end of the page goes on to the next one; a line that
-  // starts just above the end but would not fit moves there when it prints.
-  if (y_ >= pageEnd()) eject(sink);
+  // A feed to the end of the form goes on to the next one; to the end of the
+  // sheet, on to a further sheet of the form. A line that starts just above
+  // the end but would not fit moves there when it prints.
+  if (y_ >= formEnd())
+    nextForm(sink);
+  else if (y_ - sheetTop_ >= sheetEnd())
+    nextSheet(sink);
 }
 
 void DotMatrixPrinter::formFeed(PageSink& sink) {
   x_ = leftMargin_;
   lineDoubleWidth_ = false;
-  eject(sink);
+  nextForm(sink);
 }
 
 void DotMatrixPrinter::verticalTab(PageSink& sink) {
@@ -611,7 +452,7 @@ void DotMatrixPrinter::verticalTab(PageSink& sink) {
       return;
     }
   }
-  eject(sink);
+  nextForm(sink);
 }
 
 void DotMatrixPrinter::horizontalTab() {
@@ -624,11 +465,17 @@ void DotMatrixPrinter::horizontalTab() {
   }
 }
 
-void DotMatrixPrinter::eject(PageSink& sink) {
+void DotMatrixPrinter::nextForm(PageSink& sink) {
+  nextSheet(sink);
+  y_ = 0;
+  sheetTop_ = 0;
+}
+
+void DotMatrixPrinter::nextSheet(PageSink& sink) {
   sink.takePage(page_);
   page_.glyphs.clear();
   lineStart_ = 0;
-  y_ = 0;
+  sheetTop_ = y_;
 }
 
 }  // namespace zpa

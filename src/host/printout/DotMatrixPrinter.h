@@ -4,17 +4,20 @@
 // come. It keeps its state between them as the real one does (pitch, faces,
 // margins, tab stops, character set, the position on the sheet) and lays the
 // characters out on sheets; a sheet goes to a PageSink when it is ejected.
+// Each form (the page length of ESC C) starts on a sheet of its own; what a
+// form longer than the sheet holds past the sheet's end goes on further sheets.
 //
-// Every byte is taken: a sequence it knows changes the state, any other ESC
-// sequence of the command set is consumed with its parameters and data, any
-// other control byte is skipped. Sequences may be split over several feeds.
-// docs/printer.md lists the commands.
+// Every byte is taken: EscpParser cuts the stream into commands, a command
+// this model knows changes the state, any other is consumed with its
+// parameters and data, any other control byte is skipped. Sequences may be
+// split over several feeds. docs/printer.md lists the commands.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "host/printout/EscpParser.h"
 #include "host/printout/PrintedPage.h"
 
 namespace zpa {
@@ -43,74 +46,55 @@ class DotMatrixPrinter {
   void feed(std::span<const std::uint8_t> bytes, PageSink& sink);
   // The sheet being printed on, not yet ejected.
   const PrintedPage& currentPage() const { return page_; }
-  // The end of one printout or control string: a sequence still waiting for
-  // its parameters or data is dropped, so that a cut-off control string does
-  // not swallow the next printout. Everything else stays as it is.
-  void endOfData();
+  // A sequence still waiting for its parameters or data is dropped (a
+  // printout begins: a cut-off control string must not swallow it).
+  // Everything else stays as it is.
+  void dropUnfinishedCommand();
   // Ejects the current sheet when something is printed on it (the form-feed
   // key on the printer's panel). True when a sheet came out.
   bool ejectPrinted(PageSink& sink);
   Paper paper() const { return paper_; }
 
  private:
-  enum class Mode : std::uint8_t {
-    TEXT,
-    ESCAPE,
-    PARAMETERS,
-    SKIP,
-    TAB_LIST,
-    VERTICAL_TAB_LIST,
-    CHANNEL_LIST,
-    USER_CHARACTER,
-    RASTER_COUNT,
-    RASTER_LITERAL,
-    RASTER_REPEAT
-  };
-  static constexpr int MAX_TABS = 32;
-  static constexpr int MAX_VERTICAL_TABS = 16;
+  static constexpr int MAX_TABS = EscpParser::MAX_TABS;
+  static constexpr int MAX_VERTICAL_TABS = EscpParser::MAX_VERTICAL_TABS;
 
-  void take(std::uint8_t byte, PageSink& sink);
   void control(std::uint8_t byte, PageSink& sink);
-  void startCommand(std::uint8_t command);
-  void execute(PageSink& sink);
+  void execute(std::uint8_t command, std::span<const std::uint8_t> parameters, PageSink& sink);
+  bool setFace(std::uint8_t command, std::span<const std::uint8_t> parameters);
+  bool moveVertically(std::uint8_t command, std::span<const std::uint8_t> parameters, PageSink& sink);
+  bool moveAcross(std::uint8_t command, std::span<const std::uint8_t> parameters);
+  bool chooseCharacters(std::uint8_t command, std::span<const std::uint8_t> parameters);
+  void setTabStop(std::uint8_t list, std::uint8_t stop);
   void print(std::uint8_t byte, PageSink& sink);
   void lineFeed(int distance, PageSink& sink);
   void formFeed(PageSink& sink);
   void verticalTab(PageSink& sink);
   void horizontalTab();
-  void eject(PageSink& sink);
+  void nextForm(PageSink& sink);
+  void nextSheet(PageSink& sink);
   void reset();
-  void startSkip(std::uint32_t bytes);
-  void takeTabByte(std::uint8_t byte, bool vertical);
 
   int cellWidth() const;   // the character cell at the current pitch and width
   int pitchWidth() const;  // the same without double width: the unit of margins
   int advance() const;     // cell plus the extra space between characters
-  int pageEnd() const;     // the last position a line may reach, from the top of form
+  int formEnd() const;     // the last position a line may reach, from the top of form
+  int sheetEnd() const;    // the same on one sheet
   std::uint8_t styleBits() const;
-  char32_t characterOf(std::uint8_t byte) const;
 
   Paper paper_;
   PaperSize size_;
   PrintedPage page_;
   std::size_t lineStart_ = 0;  // first glyph of the line being printed (for CAN)
 
-  // Parsing.
-  Mode mode_ = Mode::TEXT;
-  std::uint8_t command_ = 0;
-  std::array<std::uint8_t, 8> parameters_{};
-  std::size_t have_ = 0;
-  std::size_t need_ = 0;
-  std::uint32_t skip_ = 0;
-  Mode afterSkip_ = Mode::TEXT;
-  std::uint32_t rasterLeft_ = 0;  // decoded bytes a compressed raster still holds
-  int listCount_ = 0;
-  int listLast_ = -1;
-  std::uint32_t userCharactersLeft_ = 0;
+  EscpParser parser_;
 
   // Printer state.
   int x_ = 0;  // from the left end of the line
   int y_ = 0;  // from the top of form
+  // Where the sheet being printed on begins, from the top of form: 0 but on
+  // the further sheets of a form longer than the sheet.
+  int sheetTop_ = 0;
   int pitch_ = 10;
   bool condensed_ = false;
   bool doubleWidth_ = false;

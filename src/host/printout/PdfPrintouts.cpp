@@ -1,22 +1,19 @@
 #include "host/printout/PdfPrintouts.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <cstdio>
+#include <cstdio>  // renameat2
 #include <cstring>
 #include <ctime>
 #include <optional>
 #include <utility>
 
-#include "codepage/Cp437.h"
 #include "host/printout/ChildProgram.h"
 #include "host/printout/PdfPages.h"
+#include "host/printout/PrintoutNames.h"
 #include "platform/DosError.h"
 
 extern char** environ;
@@ -27,8 +24,6 @@ namespace {
 
 constexpr std::size_t WRITE_CHUNK = 64 * 1024;
 constexpr int MAX_NAME_TRIES = 10000;
-// The highest number in a printout's file name: three digits.
-constexpr int MAX_NUMBER = 999;
 constexpr std::size_t MAX_NOTES = 20;
 
 std::string errorText(int error) {
@@ -40,15 +35,6 @@ std::tm localNow() {
   std::tm local{};
   localtime_r(&now, &local);
   return local;
-}
-
-// "zPA: BRIEF.TXT, Ausdruck vom 24.12.2026 14:05"; without a text file only the date.
-std::string titleNow(const std::string& jobName) {
-  const std::tm t = localNow();
-  char text[64];
-  std::snprintf(text, sizeof text, "Ausdruck vom %02d.%02d.%04d %02d:%02d", t.tm_mday, t.tm_mon + 1,
-                t.tm_year + 1900, t.tm_hour, t.tm_min);
-  return "zPA: " + (jobName.empty() ? std::string() : jobName + ", ") + text;
 }
 
 // Gives the file at from the name to, unless a file of that name exists.
@@ -68,24 +54,6 @@ int placeWithoutReplacing(const std::filesystem::path& from, const std::filesyst
   struct stat info {};
   if (::lstat(to.c_str(), &info) == 0) return EEXIST;
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
-// The highest n of the files DRUCKnnn.PDF in the directory (any case), 0 for none.
-int highestPrintoutNumber(const std::filesystem::path& directory) {
-  int highest = 0;
-  DIR* dir = ::opendir(directory.c_str());
-  if (!dir) return 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    std::string name = entry->d_name;
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (name.size() < 10 || name.rfind("DRUCK", 0) != 0 || name.substr(name.size() - 4) != ".PDF") continue;
-    const std::string digits = name.substr(5, name.size() - 9);
-    if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
-      continue;
-    highest = std::max(highest, std::stoi(digits));
-  }
-  ::closedir(dir);
-  return highest;
 }
 
 }  // namespace
@@ -143,7 +111,7 @@ class PdfPrintouts::Document final : public PageSink, public ByteOutput {
 
  private:
   bool start() {
-    const std::string title = titleNow(owner_.jobName_);
+    const std::string title = owner_.title_.now();
     if (owner_.where_ == Where::SPOOLER) {
       if (!startSpoolerJob(title)) return false;
     } else if (!createTemporary()) {
@@ -283,37 +251,21 @@ class PdfPrintouts::Document final : public PageSink, public ByteOutput {
       return false;
     }
     const std::filesystem::path directory(owner_.place_);
-    const bool numbered = owner_.where_ == Where::DATA_DIRECTORY;
-    const std::tm t = localNow();
-    // DRUCKnnn.PDF: the next number after the highest, so that the names sort
-    // by age; once 999 is taken, the lowest free number (the name stays eight
-    // characters). zpa-DATE-HHMMSS-nnn.pdf: a number per second, which sorts
-    // by time as long as fewer than a thousand printouts come in one second.
-    const int highest = numbered ? highestPrintoutNumber(directory) : 0;
-    const int first = highest < MAX_NUMBER ? highest + 1 : 1;
-    for (int tried = 0; tried < MAX_NUMBER; ++tried) {
-      const int n = (first - 1 + tried) % MAX_NUMBER + 1;
-      char name[64];
-      if (numbered)
-        std::snprintf(name, sizeof name, "DRUCK%03d.PDF", n);
-      else
-        std::snprintf(name, sizeof name, "zpa-%04d-%02d-%02d-%02d%02d%02d-%03d.pdf", t.tm_year + 1900,
-                      t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, n);
-      const int error = placeWithoutReplacing(temporary_, directory / name);
-      if (error == 0) {
-        temporary_.clear();
-        owner_.delivery_ =
-            PrintoutDelivery{std::filesystem::absolute(directory / name).lexically_normal().string(), {}, {}};
-        return true;
-      }
-      if (error != EEXIST) {
-        failed_ = true;
-        owner_.note("Ausdruck nicht gespeichert: " + (directory / name).string() + ": " + errorText(error));
-        return false;
-      }
+    const PlacedName placed = placeUnderFreeName(
+        directory, owner_.where_ == Where::DATA_DIRECTORY ? PrintoutNaming::NUMBERED : PrintoutNaming::TIMED,
+        localNow(),
+        [this](const std::filesystem::path& name) { return placeWithoutReplacing(temporary_, name); });
+    if (placed.error == 0) {
+      temporary_.clear();
+      owner_.delivery_ =
+          PrintoutDelivery{std::filesystem::absolute(placed.name).lexically_normal().string(), {}, {}};
+      return true;
     }
     failed_ = true;
-    owner_.note("Ausdruck nicht gespeichert: " + directory.string() + ": kein freier Name");
+    if (placed.error == EEXIST)
+      owner_.note("Ausdruck nicht gespeichert: " + directory.string() + ": kein freier Name");
+    else
+      owner_.note("Ausdruck nicht gespeichert: " + placed.name.string() + ": " + errorText(placed.error));
     return false;
   }
 
@@ -342,7 +294,11 @@ std::vector<std::string> PdfPrintouts::takeNotes() {
 }
 
 void PdfPrintouts::nameJob(std::string_view textFile) {
-  jobName_ = toUtf8(textFile);
+  title_.name(textFile);
+}
+
+void PdfPrintouts::beginPrintout() {
+  printer_.dropUnfinishedCommand();
 }
 
 int PdfPrintouts::write(std::span<const std::uint8_t> bytes) {
@@ -360,7 +316,6 @@ int PdfPrintouts::write(std::span<const std::uint8_t> bytes) {
 
 int PdfPrintouts::close() {
   delivery_.reset();
-  printer_.endOfData();
   int result = failed_ ? dos::DEVICE_IO_ERROR : dos::OK;
   failed_ = false;
   if (document_ && document_->started()) {

@@ -22,6 +22,7 @@
 
 #include "host/printout/ChildProgram.h"
 #include "host/printout/DotMatrixPrinter.h"
+#include "host/printout/JobTitle.h"
 #include "host/printout/PrintoutNotice.h"
 
 namespace zpa {
@@ -49,8 +50,13 @@ class PdfPrintouts {
   void setWaitCheck(WaitCheck giveUp) { giveUp_ = std::move(giveUp); }
   // How long lp may take to take a job when there is no wait check.
   void setSpoolerPatience(std::chrono::milliseconds patience) { patience_ = patience; }
-  // The text file the next documents come from (CP437); it goes into their title.
+  // The text file the next documents come from (CP437); it goes into their
+  // title. Empty keeps the last one.
   void nameJob(std::string_view textFile);
+  // A printout begins: a command a control string left unfinished is dropped,
+  // so that it does not swallow the printout's first bytes. Between control
+  // strings it goes on, as in a printer's byte stream.
+  void beginPrintout();
   // 0, or 57 when the document could not be started or written, or was cut off.
   int write(std::span<const std::uint8_t> bytes);
   // The end of one printout or control string: its document, if it has one,
@@ -70,7 +76,7 @@ class PdfPrintouts {
 
   Where where_;
   std::string place_;
-  std::string jobName_;  // UTF-8
+  JobTitle title_;
   WaitCheck giveUp_;
   std::chrono::milliseconds patience_ = SPOOLER_PATIENCE;
   Paper paper_;

@@ -222,6 +222,7 @@ PrintDestination::PrintDestination(PrintDestination&& other) noexcept
       child_(std::exchange(other.child_, -1)),
       opened_(std::exchange(other.opened_, false)),
       messages_(std::move(other.messages_)),
+      title_(std::move(other.title_)),
       pdf_(std::move(other.pdf_)),
       giveUp_(std::move(other.giveUp_)),
       notes_(std::move(other.notes_)),
@@ -239,6 +240,7 @@ PrintDestination& PrintDestination::operator=(PrintDestination&& other) noexcept
     child_ = std::exchange(other.child_, -1);
     opened_ = std::exchange(other.opened_, false);
     messages_ = std::move(other.messages_);
+    title_ = std::move(other.title_);
     pdf_ = std::move(other.pdf_);
     giveUp_ = std::move(other.giveUp_);
     notes_ = std::move(other.notes_);
@@ -323,12 +325,16 @@ int PrintDestination::status() const {
 #endif
 }
 
-int PrintDestination::open(std::string_view jobName) {
+int PrintDestination::open(std::string_view jobName, PrinterJob job) {
   release();
   if (kind_ == Kind::SPOOLER_SILENT) {
     if (int code = askSpoolerAgain(); code != dos::OK) return code;
   }
-  if (pdf_ && !jobName.empty()) pdf_->nameJob(jobName);
+  title_.name(jobName);
+  if (pdf_) {
+    pdf_->nameJob(jobName);
+    if (job == PrinterJob::PRINTOUT) pdf_->beginPrintout();
+  }
   switch (kind_) {
     case Kind::INVALID:
     case Kind::SPOOLER_SILENT:
@@ -406,6 +412,8 @@ int PrintDestination::startSpoolerJob() {
     command.emplace_back("-d");
     command.push_back(where_);
   }
+  command.emplace_back("-t");
+  command.push_back(title_.now());
   command.emplace_back("-o");
   command.emplace_back("raw");
 

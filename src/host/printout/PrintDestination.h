@@ -8,7 +8,7 @@
 //   lp, lp:QUEUE                     the virtual printer; each printout one PDF job of
 //                                    the print spooler (lp [-d QUEUE] -t TITLE)
 //   lp-raw, lp-raw:QUEUE             every printout and every control string is one
-//                                    raw job of the spooler (lp [-d QUEUE] -o raw)
+//                                    raw job of the spooler (lp [-d QUEUE] -t TITLE -o raw)
 //   /dev/lp0, /dev/usb/lp0           bytes written to the device; the status byte
 //   (any character device, or a      from the driver (LPGETSTATUS); a printer that
 //   missing path under /dev/)        takes nothing for 30 s has timed out
@@ -39,8 +39,10 @@
 #include <vector>
 
 #include "host/printout/ChildProgram.h"
+#include "host/printout/JobTitle.h"
 #include "host/printout/PrintedPage.h"
 #include "host/printout/PrintoutNotice.h"
+#include "platform/Host.h"
 
 namespace zpa {
 
@@ -99,9 +101,9 @@ class PrintDestination {
   // The status byte of the printer's status register. A target without one
   // reports 223 (ready); a device that cannot be opened reports 0.
   int status() const;
-  // Starts one printout (jobName: its text file, CP437) or control string
-  // (jobName empty). 0 or a DOS error code.
-  int open(std::string_view jobName = {});
+  // Starts one printout (jobName: its text file, CP437; empty keeps the last
+  // one) or control string. 0 or a DOS error code.
+  int open(std::string_view jobName = {}, PrinterJob job = PrinterJob::PRINTOUT);
   // 0, or a DOS error code: 24 time-out, 57 device error.
   int write(std::span<const std::uint8_t> bytes);
   // Ends the printout; for the spooler this ends the job, for PDF the
@@ -130,6 +132,7 @@ class PrintDestination {
   pid_t child_ = -1;
   bool opened_ = false;
   MessageFile messages_;
+  JobTitle title_;  // of raw jobs
   std::unique_ptr<PdfPrintouts> pdf_;
   WaitCheck giveUp_;
   std::vector<std::string> notes_;

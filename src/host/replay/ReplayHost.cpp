@@ -193,8 +193,8 @@ int ReplayHost::writePrinter(std::span<const std::uint8_t> bytes) {
   return accepted < bytes.size() ? dos::DEVICE_IO_ERROR : dos::OK;
 }
 
-int ReplayHost::openPrinter(std::string_view jobName) {
-  return destination_ ? destination_->open(jobName) : dos::OK;
+int ReplayHost::openPrinter(PrinterJob job, std::string_view jobName) {
+  return destination_ ? destination_->open(jobName, job) : dos::OK;
 }
 
 std::string ReplayHost::printoutDelivered(int width) {

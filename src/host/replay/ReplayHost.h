@@ -66,7 +66,7 @@ class ReplayHost : public Host {
   void dateChanged(int year, int month, int day) override;
   int printerStatus(int port) override;
   int writePrinter(std::span<const std::uint8_t> bytes) override;
-  int openPrinter(std::string_view jobName) override;
+  int openPrinter(PrinterJob job, std::string_view jobName) override;
   int closePrinter() override;
   std::string printoutDelivered(int width) override;
 

@@ -405,8 +405,8 @@ int TerminalHost::writePrinter(std::span<const std::uint8_t> bytes) {
   return result;
 }
 
-int TerminalHost::openPrinter(std::string_view jobName) {
-  const int result = printer().open(jobName);
+int TerminalHost::openPrinter(PrinterJob job, std::string_view jobName) {
+  const int result = printer().open(jobName, job);
   endPrinterWait();
   return result;
 }

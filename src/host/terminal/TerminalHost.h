@@ -82,7 +82,7 @@ class TerminalHost : public Host {
   void dateChanged(int year, int month, int day) override;
   int printerStatus(int port) override;
   int writePrinter(std::span<const std::uint8_t> bytes) override;
-  int openPrinter(std::string_view jobName) override;
+  int openPrinter(PrinterJob job, std::string_view jobName) override;
   int closePrinter() override;
   std::string printoutDelivered(int width) override;
 

@@ -72,7 +72,7 @@ TEST_F(DevicesTest, SpeakerAndDateReachTheHost) {
 TEST_F(DevicesTest, PrinterStatusAndBytes) {
   host.status = 95;
   EXPECT_EQ(pc.printer.status(889), 95);
-  EXPECT_EQ(pc.printer.open(), 0);
+  EXPECT_EQ(pc.printer.open(PrinterJob::PRINTOUT), 0);
   EXPECT_EQ(pc.printer.write(std::string("\x1B"
                                          "E",
                                          2)),

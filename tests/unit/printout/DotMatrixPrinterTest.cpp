@@ -224,6 +224,59 @@ TEST(Sheets, PageLengthInLinesAndInches) {
             10u);
 }
 
+TEST(Sheets, EachFormLongerThanTheSheetStartsOnANewSheet) {
+  // Forms of 72 lines on A4, which holds 68: lines 69 to 72 of each form on a
+  // sheet of their own, the next form on a new sheet.
+  std::string forms =
+      "\x1b"
+      "C\x48";
+  for (int form = 1; form <= 2; ++form)
+    for (int line = 1; line <= 72; ++line) forms += (form == 1 ? "A" : "B") + std::to_string(line) + "\r\n";
+  const auto pages = layOut(forms);
+  ASSERT_EQ(pages.size(), 5u);  // the last one empty in the printer
+  const struct {
+    std::size_t lines;
+    std::u32string first;
+  } expected[] = {{68, U"A1"}, {4, U"A69"}, {68, U"B1"}, {4, U"B69"}, {0, U""}};
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    SCOPED_TRACE("sheet " + std::to_string(i + 1));
+    std::u32string firstLine;
+    std::size_t lines = 0;
+    for (const auto& g : pages[i].glyphs) {
+      if (g.x == L) ++lines;
+      if (g.y == T) firstLine += g.character;
+    }
+    EXPECT_EQ(lines, expected[i].lines);
+    EXPECT_TRUE(firstLine == expected[i].first);
+  }
+  // The sheet of the form's last lines holds them from its top, in their spacing.
+  ASSERT_FALSE(pages[1].glyphs.empty());
+  EXPECT_EQ(pages[1].glyphs.back().y, T + 3 * 60);
+}
+
+TEST(Sheets, AFormLongerThanTheSheetKeepsItsBottomMarginAndFormFeed) {
+  // 72 lines less a bottom margin of 2: 68 on the first sheet, 2 on the next,
+  // then the next form; a form feed on the further sheet ends the form.
+  const auto margin = layOut(
+      "\x1b"
+      "C\x48\x1bN\x02" +
+      lines(71));
+  ASSERT_EQ(margin.size(), 3u);
+  EXPECT_EQ(margin[0].glyphs.size(), 68u);
+  EXPECT_EQ(margin[1].glyphs.size(), 2u);
+  EXPECT_EQ(margin[2].glyphs.size(), 1u);
+  const auto feed = layOut(
+      "\x1b"
+      "C\x48" +
+      lines(70) +
+      "\x0c"
+      "X");
+  ASSERT_EQ(feed.size(), 3u);
+  EXPECT_EQ(feed[1].glyphs.size(), 2u);
+  ASSERT_EQ(feed[2].glyphs.size(), 1u);
+  EXPECT_EQ(feed[2].glyphs[0], (PrintedGlyph{L, T, U'X', 36, 0}));
+}
+
 TEST(Sheets, VerticalTabPastTheLastStopEjects) {
   auto pages = layOut(
       "\x1b"
@@ -274,7 +327,7 @@ TEST(Stream, EndOfDataDropsAnUnfinishedSequence) {
   DotMatrixPrinter printer;
   Collector sink;
   printer.feed(bytesOf("\x1b*\x27\xff\xff"), sink);
-  printer.endOfData();
+  printer.dropUnfinishedCommand();
   printer.feed(bytesOf("A"), sink);
   ASSERT_EQ(printer.currentPage().glyphs.size(), 1u);
   EXPECT_EQ(printer.currentPage().glyphs[0].character, U'A');
@@ -358,7 +411,7 @@ TEST(Limits, AnyBytesStayOnTheSheet) {
     printer.feed(bytesOf(bytes), check);
     check.check(printer.currentPage());
     // Whatever came before, a reset and a line end give a normal line.
-    printer.endOfData();
+    printer.dropUnfinishedCommand();
     printer.feed(bytesOf("\x1b@\x0c"
                          "A"),
                  check);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -74,14 +75,16 @@ class FakeSpooler {
   }
 
   // The jobs lp was given (its standard input), with their arguments one a
-  // line, sorted by the job.
+  // line, sorted by the job. The time in a job's title reads "<Zeit>".
   std::vector<std::pair<std::string, std::string>> received() const {
     std::vector<std::pair<std::string, std::string>> result;
     if (!std::filesystem::exists(jobs.path / "jobs")) return result;
     for (const auto& entry : std::filesystem::directory_iterator(jobs.path / "jobs")) {
       const std::string name = entry.path().filename().string();
       if (name.rfind("job.", 0) != 0) continue;
-      result.emplace_back(readFile(entry.path()), readFile(jobs.path / "jobs" / ("args." + name.substr(4))));
+      const std::string args = readFile(jobs.path / "jobs" / ("args." + name.substr(4)));
+      static const std::regex TIME(R"(Ausdruck vom \d\d\.\d\d\.\d{4} \d\d:\d\d\n)");
+      result.emplace_back(readFile(entry.path()), std::regex_replace(args, TIME, "Ausdruck vom <Zeit>\n"));
     }
     std::sort(result.begin(), result.end());
     return result;

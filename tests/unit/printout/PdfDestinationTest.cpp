@@ -182,6 +182,39 @@ TEST(PdfDirectory, APrintoutCutShortComesOutAtTheEnd) {
   EXPECT_EQ(filesIn(out.path).size(), 1u);
 }
 
+// One send of the program: a printout or a control string.
+int send(PrintDestination& destination, std::string_view bytes, PrinterJob job) {
+  if (int code = destination.open({}, job); code != dos::OK) return code;
+  const int written = destination.write(bytesOf(bytes));
+  const int closed = destination.close();
+  return written != dos::OK ? written : closed;
+}
+
+TEST(ControlStrings, ACommandCutOffGoesOnInTheNextControlString) {
+  // ESC at the end of one control string, E in the next: bold, as a printer's
+  // byte stream has it. A command left unfinished when a printout begins is
+  // dropped: ESC, then a printout starting with "E", prints the E.
+  TempDir out;
+  PrintDestination destination(Kind::PDF_DIRECTORY, out.path.string());
+  EXPECT_EQ(send(destination, "\x1b", PrinterJob::CONTROL_STRING), dos::OK);
+  EXPECT_EQ(send(destination, "E", PrinterJob::CONTROL_STRING), dos::OK);
+  EXPECT_EQ(send(destination, "Fett\r\n\x0c", PrinterJob::PRINTOUT), dos::OK);
+  EXPECT_EQ(send(destination,
+                 "\x1b"
+                 "F\x1b",
+                 PrinterJob::CONTROL_STRING),
+            dos::OK);
+  EXPECT_EQ(send(destination, "Eins\r\n\x0c", PrinterJob::PRINTOUT), dos::OK);
+  const auto names = filesIn(out.path);
+  ASSERT_EQ(names.size(), 2u);
+  const std::string bold = readFile(out.path / names[0]);
+  EXPECT_NE(pdftotext(bold).find("Fett"), std::string::npos);
+  EXPECT_NE(pdffonts(bold).find("DejaVuSansMono-Bold"), std::string::npos);
+  const std::string plain = readFile(out.path / names[1]);
+  EXPECT_NE(pdftotext(plain).find("Eins"), std::string::npos);
+  EXPECT_EQ(pdffonts(plain).find("Bold"), std::string::npos);
+}
+
 TEST(PdfDirectory, LetterPaper) {
   TempDir out;
   PrintDestination destination(Kind::PDF_DIRECTORY, out.path.string(), Paper::LETTER);

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "FakeSpooler.h"
+#include "Poppler.h"
 #include "TestHost.h"
 #include "host/printout/PrintDestination.h"
 #include "platform/DosError.h"
@@ -186,11 +188,48 @@ TEST(SpoolerTarget, EveryPrintoutIsOneRawJob) {
   ASSERT_EQ(target.open(), dos::OK);
   EXPECT_EQ(target.close(), dos::OK);
 
-  const std::string args = "-d\noffice\n-o\nraw\n";
+  const std::string args = "-d\noffice\n-t\nzPA: Ausdruck vom <Zeit>\n-o\nraw\n";
   EXPECT_EQ(spooler.received(), (std::vector<std::pair<std::string, std::string>>{{"\x1b"
                                                                                    "E",
                                                                                    args},
                                                                                   {"Zeile\r\n\f", args}}));
+}
+
+TEST(SpoolerTarget, RawJobsHaveTheTitlesOfPdfJobs) {
+  // The same printouts and control strings to a raw and to a PDF queue: each
+  // job's title (-t) is the same, naming the text file once there is one.
+  std::map<std::string, std::vector<std::string>> titles;  // kind -> titles in order of the jobs
+  for (const Kind kind : {Kind::RAW_SPOOLER, Kind::PDF_SPOOLER}) {
+    FakeSpooler spooler;
+    spooler.lp(0);
+    PrintDestination target(kind, "office");
+    const auto send = [&](std::string_view bytes, PrinterJob job, std::string_view name = {}) {
+      ASSERT_EQ(target.open(name, job), dos::OK);
+      EXPECT_EQ(target.write(bytesOf(bytes)), dos::OK);
+      EXPECT_EQ(target.close(), dos::OK);
+    };
+    // The jobs are told apart by their first letter.
+    send("A ohne Namen\f", PrinterJob::PRINTOUT);
+    send("B Brief\f", PrinterJob::PRINTOUT, "GR\x9aSSE.TXT");
+    send("C Steuerung\f", PrinterJob::CONTROL_STRING);
+    send("D ohne Namen\f", PrinterJob::PRINTOUT);
+    for (const auto& [job, args] : spooler.received()) {
+      const auto lines = linesOf(args);
+      const auto t = std::find(lines.begin(), lines.end(), "-t");
+      ASSERT_NE(t, lines.end()) << args;
+      ASSERT_NE(t + 1, lines.end()) << args;
+      titles[kind == Kind::RAW_SPOOLER ? "raw" : "pdf"].push_back(*(t + 1));
+    }
+  }
+  const std::vector<std::string> expected = {
+      "zPA: Ausdruck vom <Zeit>", "zPA: GR\u00dcSSE.TXT, Ausdruck vom <Zeit>",
+      "zPA: GR\u00dcSSE.TXT, Ausdruck vom <Zeit>", "zPA: GR\u00dcSSE.TXT, Ausdruck vom <Zeit>"};
+  EXPECT_EQ(titles["raw"], expected);
+  // A PDF job's contents do not sort by the letters; its titles are the same set.
+  std::sort(titles["pdf"].begin(), titles["pdf"].end());
+  std::vector<std::string> sorted = expected;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(titles["pdf"], sorted);
 }
 
 TEST(SpoolerTarget, TheDefaultDestinationGetsNoQueueArgument) {
@@ -200,7 +239,9 @@ TEST(SpoolerTarget, TheDefaultDestinationGetsNoQueueArgument) {
   ASSERT_EQ(target.open(), dos::OK);
   EXPECT_EQ(target.write(bytesOf("x")), dos::OK);
   EXPECT_EQ(target.close(), dos::OK);
-  EXPECT_EQ(spooler.received(), (std::vector<std::pair<std::string, std::string>>{{"x", "-o\nraw\n"}}));
+  EXPECT_EQ(
+      spooler.received(),
+      (std::vector<std::pair<std::string, std::string>>{{"x", "-t\nzPA: Ausdruck vom <Zeit>\n-o\nraw\n"}}));
 }
 
 TEST(SpoolerTarget, AJobTheSpoolerRefusesFailsWhenTheChannelCloses) {
@@ -229,8 +270,8 @@ TEST(SpoolerTarget, AMovedTargetKeepsItsJob) {
   PrintDestination second = std::move(first);
   EXPECT_EQ(second.write(bytesOf("cd")), dos::OK);
   EXPECT_EQ(second.close(), dos::OK);
-  EXPECT_EQ(spooler.received(),
-            (std::vector<std::pair<std::string, std::string>>{{"abcd", "-d\noffice\n-o\nraw\n"}}));
+  EXPECT_EQ(spooler.received(), (std::vector<std::pair<std::string, std::string>>{
+                                    {"abcd", "-d\noffice\n-t\nzPA: Ausdruck vom <Zeit>\n-o\nraw\n"}}));
 }
 
 }  // namespace

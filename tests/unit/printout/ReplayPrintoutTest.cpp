@@ -132,6 +132,28 @@ TEST_F(ReplayPrintout, TheLetterBecomesPdfFilesThatReadBackInTheirColumns) {
   EXPECT_GT(fs::file_size(fs::path(ZPA_ARTEFACTS_DIR) / "replay-letter.png"), 1000u);
 }
 
+TEST_F(ReplayPrintout, ACommandSplitOverTwoControlStringsIsOneCommand) {
+  // Ctrl+F3 sends ESC alone, Ctrl+F4 "E", Ctrl+F5 ESC F: ESC then E is bold
+  // on; an ESC left waiting when a printout begins does not eat its margin.
+  data.write("DRUCKER.ZPA", "889,152\r\n27,\r\n69,\r\n27,70,\r\n\r\n\r\n\r\n\r\n\r\n");
+  std::string script = LETTER_SCRIPT.substr(0, LETTER_SCRIPT.find("<Esc><Left>"));
+  script += "<Esc><Left><C-F3><C-F4><Enter><Left><C-F5><C-F3><Enter><Esc>j<Enter>0<Enter>";
+  const fs::path out = work.path / "ausdrucke";
+  fs::create_directory(out);
+  const RunResult r = printLetter("pdf:" + out.string(), script);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto names = sortedFiles(out);
+  ASSERT_EQ(names.size(), 2u);
+  for (const auto& name : names) {
+    auto lines = linesOf(popplerOn("pdftotext -layout -fixed 7.2 -enc UTF-8", out / name, "-"));
+    ASSERT_GE(lines.size(), LETTER_TEXT.size()) << name;
+    lines.resize(LETTER_TEXT.size());
+    EXPECT_EQ(lines, LETTER_TEXT) << name;
+  }
+  EXPECT_NE(popplerOn("pdffonts", out / names[0]).find("DejaVuSansMono-Bold"), std::string::npos);
+  EXPECT_EQ(popplerOn("pdffonts", out / names[1]).find("Bold"), std::string::npos);
+}
+
 TEST_F(ReplayPrintout, TheSpoolerGetsOnePdfJobPerPrintout) {
   std::vector<std::pair<std::string, std::string>> jobs;
   RunResult r;
@@ -202,7 +224,7 @@ TEST_F(ReplayPrintout, RawJobsAreTheBytesAsTheyAre) {
     jobs = spooler.received();
   }
   // Every control string is a job of its own, as are both printouts.
-  const std::string args = "-d\nnadel\n-o\nraw\n";
+  const std::string args = "-d\nnadel\n-t\nzPA: Ausdruck vom <Zeit>\n-o\nraw\n";
   using Jobs = std::vector<std::pair<std::string, std::string>>;
   Jobs expected = {{"\x1b@", args},
                    {"\x1bR\x02", args},
