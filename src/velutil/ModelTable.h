@@ -42,8 +42,9 @@ static_assert(modelTableWellFormed(), "distinct 5-byte identifications, 6-charac
 
 // 0..7 for a model of the table, UNRECOGNISED_MODEL otherwise.
 constexpr std::string_view displayName(int modelIndex) {
-  return modelIndex >= 0 && modelIndex < static_cast<int>(MODEL_COUNT) ? MODEL_TABLE[modelIndex].displayName
-                                                                       : UNRECOGNISED_NAME;
+  return modelIndex >= 0 && modelIndex < static_cast<int>(MODEL_COUNT)
+             ? MODEL_TABLE[static_cast<std::size_t>(modelIndex)].displayName
+             : UNRECOGNISED_NAME;
 }
 
 // Written to port 227 before a change of register 228 and to port 229 before one of 230.

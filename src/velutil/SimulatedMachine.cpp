@@ -179,9 +179,8 @@ std::optional<std::string> SimulatedMachine::parseLine(std::size_t index) {
     const auto number = parseNumber(tokens[1].text, MODEL_COUNT - 1);
     if (!number) return "Modellnummer 0 bis 7 erwartet statt " + inQuotes(tokens[1].text);
     const std::string_view identification = MODEL_TABLE[*number].romIdentification;
-    for (std::size_t i = 0; i < identification.size(); ++i) {
-      memory_[0xFE000 + i] = static_cast<std::uint8_t>(identification[i]);
-    }
+    std::uint32_t address = 0xFE000;
+    for (const char c : identification) memory_[address++] = static_cast<std::uint8_t>(c);
     return std::nullopt;
   }
 

@@ -154,7 +154,7 @@ std::string standardRuler() {
   std::string ruler(80, static_cast<char>(0xF9));
   ruler[4] = '[';
   ruler[78] = ']';
-  for (const std::size_t column : {11, 41, 50, 60, 69}) ruler[column - 1] = 'T';
+  for (const std::size_t column : {11U, 41U, 50U, 60U, 69U}) ruler[column - 1] = 'T';
   return ruler + std::string(LINE_END) + END_OF_FILE;
 }
 
