@@ -32,8 +32,8 @@ class DatenTest : public ::testing::Test {
   std::string file(std::string_view name) const { return path(name).string(); }
 
   void write(std::string_view name, std::string_view bytes) const {
-    std::ofstream out(path(name), std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream file(path(name), std::ios::binary);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   std::string read(std::string_view name) const {
     std::ifstream in(path(name), std::ios::binary);
@@ -42,11 +42,11 @@ class DatenTest : public ::testing::Test {
   bool exists(std::string_view name) const { return std::filesystem::exists(path(name)); }
   // Names in the folder, hidden ones included: a failed run leaves none behind.
   std::vector<std::string> names() const {
-    std::vector<std::string> out;
+    std::vector<std::string> found;
     for (const auto& entry : std::filesystem::directory_iterator(folder_))
-      out.push_back(entry.path().filename());
-    std::sort(out.begin(), out.end());
-    return out;
+      found.push_back(entry.path().filename());
+    std::sort(found.begin(), found.end());
+    return found;
   }
 
   // Runs zpa-daten with these arguments; its reports land in err.

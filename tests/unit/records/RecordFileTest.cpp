@@ -55,7 +55,7 @@ class RecordFileTest : public ::testing::Test {
     dir.write(name, bytes);
   }
   std::string recordOf(const std::string& name, int n, std::size_t length = 78) {
-    return dir.read(name).substr((n - 1) * length, length);
+    return dir.read(name).substr(static_cast<std::size_t>(n - 1) * length, length);
   }
 };
 
