@@ -26,10 +26,9 @@ std::uint64_t checksum(std::string_view bytes) {
   return hash;
 }
 
-std::string numberField(unsigned long long value, int width) {
+std::string numberField(unsigned long long value, std::size_t width) {
   std::string digits = std::to_string(value);
-  return std::string(static_cast<std::size_t>(width) - std::min<std::size_t>(digits.size(), width), '0') +
-         digits;
+  return std::string(width - std::min(digits.size(), width), '0') + digits;
 }
 
 bool readField(std::string_view& in, std::size_t width, char end, unsigned long long& value) {

@@ -426,8 +426,8 @@ TEST_P(VelutilCase, OutputTraceAndMachineFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, VelutilCase, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Case>& caseInfo) {
+                           return std::string(caseInfo.param.name);
                          });
 
 TEST(VelutilMachineFile, MissingUnreadableOrMalformedEndsWithCode1) {

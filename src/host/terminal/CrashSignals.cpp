@@ -73,7 +73,8 @@ CrashGuard::CrashGuard(int terminalIn, int terminalOut, const char* dataDirector
     // Every other crash signal waits while the handler runs; the signal itself
     // returns to its default at once, so a fault inside the handler ends the process.
     for (int other : CRASH) sigaddset(&action.sa_mask, other);
-    action.sa_flags = SA_RESETHAND | (stackInstalled_ ? SA_ONSTACK : 0);
+    // SA_RESETHAND is an unsigned constant with the sign bit set; sa_flags is an int.
+    action.sa_flags = static_cast<int>(SA_RESETHAND | (stackInstalled_ ? SA_ONSTACK : 0U));
     struct sigaction old {};
     if (sigaction(s, &action, &old) == 0) oldActions_.emplace_back(s, old);
   }

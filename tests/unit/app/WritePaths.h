@@ -419,8 +419,8 @@ inline void PrintTo(const WritePath& path, std::ostream* out) {
   *out << path.name;
 }
 
-inline std::string pathName(const ::testing::TestParamInfo<WritePath>& info) {
-  return info.param.name;
+inline std::string pathName(const ::testing::TestParamInfo<WritePath>& caseInfo) {
+  return caseInfo.param.name;
 }
 
 }  // namespace zpa::test

@@ -178,11 +178,11 @@ INSTANTIATE_TEST_SUITE_P(
                 -999999.99,
                 -999999.99,
                 NO_MESSAGE}),
-    [](const ::testing::TestParamInfo<SumCase>& info) {
+    [](const ::testing::TestParamInfo<SumCase>& caseInfo) {
       // "a letter inside the column ends it" -> aLetterInsideTheColumnEndsIt
       std::string name;
       bool up = false;
-      for (const char* p = info.param.what; *p; ++p) {
+      for (const char* p = caseInfo.param.what; *p; ++p) {
         if (std::isalnum(static_cast<unsigned char>(*p))) {
           name += up ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p;
           up = false;

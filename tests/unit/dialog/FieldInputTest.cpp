@@ -220,8 +220,8 @@ TEST_P(FieldCases, KeysGiveTextExitAndMessage) {
 // A case is named by its words joined with "_"; a name with any other
 // character than letters, digits and blanks is refused by the test registry.
 INSTANTIATE_TEST_SUITE_P(AllTypes, FieldCases, ::testing::ValuesIn(FIELD_CASES),
-                         [](const ::testing::TestParamInfo<FieldCase>& info) {
-                           std::string name = info.param.name;
+                         [](const ::testing::TestParamInfo<FieldCase>& caseInfo) {
+                           std::string name = caseInfo.param.name;
                            for (char& ch : name) ch = ch == ' ' ? '_' : ch;
                            return name;
                          });

@@ -64,8 +64,8 @@ TEST_P(ReplaceOnType, FirstPrintableKeyReplacesTheValueOnlyWithTheSetting) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, ReplaceOnType, ::testing::ValuesIn(CASES),
-                         [](const ::testing::TestParamInfo<ReplaceCase>& info) {
-                           std::string name = info.param.name;
+                         [](const ::testing::TestParamInfo<ReplaceCase>& caseInfo) {
+                           std::string name = caseInfo.param.name;
                            for (char& ch : name) ch = ch == ' ' ? '_' : ch;
                            return name;
                          });

@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"setLeftAt1", keys::SCAN_ALT_F9, 1, MARGINS, marked({{66, ']'}}), 1, 65, 58},
         CommandCase{"removeLeft", keys::SCAN_ALT_F10, 30, MARGINS, marked({{66, ']'}}), 1, 65, 58},
         CommandCase{"otherScanCode", keys::SCAN_ALT_F1, 30, MARGINS, MARGINS, 11, 65, 58}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(Ruler, ATabOverTheRightMarkLeavesTheMarginUntilTheRulerIsApplied) {
   TextIoRig rig;
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
         ForeignCase{"leftMarkInColumn80", fills(79) + "[\r\n", fills(79) + "[", 80, 80},
         ForeignCase{"rightMarkInColumn1", "]" + fills(79) + "\r\n", "]" + fills(79), 1, 1},
         ForeignCase{"emptyLine", "\r\n", fills(80), 1, 80}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(RulerFile, SaveWritesTheRulerLineExactlyAndLoadBringsItBack) {
   TextIoRig rig;

@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveFault{"diskFullInTheText", false, 300, msg::DEVICE_ERROR, 1},
                       SaveFault{"diskFullAtTheEndMark", false, 82 + 10 * 19 + 30 * 20, msg::DEVICE_ERROR, 1},
                       SaveFault{"writeProtected", true, -1, msg::WRITE_PROTECTED, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(SaveText, AFailedSaveOfANewFileLeavesNoHalfFile) {
   TextIoRig rig;

@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                   889,
                   152,
                   {bytes({1})}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(PrinterSetup, MissingFileLeavesEverythingEmptyAndTheTestPasses) {
   Rig rig;

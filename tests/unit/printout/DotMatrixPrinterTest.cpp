@@ -159,8 +159,8 @@ TEST_P(Layout, CommandGivesCell) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, Layout, testing::ValuesIn(LAYOUT_CASES),
-                         [](const testing::TestParamInfo<LayoutCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<LayoutCase>& caseInfo) {
+                           return std::string(caseInfo.param.name);
                          });
 
 std::string lines(int count) {

@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A name that only starts like a spooler setting is a file.
         SettingCase{"fileNamedLikeTheSpooler", "/tmp/lpx", Kind::FILE, "/tmp/lpx"},
         SettingCase{"sharedMemoryFile", "/dev/shm/zpa-no-such.prn", Kind::FILE, "/dev/shm/zpa-no-such.prn"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(PrinterSetting, UnsetUsesTheSpoolersDefaultDestinationWhenThereIsOne) {
   TempDir data;

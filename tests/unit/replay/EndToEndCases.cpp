@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              3,
              {"! end keys-exhausted", "=== snap 1 end cursor 18,39 visible shape 11-13", "--- attrs"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(ReplayBinary, WithoutTheLoaderTheStartFailsAndTheProgramEnds) {
   const RunResult r = run({"--date", "1990-05-01", "--no-loader", script("")});
@@ -148,7 +148,8 @@ TEST_F(ReplayBinary, SnapshotsAreWholeScreens) {
       }() + "╗");
   for (int row = 0; row < 25; ++row) {
     std::size_t characters = 0;
-    for (unsigned char c : lines[static_cast<std::size_t>(1 + row)]) characters += (c & 0xC0) != 0x80;
+    for (const char c : lines[static_cast<std::size_t>(1 + row)])
+      characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     EXPECT_EQ(characters, 80u) << "row " << row + 1;
     EXPECT_EQ(lines[static_cast<std::size_t>(27 + row)].size(), 160u);
   }

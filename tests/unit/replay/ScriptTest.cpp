@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
             "SetPrinterFailAfter",
             "<set printer-fail-after 0><set printer-fail-after OFF>",
             {SetStep{SetStep::What::PRINTER_FAIL_AFTER, 0}, SetStep{SetStep::What::PRINTER_FAIL_AFTER, {}}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 struct ErrorCase {
   const char* name;
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "number of bytes"},
                       ErrorCase{"PrinterStatusTooLarge", "<set printer-status 256>", 1, 1, "0-255"},
                       ErrorCase{"UnknownSetting", "<set colour red>", 1, 1, "unknown setting"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(KeyByName, KnowsTheNamesWithoutBrackets) {
   EXPECT_EQ(keyByName("Enter"), Key::character(13));

@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{"RTMIN", SIGRTMIN, false}, SignalCase{"SEGV", SIGSEGV, true},
                       SignalCase{"BUS", SIGBUS, true}, SignalCase{"FPE", SIGFPE, true},
                       SignalCase{"ILL", SIGILL, true}, SignalCase{"ABRT", SIGABRT, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // The rescue's own line on standard error, after every way out: where the text
 // went under its real name, or that a full disk took nothing of it. The full

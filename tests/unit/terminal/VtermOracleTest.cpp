@@ -112,7 +112,7 @@ TEST_P(FramesInVterm, RandomFramesShowExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, FramesInVterm, ::testing::ValuesIn(TERMINALS),
-                         [](const auto& info) { return caseName(info.param); });
+                         [](const auto& caseInfo) { return caseName(caseInfo.param); });
 
 // ------------------------------------------------------------ every screen
 
@@ -216,9 +216,9 @@ TEST_P(ProgramScreensInVterm, ShowAsVideoMemoryHasThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, ProgramScreensInVterm, ::testing::ValuesIn(scenarioNames()),
-                         [](const auto& info) {
+                         [](const auto& caseInfo) {
                            std::string name;
-                           for (char c : info.param)
+                           for (char c : caseInfo.param)
                              name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });

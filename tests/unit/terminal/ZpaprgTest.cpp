@@ -306,9 +306,9 @@ TEST_P(ZpaprgColoursInTmux, ShowAsTheTerminalAllows) {
 INSTANTIATE_TEST_SUITE_P(Terminals, ZpaprgColoursInTmux,
                          ::testing::Values(ColourCase{"xterm-256color", "\x1b[30m\x1b[47m <ESC> "},
                                            ColourCase{"xterm-mono", "\x1b[7m <ESC> "}),
-                         [](const auto& info) {
+                         [](const auto& caseInfo) {
                            std::string name;
-                           for (char c : std::string(info.param.term)) name += std::isalnum(c) ? c : '_';
+                           for (char c : std::string(caseInfo.param.term)) name += std::isalnum(c) ? c : '_';
                            return name;
                          });
 
@@ -372,7 +372,7 @@ TEST_P(ZpaprgSignalsInTmux, SaveTheTextAndRestoreTheTerminal) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, ZpaprgSignalsInTmux,
                          ::testing::Values(SignalCase{"TERM", "143"}, SignalCase{"HUP", "129"}),
-                         [](const auto& info) { return std::string(info.param.signal); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.signal); });
 
 TEST_F(ZpaprgInTmux, SmallTerminalWaitsForAResizeAndTakesNoKeysMeanwhile) {
   Tmux t(dir.path, 80, 24, "");
@@ -582,7 +582,7 @@ TEST_P(ZpaprgEndInVterm, LeavesTheScreenAsTheProgramEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ZpaprgEndInVterm, ::testing::Values("linux", "vt220"),
-                         [](const auto& info) { return std::string(info.param); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param); });
 
 TEST_F(ZpaprgInTmux, BracketedPasteIsSwitchedOffAgainAtTheEnd) {
   Tmux t(dir.path, 80, 25, "xterm-256color");
