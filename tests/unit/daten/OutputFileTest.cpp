@@ -29,10 +29,10 @@ class OutputFileTest : public DatenTest {
   }
   // Writes "neu" to OUT.CSV through faults; true with the problem empty when that went through.
   bool writeNew(DiskFaults& faults, bool replace, std::string& problem) {
-    OutputFile out(path("OUT.CSV"), replace, false, faults);
-    if (!out.open(problem)) return false;
-    std::fputs("neu", out.stream());
-    return out.commit(problem);
+    OutputFile target(path("OUT.CSV"), replace, false, faults);
+    if (!target.open(problem)) return false;
+    std::fputs("neu", target.stream());
+    return target.commit(problem);
   }
 };
 

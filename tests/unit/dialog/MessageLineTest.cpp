@@ -132,12 +132,12 @@ TEST_F(MessageLineTest, QuestionCursorStandsOnTheDefaultLetter) {
     }
   } peek;
   peek.press(enter());
-  Machine pc(peek, {dir.path, false, true, 1990, 1, 1});
-  peek.console = &pc.console;
+  Machine machine(peek, {dir.path, false, true, 1990, 1, 1});
+  peek.console = &machine.console;
   configuration.messageAttribute = 1;
-  MessageLine line(pc, configuration);
-  line.loadMessages();
-  line.showMessage(msg::ASK_DELETE);
+  MessageLine messageLine(machine, configuration);
+  messageLine.loadMessages();
+  messageLine.showMessage(msg::ASK_DELETE);
   // "Soll ich wirklich löschen ?  (j/n)  n" is 37 characters: the n stands in column 48.
   EXPECT_EQ(peek.row, MESSAGE_ROW);
   EXPECT_EQ(peek.column, 48);
