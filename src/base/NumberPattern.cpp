@@ -61,7 +61,8 @@ std::string roundedDecimal(double value, int decimals) {
 }
 
 std::string formatPicture(double value, int positions, int decimals) {
-  const auto width = static_cast<std::size_t>(positions + (decimals > 0 ? 1 + decimals : 0));
+  const auto width =
+      static_cast<std::size_t>(positions) + static_cast<std::size_t>(decimals > 0 ? 1 + decimals : 0);
   if (!std::isfinite(value)) return "%" + std::string(width, '*');
   std::string text = roundedDecimal(value, decimals);
   if (value < 0 && text.find_first_not_of("0.") != std::string::npos) text.insert(0, 1, '-');

@@ -11,7 +11,7 @@ namespace zpa {
 namespace {
 
 // A settings file is a few lines; more than this is no settings file.
-constexpr long MAX_FILE = 64 * 1024;
+constexpr long MAX_FILE = 64L * 1024;
 constexpr std::size_t MAX_CURRENCY = 3;  // the heading has room for three letters
 
 std::string lower(std::string_view text) {

@@ -12,7 +12,7 @@ std::string csvQuoted(std::string_view utf8) {
   return out;
 }
 
-bool CsvReader::fail(long line, long column, std::string message) {
+bool CsvReader::fail(long line, long column, const std::string& message) {
   error_ = place(line, column) + ": " + message;
   return false;
 }

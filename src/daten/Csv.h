@@ -32,7 +32,7 @@ class CsvReader : public RowSource {
   const std::optional<std::string>& error() const override { return error_ ? error_ : input_.error(); }
 
  private:
-  bool fail(long line, long column, std::string message);
+  bool fail(long line, long column, const std::string& message);
   Utf8Input& input_;
   std::optional<std::string> error_;
 };

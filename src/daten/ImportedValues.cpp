@@ -121,7 +121,7 @@ std::string importedRecord(const RecordFormat& format, const FieldMapping& mappi
     const int column = mapping.columnOf[i];
     const SourceCell* cell = column >= 0 ? &row.fields[static_cast<std::size_t>(column)] : nullptr;
     const std::string value = fieldValue(format.fields[i], cell, row.line,
-                                         static_cast<std::size_t>(column + 1), standardRow, report);
+                                         static_cast<std::size_t>(column) + 1, standardRow, report);
     record.replace(static_cast<std::size_t>(format.fields[i].offset), value.size(), value);
   }
   return record;

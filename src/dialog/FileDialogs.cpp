@@ -107,7 +107,7 @@ void FileDialogs::pickFromFileList(std::string_view pattern) {
     entriesHere = std::min(ENTRIES_PER_SCREEN, total - from);
     for (int i = 0; i < entriesHere; ++i) {
       console.locate(1 + i / SLOTS, slotColumn(1 + i % SLOTS));
-      console.print(entries[static_cast<std::size_t>(from + i)]);
+      console.print(entries[static_cast<std::size_t>(from) + static_cast<std::size_t>(i)]);
     }
     console.color(15, 0);
     console.locate(25, 1);

@@ -15,7 +15,7 @@ void Mask::readMask(std::span<const std::int16_t> definition) {
   const auto available = static_cast<int>((definition.size() - 1) / 4);
   fieldCount = std::clamp<int>(definition[0], 0, std::min(MAX_MASK_FIELDS, available));
   for (int i = 1; i <= fieldCount; ++i) {
-    const auto at = static_cast<std::size_t>(1 + 4 * (i - 1));
+    const auto at = 1 + 4 * static_cast<std::size_t>(i - 1);
     descriptors[static_cast<std::size_t>(i)] =
         FieldDescriptor{definition[at], definition[at + 1], definition[at + 2], definition[at + 3]};
   }

@@ -29,7 +29,7 @@ int MenuBar::selectMenuItem(std::span<const std::int16_t> definition) {
     count = std::clamp<int>(definition[0], 0, std::min(MAX_MENU_ITEMS, available));
   }
   for (int i = 1; i <= count; ++i) {
-    const auto at = static_cast<std::size_t>(1 + 4 * (i - 1));
+    const auto at = 1 + 4 * static_cast<std::size_t>(i - 1);
     const int row = std::clamp<int>(definition[at], 1, SCREEN_ROWS);
     const int column = std::clamp<int>(definition[at + 1], 1, SCREEN_COLUMNS);
     const int width = std::max<int>(definition[at + 2], 1);

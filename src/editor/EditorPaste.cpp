@@ -126,7 +126,8 @@ void Editor::paste(std::string_view text) {
     const int from = j == 0 ? column : 1;
     for (int c = from; c <= TEXT_COLUMNS; ++c) {
       const auto i = static_cast<std::size_t>(c - 1);
-      const auto ch = i < lines[j].cells.size() ? static_cast<std::uint8_t>(lines[j].cells[i]) : std::uint8_t{' '};
+      const auto ch =
+          i < lines[j].cells.size() ? static_cast<std::uint8_t>(lines[j].cells[i]) : std::uint8_t{' '};
       pc_.memory.setByte(buffer_.segment(), static_cast<std::uint16_t>(TextBuffer::lineOffset(line) + 2 * i),
                          ch);
       pc_.memory.setByte(buffer_.segment(),

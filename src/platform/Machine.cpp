@@ -17,8 +17,8 @@ Memory& Machine::prepared(Memory& memory, const MachineOptions& options) {
   memory.setByte(BIOS_DATA_SEGMENT, EQUIPMENT_OFFSET, options.monochrome ? 0x30 : 0x20);
   // The BIOS leaves the text screen blank in the normal attribute.
   const std::uint16_t video = options.monochrome ? MONO_SEGMENT : COLOUR_SEGMENT;
-  for (std::uint16_t offset = 0; offset < 2 * SCREEN_ROWS * SCREEN_COLUMNS; offset += 2) {
-    memory.setByte(video, offset, ' ');
+  for (int offset = 0; offset < 2 * SCREEN_ROWS * SCREEN_COLUMNS; offset += 2) {
+    memory.setByte(video, static_cast<std::uint16_t>(offset), ' ');
     memory.setByte(video, static_cast<std::uint16_t>(offset + 1), 0x07);
   }
   if (options.loader) {

@@ -193,6 +193,7 @@ int RecordFile::putBytes(std::span<const RecordWrite> records) {
     fillers.emplace_back(gap, std::move(filler));
   }
   std::vector<RecordWrite> writes;
+  writes.reserve(fillers.size() + records.size());
   for (const auto& [number, bytes] : fillers) writes.push_back({number, bytes});
   writes.insert(writes.end(), records.begin(), records.end());
   return disk_.putRecords(handle_, writes);

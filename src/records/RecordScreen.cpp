@@ -325,7 +325,8 @@ void RecordScreen::clearRecordDisplay() {
     printAt(d.row, d.column, std::string(static_cast<std::size_t>(d.length), ' '));
   }
   // Five blanks cover numbers up to 999; a longer one shown is blanked whole.
-  printAt(numberPlace_.row, numberPlace_.column, std::string(static_cast<std::size_t>(std::max(NUMBER_WIDTH, numberShown_)), ' '));
+  printAt(numberPlace_.row, numberPlace_.column,
+          std::string(static_cast<std::size_t>(std::max(NUMBER_WIDTH, numberShown_)), ' '));
   numberShown_ = 0;
 }
 

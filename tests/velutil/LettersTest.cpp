@@ -55,7 +55,8 @@ TEST(Letters, ValidLettersByModel) {
       for (char letter : {LETTERS[i], static_cast<char>(LETTERS[i] - 'A' + 'a')}) {
         const std::string typed(1, letter);
         const Parsed result = parse(model, {typed});
-        EXPECT_EQ(result.accepted, valid[static_cast<std::size_t>(model)][i] == 'y') << "model " << model << " letter " << letter;
+        EXPECT_EQ(result.accepted, valid[static_cast<std::size_t>(model)][i] == 'y')
+            << "model " << model << " letter " << letter;
         if (!result.accepted) {
           EXPECT_TRUE(result.output.starts_with(typed + "  ist ein ungültiger Parameter.\n"))
               << result.output;

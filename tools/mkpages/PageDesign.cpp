@@ -10,7 +10,8 @@ namespace zpa::tools {
 namespace {
 
 std::size_t cellOffset(int row, int column) {
-  return static_cast<std::size_t>(2 * (COLUMNS * (row - 1) + (column - 1)));
+  return 2 * (static_cast<std::size_t>(COLUMNS) * static_cast<std::size_t>(row - 1) +
+              static_cast<std::size_t>(column - 1));
 }
 
 std::vector<std::string_view> splitLines(std::string_view text) {

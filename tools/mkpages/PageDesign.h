@@ -12,7 +12,7 @@ namespace zpa::tools {
 
 inline constexpr int ROWS = 25;
 inline constexpr int COLUMNS = 80;
-inline constexpr std::size_t PAGE_SIZE = 2 * ROWS * COLUMNS;
+inline constexpr std::size_t PAGE_SIZE = std::size_t{2} * ROWS * COLUMNS;
 inline constexpr std::uint8_t NORMAL_ATTRIBUTE = 0x07;
 
 // The message line of the office program: kept blank on every page.

@@ -72,9 +72,8 @@ int main(int argc, char** argv) {
       return EXIT_SUCCESS;
     } else if (arg == "-o" && hasValue) {
       output = args[++i];
-    } else if (arg == "--segment" && hasValue && parseWord(args[i + 1], segment)) {
-      ++i;
-    } else if (arg == "--offset" && hasValue && parseWord(args[i + 1], offset)) {
+    } else if ((arg == "--segment" && hasValue && parseWord(args[i + 1], segment)) ||
+               (arg == "--offset" && hasValue && parseWord(args[i + 1], offset))) {
       ++i;
     } else if (!arg.empty() && arg.front() == '-') {
       std::cerr << "mkpages: bad option or value: " << arg << "\n" << USAGE;

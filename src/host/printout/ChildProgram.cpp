@@ -38,6 +38,7 @@ void pauseFor(std::chrono::milliseconds how) {
 int spawnProgram(const std::vector<std::string>& command, int input, int output, int errors,
                  char* const* environment, pid_t& child) {
   std::vector<char*> argv;
+  argv.reserve(command.size() + 1);
   for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
 
@@ -121,6 +122,7 @@ std::optional<std::string> captureOutput(const std::vector<std::string>& command
   for (char** e = environ; e && *e; ++e)
     if (std::string_view(*e).substr(0, 7) != "LC_ALL=") environment.emplace_back(*e);
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (auto& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
 

@@ -180,8 +180,9 @@ void PdfPages::drawPage(const PrintedPage& page) {
         const double cellX = glyphs[i + character].x * POINTS_PER_UNIT;
         const double shift = cellX - (clusters[k].num_glyphs > 0 ? shaped[glyphAt].x : cellX);
         for (int g = 0; g < clusters[k].num_glyphs; ++g) {
-          placed[static_cast<std::size_t>(glyphAt + g)].x += shift;
-          placed[static_cast<std::size_t>(glyphAt + g)].y = y;
+          const auto at = static_cast<std::size_t>(glyphAt) + static_cast<std::size_t>(g);
+          placed[at].x += shift;
+          placed[at].y = y;
         }
         glyphAt += clusters[k].num_glyphs;
         byteAt += clusters[k].num_bytes;

@@ -22,7 +22,7 @@ namespace zpa {
 
 namespace {
 
-constexpr std::size_t WRITE_CHUNK = 64 * 1024;
+constexpr std::size_t WRITE_CHUNK = std::size_t{64} * 1024;
 constexpr int MAX_NAME_TRIES = 10000;
 constexpr std::size_t MAX_NOTES = 20;
 

@@ -25,8 +25,8 @@ inline constexpr int CELL_HEIGHT_PX = 24;
 
 // What a picture is drawn from: characters and attributes row by row, and the cursor.
 struct ScreenCells {
-  std::array<std::uint8_t, SCREEN_ROWS * SCREEN_COLUMNS> characters{};
-  std::array<std::uint8_t, SCREEN_ROWS * SCREEN_COLUMNS> attributes{};
+  std::array<std::uint8_t, std::size_t{SCREEN_ROWS} * SCREEN_COLUMNS> characters{};
+  std::array<std::uint8_t, std::size_t{SCREEN_ROWS} * SCREEN_COLUMNS> attributes{};
   int cursorRow = 1, cursorColumn = 1;  // 1-based
   bool cursorVisible = false;
   int cursorStart = 6, cursorEnd = 7;  // scan lines, of 8 (colour) or 14 (monochrome) per cell

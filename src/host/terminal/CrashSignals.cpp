@@ -18,7 +18,7 @@ constexpr std::initializer_list<int> TERMINATION = {SIGHUP,  SIGINT,  SIGQUIT,  
                                                     SIGXFSZ, SIGIO,   SIGPWR,    SIGSTKFLT};
 constexpr std::initializer_list<int> CRASH = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 // Deep enough for the handler (the text itself is prepared in the guard).
-constexpr std::size_t HANDLER_STACK = 64 * 1024;
+constexpr std::size_t HANDLER_STACK = std::size_t{64} * 1024;
 
 // A number in decimal into text, for a message built without allocating.
 std::size_t appendNumber(char* text, std::size_t at, int number) noexcept {

@@ -24,7 +24,7 @@ struct Cell {
 enum class CursorShape { NORMAL, INSERT };
 
 struct Frame {
-  std::array<Cell, SCREEN_ROWS * SCREEN_COLUMNS> cells{};
+  std::array<Cell, std::size_t{SCREEN_ROWS} * SCREEN_COLUMNS> cells{};
   int cursorRow = 1;  // 1-based
   int cursorColumn = 1;
   bool cursorVisible = true;
@@ -87,7 +87,7 @@ class FrameWriter {
   bool anyLineDrawing_ = false;
   bool lineDrawingOn_ = false;
   bool lineDrawingKnown_ = false;
-  std::array<Cell, SCREEN_ROWS * SCREEN_COLUMNS> shown_{};
+  std::array<Cell, std::size_t{SCREEN_ROWS} * SCREEN_COLUMNS> shown_{};
   bool shownKnown_ = false;
   int row_ = 1, column_ = 1;
   bool positionKnown_ = false;

@@ -41,7 +41,7 @@ struct ParsedInput {
 
 // Pasted bytes kept at most; the rest of a longer paste is dropped, and the
 // paste is marked cut (no screen of the program takes that much).
-inline constexpr std::size_t LONGEST_PASTE = 64 * 1024;
+inline constexpr std::size_t LONGEST_PASTE = std::size_t{64} * 1024;
 
 class KeyParser {
  public:

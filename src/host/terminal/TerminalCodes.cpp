@@ -12,7 +12,8 @@ namespace {
 
 std::string capability(const char* capName) {
   const char* s = tigetstr(capName);
-  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+  // (char*)-1 is how tigetstr says "no string capability": its documented answer, not an address.
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};  // NOLINT(performance-no-int-to-ptr)
   return s;
 }
 

@@ -188,7 +188,7 @@ void TerminalHost::checkSize() {
   small_ = size_.rows < SCREEN_ROWS || size_.columns < SCREEN_COLUMNS;
 }
 
-void TerminalHost::redrawAll(std::string prefix) {
+void TerminalHost::redrawAll(const std::string& prefix) {
   noticeShown_ = false;
   writer_.invalidate();
   draw(prefix + codes_.sgr0 + codes_.clearScreen);
@@ -250,7 +250,7 @@ std::optional<Key> TerminalHost::takeKey() {
 }
 
 // One frame is one write: prefix (codes that must come first) and the changed cells.
-void TerminalHost::draw(std::string prefix) {
+void TerminalHost::draw(const std::string& prefix) {
   lastDraw_ = Clock::now();
   if (gone_) return;
   if (small_) {

@@ -112,8 +112,8 @@ class TerminalHost : public Host {
   PrintDestination& printer();
   void readInput();
   void checkSize();
-  void redrawAll(std::string prefix = {});
-  void draw(std::string prefix = {});
+  void redrawAll(const std::string& prefix = {});
+  void draw(const std::string& prefix = {});
   void drawNotice();
   void send(const std::string& bytes);
 
