@@ -9,6 +9,7 @@
 # Without an argument all three run. The exit status is 1 when any fails.
 set -e
 cd "$(dirname "$0")/.."
+sh scripts/deps.sh checks
 jobs=$(nproc 2>/dev/null || echo 4)
 
 check_format() {

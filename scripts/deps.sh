@@ -15,6 +15,11 @@ for p in cmake ninja-build g++ libgtest-dev libgmock-dev libncurses-dev libvterm
          groff-base lintian mandoc desktop-file-utils appstream libinih-dev cmark-gfm; do
   have_pkg "$p" || need="$need $p"
 done
+# "checks": the code checks of scripts/check-code.sh need clang, clang-format
+# and clang-tidy of LLVM 14 as well.
+if [ "$1" = checks ]; then
+  for p in clang-14 clang-format-14 clang-tidy-14; do have_pkg "$p" || need="$need $p"; done
+fi
 if [ -n "$ZPA_DEPS_EXTRA" ]; then
   for p in $ZPA_DEPS_EXTRA; do have_pkg "$p" || need="$need $p"; done
 fi
