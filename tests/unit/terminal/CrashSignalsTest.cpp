@@ -280,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(WaysOut, ZpaprgRescueReport,
                          ::testing::Values(SignalCase{"TERM", SIGTERM, false},
                                            SignalCase{"HUP", SIGHUP, false},
                                            SignalCase{"SEGV", SIGSEGV, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // "0 Enter" in the main menu, and Ctrl+C typed on and on meanwhile: the keys
 // the program still reads are keys, those after it gave the terminal back are
