@@ -292,6 +292,10 @@ std::optional<FieldMapping> mapColumns(const RecordFormat& format, const SourceR
         continue;
       }
     }
+    if (meaning.field < 0 && withoutTrailingBlanks(name).find_first_not_of(' ') == std::string::npos) {
+      report("Spalte " + std::to_string(column + 1) + " hat keinen Namen; sie wird übergangen");
+      continue;
+    }
     if (meaning.field < 0) {
       report("Spalte " + std::to_string(column + 1) + " " + quote(name) + " ist kein Feld einer " +
              std::string(format.title) + "; sie wird übergangen");

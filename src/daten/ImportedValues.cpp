@@ -156,12 +156,14 @@ std::string withoutGrouping(std::string_view text) {
   const auto decimalAt = s.find(decimal);
   const std::string whole =
       s.substr(sign, decimalAt == std::string::npos ? std::string::npos : decimalAt - sign);
-  if (!groupedDigits(whole, thousands)) return std::string(text);
+  const std::string fraction = decimalAt == std::string::npos ? std::string() : s.substr(decimalAt + 1);
+  if (!groupedDigits(whole, thousands) || fraction.find_first_not_of("0123456789") != std::string::npos)
+    return std::string(text);
   std::string out = s.substr(0, sign);
   for (char c : whole) {
     if (c != thousands) out.push_back(c);
   }
-  if (decimalAt != std::string::npos) out += "." + s.substr(decimalAt + 1);
+  if (decimalAt != std::string::npos) out += "." + fraction;
   return out;
 }
 

@@ -78,15 +78,19 @@ TEST(RecordLayout, NumbersTakeTheFormsNormalForm) {
 
 class RecordExchange : public DatenTest {
  protected:
-  // Export with the standard record, import that again: the same bytes.
+  // Export with the standard record, import that again: the same bytes, from
+  // the plain CSV as from the spreadsheet form.
   void expectRoundTrip(const std::string& name, const std::string& bytes) {
     write(name, bytes);
-    ASSERT_EQ(run({"export", file(name), "--standard", "-o", file("out.csv")}), 0) << err.str();
-    const std::string copy = "COPY" + name.substr(name.find('.'));
-    ASSERT_EQ(run({"import", file("out.csv"), file(copy), "--standard"}), 0) << err.str();
-    EXPECT_EQ(read(copy), bytes) << name << "\n" << err.str();
-    std::filesystem::remove(path("out.csv"));
-    std::filesystem::remove(path(copy));
+    for (const char* form : {"csv", "tabelle"}) {
+      ASSERT_EQ(run({"export", file(name), "--standard", "--format", form, "-o", file("out.csv")}), 0)
+          << err.str();
+      const std::string copy = "COPY" + name.substr(name.find('.'));
+      ASSERT_EQ(run({"import", file("out.csv"), file(copy), "--standard"}), 0) << err.str();
+      EXPECT_EQ(read(copy), bytes) << name << " " << form << "\n" << err.str();
+      std::filesystem::remove(path("out.csv"));
+      std::filesystem::remove(path(copy));
+    }
   }
 };
 
