@@ -67,7 +67,7 @@ std::string helpText() {
          "  -V, --version        die Version anzeigen\n"
          "\n"
          "Meldungen (gekürzte Werte, ersetzte Zeichen, Postleitzahlen, die nicht vier\n"
-         "Ziffern haben, unlesbare Zeilen) stehen mit Zeile und Spalte auf der\n"
+         "Ziffern haben, unlesbare Zeilen) stehen mit Datensatz, Zeile und Spalte auf der\n"
          "Standardfehlerausgabe.\n"
          "Rückgabewert: 0 erledigt (auch mit Meldungen), 1 nichts geschrieben,\n"
          "2 falscher Aufruf.\n";
