@@ -172,7 +172,12 @@ std::string fieldValue(const FieldInfo& field, const SourceCell* cell, const std
   const std::string where =
       record + ", Spalte " + std::to_string(column) + " (" + std::string(field.name) + "): ";
   Value value;
-  if (cell != nullptr) value = Value{cp437Value(*cell, where, report), cell->length > cell->text.size()};
+  if (cell != nullptr) {
+    // "12,50 €": the euro sign after a price is no character to report, it goes.
+    SourceCell typed = *cell;
+    if (field.decimals >= 0 && typed.text.ends_with(U'€')) typed.text.pop_back();
+    value = Value{cp437Value(typed, where, report), cell->length > cell->text.size()};
+  }
   if (field.decimals >= 0 && !value.bytes.empty()) makeNumber(field, cell, where, value, report);
   if (field.postcode) checkPostcode(value.bytes, where, report);
   cutToWidth(field, cell, where, value, report);

@@ -52,18 +52,21 @@ TEST_F(SpreadsheetCsv, AGermanSpreadsheetsArticleListComesInAsItSaysIt) {
       "\"Art.-Nr.\";\"Bezeichnung\";\"VK-Preis\";\"Bestand\"\r\n"
       "\"10001\";\"Ma\xDF"
       "band 2 m\";\"1.234,56\";\"12\"\r\n"
-      "10002;Monitor 24\" Full HD;12,5;-3\r\n";
+      "10002;Monitor 24\" Full HD;12,5;-3\r\n"
+      "10003;Kabel;\"1.234,50 \x80\";0\r\n";
   ASSERT_EQ(import(csv, "A.ART"), 0) << err.str();
   const std::string reports = err.str();
   EXPECT_NE(reports.find("als Windows-1252 gelesen: Zeile 2, Spalte 12 steht das Byte 0xDF"),
             std::string::npos)
       << reports;
   EXPECT_EQ(reports.find("ist keine Zahl"), std::string::npos) << reports;
+  EXPECT_EQ(reports.find("Codepage 437"), std::string::npos) << reports;
   const std::string csvOut = exported("A.ART");
   EXPECT_NE(csvOut.find("\"10001\",\"Maßband 2 m\",\"\",1234.56,"), std::string::npos) << csvOut;
   EXPECT_NE(csvOut.find("\"10002\",\"Monitor 24\"\" Full HD\",\"\",12.50,"), std::string::npos) << csvOut;
   EXPECT_NE(csvOut.find(",12.00,\"\""), std::string::npos) << csvOut;
   EXPECT_NE(csvOut.find(",-3.00,\"\""), std::string::npos) << csvOut;
+  EXPECT_NE(csvOut.find("\"10003\",\"Kabel\",\"\",1234.50,"), std::string::npos) << csvOut;
 }
 
 TEST_F(SpreadsheetCsv, ThunderbirdsAddressExportFillsTheAddressFields) {
