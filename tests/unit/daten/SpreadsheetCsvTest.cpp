@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "DatenFixture.h"
+#include "daten/FieldMapping.h"
 #include "daten/ImportedValues.h"
 #include "daten/RecordLayout.h"
+#include "daten/StandIn.h"
 
 namespace zpa::daten::test {
 
@@ -43,6 +45,54 @@ TEST(NumberGrouping, GermanAndEnglishThousandsAreTakenApart) {
       {"abc", "abc"},           {"1.234,5,6", "1.234,5,6"}, {"€", "€"},
   };
   for (const auto& c : cases) EXPECT_EQ(withoutGrouping(c.text), c.plain) << c.text;
+}
+
+TEST(FieldNames, TheUsualNamesOfOtherProgramsFindTheirFields) {
+  const struct {
+    RecordKind kind;
+    const char32_t* heading;
+    const char* field;  // nullptr: none
+  } cases[] = {
+      {RecordKind::ADDRESS, U"Nachname", "Name"},
+      {RecordKind::ADDRESS, U"FAMILIENNAME", "Name"},
+      {RecordKind::ADDRESS, U"Last Name", "Name"},
+      {RecordKind::ADDRESS, U"Postleitzahl", "PLZ"},
+      {RecordKind::ADDRESS, U"Privat: PLZ", "PLZ"},
+      {RecordKind::ADDRESS, U"Home ZipCode", "PLZ"},
+      {RecordKind::ADDRESS, U"Postleitzahl geschäftlich", "PLZ"},
+      {RecordKind::ADDRESS, U"Strasse", "Straße"},
+      {RecordKind::ADDRESS, U"STRASSE", "Straße"},
+      {RecordKind::ADDRESS, U"Privat: Straße", "Straße"},
+      {RecordKind::ADDRESS, U"Stadt", "Ort"},
+      {RecordKind::ADDRESS, U"Privat: Ort", "Ort"},
+      {RecordKind::ADDRESS, U"Tel.", "Telefon"},
+      {RecordKind::ADDRESS, U"Telefon privat", "Telefon"},
+      {RecordKind::ADDRESS, U"Tel. privat", "Telefon"},
+      {RecordKind::ADDRESS, U"Mobil-Tel.-Nr.", "Telefon"},
+      {RecordKind::ADDRESS, U"Firma", "Zusatz"},
+      {RecordKind::ADDRESS, U"Privat: Land", "Land"},
+      {RecordKind::ADDRESS, U"Bemerkung1", "Bemerkung 1"},
+      {RecordKind::ADDRESS, U"Notizen", "Bemerkung 1"},
+      {RecordKind::ADDRESS, U"E-Mail", nullptr},
+      {RecordKind::ADDRESS, U"Anzeigename", nullptr},
+      {RecordKind::ADDRESS, U"Art.-Nr.", nullptr},
+      {RecordKind::ARTICLE, U"Art.-Nr.", "Artikelnummer"},
+      {RecordKind::ARTICLE, U"Artikel-Nr", "Artikelnummer"},
+      {RecordKind::ARTICLE, U"VK-Preis", "Verkaufspreis"},
+      {RecordKind::ARTICLE, U"Preis", "Verkaufspreis"},
+      {RecordKind::ARTICLE, U"EK", "Einkaufspreis"},
+      {RecordKind::ARTICLE, U"Bestand", "Lagerbestand"},
+      {RecordKind::ARTICLE, U"Tel.", "Telefon"},
+      {RecordKind::ARTICLE, U"PLZ", nullptr},
+      {RecordKind::TEXT_BLOCK, U"Kürzel", "Name"},
+  };
+  for (const auto& c : cases) {
+    const RecordFormat& format = recordFormat(c.kind);
+    const int field = fieldOfHeading(format, c.heading);
+    const std::string name =
+        field < 0 ? "" : std::string(format.fields[static_cast<std::size_t>(field)].name);
+    EXPECT_EQ(name, c.field == nullptr ? "" : c.field) << utf8(std::u32string_view(c.heading));
+  }
 }
 
 TEST_F(SpreadsheetCsv, AGermanSpreadsheetsArticleListComesInAsItSaysIt) {
