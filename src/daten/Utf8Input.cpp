@@ -125,7 +125,7 @@ bool Utf8Input::next(char32_t& c) {
     decoded = windows1252(*lead);
     if (notes_ != nullptr) {
       (*notes_)("als Windows-1252 gelesen: " + place(line_, column_) + " steht das Byte " + hexByte(*lead) +
-                ", das kein UTF-8 ist (sonst --encoding angeben)");
+                ", das kein UTF-8 ist");
     }
   } else if (*lead >= 0x80 && encoding_ == TextEncoding::FIND_OUT) {
     // The first character beyond ASCII is UTF-8: so is the file. A later byte
