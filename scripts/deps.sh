@@ -9,10 +9,11 @@ have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok
 # dpkg-dev and file: cpack finds the package dependencies; python3 and abook read
 # what zpa-daten writes in its tests; groff-base and mandoc check the manual pages;
 # lintian, desktop-file-utils and appstream check the package; libinih-dev reads
-# the settings file ZPA.INI; cmark-gfm makes the handbook's HTML pages.
+# the settings file ZPA.INI; cmark-gfm makes the handbook's HTML pages;
+# LibreOffice Calc opens zpa-daten's spreadsheet form in a test, under a German locale.
 for p in cmake ninja-build g++ libgtest-dev libgmock-dev libncurses-dev libvterm-dev locales tmux pkg-config \
          libcairo2-dev fonts-dejavu-core fontconfig poppler-utils dpkg-dev file python3 abook \
-         groff-base lintian mandoc desktop-file-utils appstream libinih-dev cmark-gfm; do
+         groff-base lintian mandoc desktop-file-utils appstream libinih-dev cmark-gfm libreoffice-calc-nogui; do
   have_pkg "$p" || need="$need $p"
 done
 # "checks": the code checks of scripts/check-code.sh need clang, clang-format
@@ -32,5 +33,25 @@ if [ -n "$need" ]; then
   else
     echo "Please install these Debian packages first:$need" >&2
     exit 1
+  fi
+fi
+
+# The German locale the spreadsheet test opens LibreOffice in.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && [ "$(id -u)" = 0 ] && [ -f /etc/locale.gen ]; then
+  sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^de_DE\.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' >> /etc/locale.gen
+  locale-gen >/dev/null
+fi
+
+# The csv-spectrum suite's test files (each CSV with the JSON it must give)
+# for the CSV reader's test, from the npm registry into the build folder.
+spectrum="$(dirname "$0")/../build/cache/csv-spectrum"
+if [ ! -f "$spectrum/package/package.json" ]; then
+  if command -v npm >/dev/null 2>&1; then
+    mkdir -p "$spectrum"
+    (cd "$spectrum" && npm pack csv-spectrum@2.0.0 --silent >/dev/null 2>&1 && tar xzf csv-spectrum-2.0.0.tgz) ||
+      echo "csv-spectrum could not be fetched with npm; its test is skipped" >&2
+  else
+    echo "npm is missing: the csv-spectrum test is skipped" >&2
   fi
 fi

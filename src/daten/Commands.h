@@ -6,6 +6,10 @@
 
 #include <filesystem>
 #include <ostream>
+#include <vector>
+
+#include "daten/FieldMapping.h"
+#include "daten/Utf8Input.h"
 
 namespace zpa::daten {
 
@@ -13,7 +17,9 @@ inline constexpr int EXIT_DONE = 0;
 inline constexpr int EXIT_NOTHING_WRITTEN = 1;
 inline constexpr int EXIT_USAGE = 2;
 
-enum class Format { CSV, VCARD };
+// SPREADSHEET: the CSV a German spreadsheet opens as it stands (";", decimal
+// comma, UTF-8 with a byte order mark).
+enum class Format { CSV, VCARD, SPREADSHEET };
 
 struct Job {
   std::filesystem::path input;   // "-" is standard input (imports only)
@@ -22,6 +28,11 @@ struct Job {
   bool standardRecord = false;  // the standard record is the first row
   bool ruler = true;            // keep the ruler line of a text
   bool replace = false;         // an existing output may be replaced
+  // A CSV import's input: its separator (0: found in the first line), its
+  // encoding, and the columns' fields where the first row does not name them.
+  char32_t separator = 0;
+  TextEncoding encoding = TextEncoding::FIND_OUT;
+  std::vector<ColumnChoice> columns;
 };
 
 int exportRecords(const Job& job, std::ostream& err);

@@ -1,5 +1,9 @@
 #include "daten/Csv.h"
 
+#include <array>
+
+#include "daten/StandIn.h"
+
 namespace zpa::daten {
 
 std::string csvQuoted(std::string_view utf8) {
@@ -12,95 +16,163 @@ std::string csvQuoted(std::string_view utf8) {
   return out;
 }
 
+std::string spreadsheetField(std::string_view utf8, bool number) {
+  std::string value(utf8);
+  if (number) {
+    for (char& c : value) {
+      if (c == '.') c = ',';
+    }
+    return csvQuoted(value);
+  }
+  const bool formula = !value.empty() && std::string_view("=+-@").find(value[0]) != std::string_view::npos;
+  const bool numeric = value.find_first_of("0123456789") != std::string::npos &&
+                       value.find_first_not_of("0123456789.,+-eE%/:") == std::string::npos;
+  return csvQuoted(formula || numeric ? "\u2060" + value : value);
+}
+
+std::string separatorName(char32_t separator) {
+  switch (separator) {
+    case U';':
+      return "Semikolon";
+    case U'\t':
+      return "Tabulator";
+    default:
+      return "Komma";
+  }
+}
+
 bool CsvReader::fail(long line, long column, const std::string& message) {
   error_ = place(line, column) + ": " + message;
   return false;
 }
 
+bool CsvReader::get(char32_t& c) {
+  if (!ahead_.empty()) {
+    c = ahead_.front().c;
+    line_ = ahead_.front().line;
+    column_ = ahead_.front().column;
+    ahead_.pop_front();
+    return true;
+  }
+  if (!input_.next(c)) return false;
+  line_ = input_.line();
+  column_ = input_.column();
+  return true;
+}
+
+// After a CR: the LF of a CR LF.
+void CsvReader::skipLineFeed() {
+  if (!ahead_.empty()) {
+    if (ahead_.front().c == U'\n') ahead_.pop_front();
+    return;
+  }
+  input_.skipIf(U'\n');
+}
+
+void CsvReader::findSeparator() {
+  constexpr std::array<char32_t, 3> CANDIDATES = {U',', U';', U'\t'};
+  std::array<std::size_t, 3> counts{};
+  bool quoted = false;
+  char32_t c = 0;
+  while (ahead_.size() < MAX_LOOKAHEAD && input_.next(c)) {
+    ahead_.push_back({c, input_.line(), input_.column()});
+    if (c == U'"') quoted = !quoted;
+    if (!quoted && (c == U'\n' || c == U'\r')) break;
+    for (std::size_t k = 0; k < CANDIDATES.size(); ++k) {
+      if (!quoted && c == CANDIDATES[k]) ++counts[k];
+    }
+  }
+  separator_ = U',';
+  std::size_t most = 0;
+  for (std::size_t k = 0; k < CANDIDATES.size(); ++k) {
+    if (counts[k] > most) {
+      most = counts[k];
+      separator_ = CANDIDATES[k];
+    }
+  }
+}
+
 namespace {
 void append(CsvField& field, char32_t c) {
+  // A word joiner first keeps a spreadsheet from taking a text of digits for a
+  // number (the spreadsheet form of the export writes one); it is no part of the value.
+  if (c == 0x2060 && field.length == 0) return;
   if (field.text.size() < CsvReader::MAX_FIELD_CHARACTERS) field.text.push_back(c);
   ++field.length;
 }
 }  // namespace
 
+std::optional<CsvReader::FieldEnd> CsvReader::lineEnd(char32_t c) {
+  if (c == U'\r') skipLineFeed();
+  return FieldEnd::LINE;
+}
+
+std::optional<CsvReader::FieldEnd> CsvReader::readUnquoted(char32_t c, CsvField& field) {
+  for (;;) {
+    if (c == separator_) return FieldEnd::SEPARATOR;
+    if (c == U'\n' || c == U'\r') return lineEnd(c);
+    append(field, c);
+    if (!get(c)) {
+      if (error()) return std::nullopt;
+      return FieldEnd::INPUT;
+    }
+  }
+}
+
+std::optional<CsvReader::FieldEnd> CsvReader::readField(char32_t c, CsvField& field) {
+  if (c != U'"') return readUnquoted(c, field);
+  const long openLine = line_;
+  const long openColumn = column_;
+  for (;;) {
+    if (!get(c)) {
+      if (error()) return std::nullopt;
+      fail(openLine, openColumn, "das Anführungszeichen wird bis zum Dateiende nicht geschlossen");
+      return std::nullopt;
+    }
+    if (c != U'"') {
+      append(field, c);
+      continue;
+    }
+    char32_t after = 0;
+    if (!get(after)) {
+      if (error()) return std::nullopt;
+      return FieldEnd::INPUT;
+    }
+    if (after == U'"') {
+      append(field, U'"');
+      continue;
+    }
+    if (after == separator_) return FieldEnd::SEPARATOR;
+    if (after == U'\n' || after == U'\r') return lineEnd(after);
+    if (notes_ != nullptr) {
+      (*notes_)(place(line_, column_) + ": nach dem schließenden Anführungszeichen steht " +
+                quote(utf8(std::u32string(1, after))) + " statt eines " + separatorName(separator_) +
+                "s; bis zum nächsten als Teil des Feldes gelesen");
+    }
+    return readUnquoted(after, field);
+  }
+}
+
 bool CsvReader::next(CsvRow& row) {
   row.fields.clear();
   row.fieldCount = 0;
   if (error_) return false;
+  if (separator_ == 0) findSeparator();
   char32_t c = 0;
-  if (!input_.next(c)) return false;
-  row.line = input_.line();
-  CsvField field;
-  auto finishField = [&row, &field] {
+  if (!get(c)) return false;
+  row.line = line_;
+  for (;;) {
+    CsvField field;
+    const auto end = readField(c, field);
+    if (!end) return false;
     if (row.fields.size() < MAX_FIELDS) row.fields.push_back(std::move(field));
     ++row.fieldCount;
-    field = CsvField{};
-  };
-  for (;;) {
-    // c is the first character of a field.
-    if (c == '"') {
-      const long openLine = input_.line();
-      const long openColumn = input_.column();
-      for (;;) {
-        if (!input_.next(c)) {
-          if (input_.error()) return false;
-          return fail(openLine, openColumn, "das Anführungszeichen wird bis zum Dateiende nicht geschlossen");
-        }
-        if (c != '"') {
-          append(field, c);
-          continue;
-        }
-        char32_t after = 0;
-        if (!input_.next(after)) {
-          if (input_.error()) return false;
-          finishField();
-          return true;
-        }
-        if (after == '"') {
-          append(field, '"');
-          continue;
-        }
-        if (after == ',') break;
-        if (after == '\n' || after == '\r') {
-          if (after == '\r') input_.skipIf('\n');
-          finishField();
-          return true;
-        }
-        return fail(input_.line(), input_.column(),
-                    "nach dem schließenden Anführungszeichen muss ein Komma oder das Zeilenende folgen");
-      }
-    } else {
-      for (;;) {
-        if (c == ',') break;
-        if (c == '\n' || c == '\r') {
-          if (c == '\r') input_.skipIf('\n');
-          finishField();
-          return true;
-        }
-        if (c == '"') {
-          return fail(input_.line(), input_.column(),
-                      "ein Anführungszeichen mitten im Feld; ein Feld mit Anführungszeichen muss ganz in "
-                      "Anführungszeichen stehen und jedes innere verdoppeln");
-        }
-        append(field, c);
-        if (!input_.next(c)) {
-          if (input_.error()) return false;
-          finishField();
-          return true;
-        }
-      }
-    }
-    // After a comma: another field follows, perhaps an empty one at the end.
-    finishField();
-    if (!input_.next(c)) {
-      if (input_.error()) return false;
-      finishField();
-      return true;
-    }
-    if (c == '\n' || c == '\r') {
-      if (c == '\r') input_.skipIf('\n');
-      finishField();
+    if (*end != FieldEnd::SEPARATOR) return true;
+    // After a separator another field follows, perhaps an empty one at the end.
+    if (!get(c)) {
+      if (error()) return false;
+      if (row.fields.size() < MAX_FIELDS) row.fields.push_back(CsvField{});
+      ++row.fieldCount;
       return true;
     }
   }

@@ -1,5 +1,6 @@
 #include "daten/DataTool.h"
 
+#include <cctype>
 #include <optional>
 #include <vector>
 
@@ -38,18 +39,25 @@ std::string helpText() {
          "Bringt die Daten von zPA in andere Programme und zurück. Es schreibt nur die\n"
          "eine Datei, die es schreiben soll, und die erst, wenn sie vollständig ist.\n"
          "\n"
-         "  zpa-daten export DATEI.ADR|.ART|.TBS [--format csv|vcard] [--standard]\n"
-         "                   [-o DATEI]\n"
-         "      eine Satzdatei als CSV (UTF-8, Kopfzeile mit den Feldnamen) oder eine\n"
-         "      Adressdatei als vCard 4.0\n"
-         "  zpa-daten import DATEI.csv NEU.ADR|.ART|.TBS [--standard]\n"
+         "  zpa-daten export DATEI.ADR|.ART|.TBS [--format csv|tabelle|vcard]\n"
+         "                   [--standard] [-o DATEI]\n"
+         "      eine Satzdatei als CSV (UTF-8, Kopfzeile mit den Feldnamen), als CSV für\n"
+         "      eine deutsche Tabellenkalkulation oder eine Adressdatei als vCard 4.0\n"
+         "  zpa-daten import DATEI.csv NEU.ADR|.ART|.TBS [--standard] [--separator Z]\n"
+         "                   [--encoding KODIERUNG] [--column SPALTE=FELD]...\n"
          "      eine neue Satzdatei aus einer CSV-Datei (- liest die Standardeingabe)\n"
          "  zpa-daten text export DATEI.TXT [--no-ruler] [-o DATEI]\n"
          "      einen Text als UTF-8 mit Linux-Zeilenenden\n"
          "  zpa-daten text import DATEI NEU.TXT [--no-ruler]\n"
          "      einen UTF-8-Text als zPA-Text (höchstens 68 Zeilen zu 80 Zeichen)\n"
          "\n"
-         "  -f, --format FORMAT  csv (Vorgabe) oder vcard (nur Adressen)\n"
+         "  -f, --format FORMAT  csv (Vorgabe), tabelle (\";\", Dezimalkomma, UTF-8 mit\n"
+         "                       BOM) oder vcard (nur Adressen)\n"
+         "      --separator Z    das Trennzeichen der CSV-Datei: , ; oder tab (Vorgabe:\n"
+         "                       aus der ersten Zeile erkannt)\n"
+         "      --encoding K     utf-8 oder windows-1252 (Vorgabe: erkannt)\n"
+         "      --column S=F     die Spalte S (Name oder Nummer) füllt das Feld F;\n"
+         "                       S= übergeht die Spalte\n"
          "  -s, --standard       der Standardsatz ist die erste Datenzeile (beim Export\n"
          "                       und beim Import)\n"
          "  -n, --no-ruler       die Linealzeile eines Textes weglassen\n"
@@ -59,7 +67,7 @@ std::string helpText() {
          "  -V, --version        die Version anzeigen\n"
          "\n"
          "Meldungen (gekürzte Werte, ersetzte Zeichen, Postleitzahlen, die nicht vier\n"
-         "Ziffern haben, unlesbare Zeilen) stehen mit Zeile und Spalte auf der\n"
+         "Ziffern haben, unlesbare Zeilen) stehen mit Datensatz, Zeile und Spalte auf der\n"
          "Standardfehlerausgabe.\n"
          "Rückgabewert: 0 erledigt (auch mit Meldungen), 1 nichts geschrieben,\n"
          "2 falscher Aufruf.\n";
@@ -72,6 +80,7 @@ int runDataTool(std::span<const std::string_view> arguments, std::ostream& out, 
   bool optionsEnded = false;
   bool rulerGiven = false;
   bool outputGiven = false;
+  bool csvInputGiven = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string_view a = arguments[i];
     if (optionsEnded || a == "-" || !a.starts_with("-")) {
@@ -112,10 +121,43 @@ int runDataTool(std::span<const std::string_view> arguments, std::ostream& out, 
         job.format = Format::CSV;
       } else if (v == "vcard") {
         job.format = Format::VCARD;
+      } else if (v == "tabelle") {
+        job.format = Format::SPREADSHEET;
       } else {
-        return usage(err, "--format kennt csv und vcard");
+        return usage(err, "--format kennt csv, tabelle und vcard");
       }
       formatGiven = true;
+    } else if (a == "--separator") {
+      const auto v = value();
+      if (v == ",") {
+        job.separator = U',';
+      } else if (v == ";") {
+        job.separator = U';';
+      } else if (v == "tab" || v == "\t") {
+        job.separator = U'\t';
+      } else {
+        return usage(err, "--separator kennt „,“, „;“ und „tab“");
+      }
+      csvInputGiven = true;
+    } else if (a == "--encoding") {
+      std::string v(value().value_or(""));
+      for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (v == "utf-8" || v == "utf8") {
+        job.encoding = TextEncoding::UTF8;
+      } else if (v == "windows-1252" || v == "cp1252" || v == "latin-1" || v == "latin1" ||
+                 v == "iso-8859-1") {
+        job.encoding = TextEncoding::WINDOWS_1252;
+      } else {
+        return usage(err, "--encoding kennt utf-8 und windows-1252");
+      }
+      csvInputGiven = true;
+    } else if (a == "--column") {
+      const auto v = value();
+      const auto equals = v ? v->rfind('=') : std::string_view::npos;
+      if (equals == std::string_view::npos || equals == 0)
+        return usage(err, "--column braucht SPALTE=FELD (oder SPALTE= zum Übergehen)");
+      job.columns.push_back({std::string(v->substr(0, equals)), std::string(v->substr(equals + 1))});
+      csvInputGiven = true;
     } else if (a == "-o" || a == "--output") {
       const auto v = value();
       if (!v || v->empty()) return usage(err, "-o braucht einen Dateinamen");
@@ -155,8 +197,8 @@ int runDataTool(std::span<const std::string_view> arguments, std::ostream& out, 
   if (exporting && job.input == "-") return usage(err, "export liest eine Datei, nicht die Standardeingabe");
 
   if (textCommand) {
-    if (formatGiven || job.standardRecord)
-      return usage(err, "--format und --standard gelten nicht für Texte");
+    if (formatGiven || job.standardRecord || csvInputGiven)
+      return usage(err, "--format, --standard, --separator, --encoding und --column gelten nicht für Texte");
     if (!exporting) checkDosName(job.output.string(), err);
     return exporting ? exportText(job, err) : importText(job, err);
   }
@@ -167,6 +209,11 @@ int runDataTool(std::span<const std::string_view> arguments, std::ostream& out, 
   if (job.format == Format::VCARD && (!exporting || *kind != RecordKind::ADDRESS)) {
     return usage(err, "vCard gibt es nur für den Export von Adressdateien (.ADR)");
   }
+  if (!exporting && job.format == Format::SPREADSHEET) {
+    return usage(err, "--format tabelle gilt für den Export; der Import liest beide Formen");
+  }
+  if (exporting && csvInputGiven)
+    return usage(err, "--separator, --encoding und --column gelten für den Import");
   if (!exporting) checkDosName(recordFile, err);
   return exporting ? exportRecords(job, err) : importRecords(job, err);
 }

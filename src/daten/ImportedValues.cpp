@@ -23,17 +23,30 @@ std::string typedValue(const SourceCell& cell) {
 }
 
 // The cell's characters in code page 437, a letter and a combining mark after
-// it taken as one letter, without trailing blanks.
+// it taken as one letter, without trailing blanks. A field has one line: a
+// line break in the cell (CR LF, LF or CR) is one blank.
 std::string cp437Value(const SourceCell& cell, const std::string& where, Reports& report) {
   const std::u32string_view text = cell.text;
   std::string value;
+  std::size_t breaks = 0;
   for (std::size_t k = 0; k < text.size();) {
+    if (text[k] == U'\r' || text[k] == U'\n') {
+      k += text[k] == U'\r' && k + 1 < text.size() && text[k + 1] == U'\n' ? 2 : 1;
+      value.push_back(' ');
+      ++breaks;
+      continue;
+    }
     const std::size_t taken = k + 1 < text.size() && composedLetter(text[k], text[k + 1]) != 0 ? 2 : 1;
     const std::u32string_view source = text.substr(k, taken);
     k += taken;
     const Cp437Char c = toCp437Char(letterOf(source));
     if (!c.exact) report(where + missingCharacter(source, c));
     value += c.bytes;
+  }
+  if (breaks > 0) {
+    report(where + (breaks == 1
+                        ? std::string("ein Zeilenumbruch im Feld, durch ein Leerzeichen ersetzt")
+                        : std::to_string(breaks) + " Zeilenumbrüche im Feld, durch Leerzeichen ersetzt"));
   }
   return withoutTrailingBlanks(value);
 }
@@ -51,7 +64,7 @@ void makeNumber(const FieldInfo& field, const SourceCell* cell, const std::strin
                 Reports& report) {
   const auto width = static_cast<std::size_t>(field.width);
   const std::string typed = cell != nullptr ? typedValue(*cell) : std::string();
-  const auto number = normalNumber(value.bytes, field.decimals);
+  const auto number = normalNumber(withoutGrouping(value.bytes), field.decimals);
   if (!number) {
     if (value.bytes.size() > width || value.capped) {
       report(where + typed + " ist keine Zahl und für das Feld (" + std::to_string(width) +
@@ -97,13 +110,74 @@ void cutToWidth(const FieldInfo& field, const SourceCell* cell, const std::strin
   value.bytes.resize(std::min(value.bytes.size(), width));
 }
 
+// Digits in groups of three between the marks, the first group of one to three.
+bool groupedDigits(std::string_view digits, char mark) {
+  std::size_t group = 0;
+  std::size_t groups = 0;
+  for (std::size_t k = 0; k <= digits.size(); ++k) {
+    if (k == digits.size() || digits[k] == mark) {
+      if (group == 0 || group > 3 || (groups > 0 && group != 3)) return false;
+      ++groups;
+      group = 0;
+    } else if (digits[k] >= '0' && digits[k] <= '9') {
+      ++group;
+    } else {
+      return false;
+    }
+  }
+  return groups > 1;
+}
+
 }  // namespace
 
-std::string fieldValue(const FieldInfo& field, const SourceCell* cell, long line, std::size_t column,
-                       bool standardRow, Reports& report) {
-  const std::string where = place(line, static_cast<long>(column)) + " (" + std::string(field.name) + "): ";
+std::string withoutGrouping(std::string_view text) {
+  std::string s(text);
+  for (std::string_view currency : {" €", "€", " EUR", "EUR"}) {
+    // In code page 437 there is no €: the cell's € came in as "EUR".
+    if (s.size() > currency.size() && s.ends_with(currency)) {
+      s.resize(s.size() - currency.size());
+      break;
+    }
+  }
+  const std::size_t sign = !s.empty() && (s[0] == '-' || s[0] == '+') ? 1 : 0;
+  const auto point = s.rfind('.');
+  const auto comma = s.rfind(',');
+  // The mark that comes last is the decimal mark, unless it comes more than once.
+  char thousands = 0;
+  if (point != std::string::npos && comma != std::string::npos) {
+    thousands = point < comma ? '.' : ',';
+  } else if (point != std::string::npos && s.find('.') != point) {
+    thousands = '.';
+  } else if (comma != std::string::npos && s.find(',') != comma) {
+    thousands = ',';
+  }
+  if (thousands == 0) return s;
+  const char decimal = thousands == '.' ? ',' : '.';
+  const auto decimalAt = s.find(decimal);
+  const std::string whole =
+      s.substr(sign, decimalAt == std::string::npos ? std::string::npos : decimalAt - sign);
+  const std::string fraction = decimalAt == std::string::npos ? std::string() : s.substr(decimalAt + 1);
+  if (!groupedDigits(whole, thousands) || fraction.find_first_not_of("0123456789") != std::string::npos)
+    return std::string(text);
+  std::string out = s.substr(0, sign);
+  for (char c : whole) {
+    if (c != thousands) out.push_back(c);
+  }
+  if (decimalAt != std::string::npos) out += "." + fraction;
+  return out;
+}
+
+std::string fieldValue(const FieldInfo& field, const SourceCell* cell, const std::string& record,
+                       std::size_t column, bool standardRow, Reports& report) {
+  const std::string where =
+      record + ", Spalte " + std::to_string(column) + " (" + std::string(field.name) + "): ";
   Value value;
-  if (cell != nullptr) value = Value{cp437Value(*cell, where, report), cell->length > cell->text.size()};
+  if (cell != nullptr) {
+    // "12,50 €": the euro sign after a price is no character to report, it goes.
+    SourceCell typed = *cell;
+    if (field.decimals >= 0 && typed.text.ends_with(U'€')) typed.text.pop_back();
+    value = Value{cp437Value(typed, where, report), cell->length > cell->text.size()};
+  }
   if (field.decimals >= 0 && !value.bytes.empty()) makeNumber(field, cell, where, value, report);
   if (field.postcode) checkPostcode(value.bytes, where, report);
   cutToWidth(field, cell, where, value, report);
@@ -115,16 +189,17 @@ std::string fieldValue(const FieldInfo& field, const SourceCell* cell, long line
 }
 
 std::string importedRecord(const RecordFormat& format, const FieldMapping& mapping, const SourceRow& row,
-                           bool standardRow, Reports& report) {
-  std::string record(static_cast<std::size_t>(format.length), ' ');
+                           const std::string& record, bool standardRow, Reports& report) {
+  std::string bytes(static_cast<std::size_t>(format.length), ' ');
+  const std::vector<int> columns = columnsForRow(mapping, row);
   for (std::size_t i = 0; i < format.fields.size(); ++i) {
-    const int column = mapping.columnOf[i];
+    const int column = columns[i];
     const SourceCell* cell = column >= 0 ? &row.fields[static_cast<std::size_t>(column)] : nullptr;
-    const std::string value = fieldValue(format.fields[i], cell, row.line,
-                                         static_cast<std::size_t>(column) + 1, standardRow, report);
-    record.replace(static_cast<std::size_t>(format.fields[i].offset), value.size(), value);
+    const std::string value =
+        fieldValue(format.fields[i], cell, record, static_cast<std::size_t>(column) + 1, standardRow, report);
+    bytes.replace(static_cast<std::size_t>(format.fields[i].offset), value.size(), value);
   }
-  return record;
+  return bytes;
 }
 
 }  // namespace zpa::daten

@@ -12,13 +12,19 @@
 namespace zpa::daten {
 
 // A field's value from its cell (nothing: no column fills the field), which
-// stands at line and column of the input. In the standard record an empty
-// mandatory field is no fault.
-std::string fieldValue(const FieldInfo& field, const SourceCell* cell, long line, std::size_t column,
-                       bool standardRow, Reports& report);
+// stands in the given column of the record that reports call record
+// ("Datensatz 3 (Zeile 4)"). In the standard record an empty mandatory field
+// is no fault.
+std::string fieldValue(const FieldInfo& field, const SourceCell* cell, const std::string& record,
+                       std::size_t column, bool standardRow, Reports& report);
 
 // The record's bytes, blanks where no value stands.
 std::string importedRecord(const RecordFormat& format, const FieldMapping& mapping, const SourceRow& row,
-                           bool standardRow, Reports& report);
+                           const std::string& record, bool standardRow, Reports& report);
+
+// A number as a German spreadsheet writes it, in the form normalNumber reads:
+// "1.234,56" and "1,234.56" give "1234.56", "12,50 €" gives "12,50". Other
+// texts come back as they are.
+std::string withoutGrouping(std::string_view text);
 
 }  // namespace zpa::daten

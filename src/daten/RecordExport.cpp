@@ -77,10 +77,13 @@ std::optional<std::int16_t> checkRecordFile(std::FILE* in, const RecordFormat& f
   return checkedLastRecord(format, header, *size, report);
 }
 
-// The CSV file's first line: the field names.
-std::string csvHeading(const RecordFormat& format) {
-  std::string line;
-  for (const FieldInfo& field : format.fields) line += (line.empty() ? "" : ",") + csvQuoted(field.name);
+// The CSV file's first line: the field names; the spreadsheet form begins
+// with the byte order mark by which a spreadsheet knows UTF-8.
+std::string csvHeading(const RecordFormat& format, Format form) {
+  const bool spreadsheet = form == Format::SPREADSHEET;
+  std::string line = spreadsheet ? "\xEF\xBB\xBF" : "";
+  for (std::size_t i = 0; i < format.fields.size(); ++i)
+    line += (i == 0 ? "" : spreadsheet ? ";" : ",") + csvQuoted(format.fields[i].name);
   return line + "\r\n";
 }
 
@@ -112,6 +115,17 @@ std::string csvCell(const FieldInfo& field, const std::string& stored, const std
   return csvQuoted(utf8Value);
 }
 
+// The spreadsheet form of a value: a number with the decimal comma.
+std::string spreadsheetCell(const FieldInfo& field, const std::string& stored, const std::string& utf8Value,
+                            long n, Reports& report) {
+  if (field.decimals >= 0 && isNumberText(stored)) return spreadsheetField(stored, true);
+  if (field.decimals >= 0 && !stored.empty()) {
+    report(recordName(n) + ", Feld " + std::string(field.name) + ": " + quote(utf8Value) +
+           " ist keine Zahl; als Text ausgegeben");
+  }
+  return spreadsheetField(utf8Value, false);
+}
+
 // Record n as the output has it: a CSV line or a vCard.
 std::string exportedRecord(const Job& job, const RecordFormat& format, std::string_view record, long n,
                            Reports& report) {
@@ -121,11 +135,15 @@ std::string exportedRecord(const Job& job, const RecordFormat& format, std::stri
     const FieldInfo& field = format.fields[i];
     const std::string stored = storedValue(field, record, n, report);
     values[i] = toUtf8(stored);
-    if (job.format != Format::CSV) continue;
-    if (i > 0) line.push_back(',');
-    line += csvCell(field, stored, values[i], n, report);
+    if (job.format == Format::CSV) {
+      if (i > 0) line.push_back(',');
+      line += csvCell(field, stored, values[i], n, report);
+    } else if (job.format == Format::SPREADSHEET) {
+      if (i > 0) line.push_back(';');
+      line += spreadsheetCell(field, stored, values[i], n, report);
+    }
   }
-  return job.format == Format::CSV ? line + "\r\n" : addressVcard(values);
+  return job.format == Format::VCARD ? addressVcard(values) : line + "\r\n";
 }
 
 }  // namespace
@@ -143,7 +161,7 @@ int exportRecords(const Job& job, std::ostream& err) {
 
   OutputFile out(job.output, job.replace);
   if (!openOutput(out, opened, target)) return EXIT_NOTHING_WRITTEN;
-  bool ok = job.format != Format::CSV || write(out.stream(), csvHeading(format));
+  bool ok = job.format == Format::VCARD || write(out.stream(), csvHeading(format, job.format));
   std::string record(static_cast<std::size_t>(format.length), ' ');
   for (long n = job.standardRecord ? STANDARD_RECORD : FIRST_DATA_RECORD; ok && n <= *lastRecord; ++n) {
     if (!readRecord(in.get(), format, n, record)) {

@@ -32,6 +32,10 @@ class RecordFileWriter {
   }
   // The next record is the standard record.
   bool standardPending() const { return standardPending_; }
+  // What reports call the next record.
+  std::string nextName() const {
+    return recordName(standardPending_ ? STANDARD_RECORD : STANDARD_RECORD + dataRecords_ + 1);
+  }
   bool full() const { return !standardPending_ && dataRecords_ == MAX_DATA_RECORDS; }
   bool put(const std::string& record) {
     if (standardPending_) {
@@ -86,13 +90,20 @@ void reportTooMany(const SourceRow& row, Reports& report) {
          " Datensätze fasst eine zPA-Datei nicht");
 }
 
+// "Datensatz 17 (Zeile 18)": the record, and the line it begins on where that
+// is another number.
+std::string rowPlace(const std::string& record, const SourceRow& row) {
+  const bool sameNumber = record == "Datensatz " + std::to_string(row.line);
+  return row.line > 0 && !sameNumber ? record + " (Zeile " + std::to_string(row.line) + ")" : record;
+}
+
 }  // namespace
 
 int importRows(RowSource& source, const Job& job, Reports& report, Reports& target) {
   const RecordFormat& format = recordFormat(kindOfFile(job.output.string()).value_or(RecordKind::ADDRESS));
   const auto heading = readHeading(source, report);
   if (!heading) return importWroteNothing(target);
-  const auto mapping = mapColumns(format, *heading, report);
+  const auto mapping = mapColumns(format, *heading, report, job.columns);
   if (!mapping) return importWroteNothing(target);
 
   OutputFile out(job.output, job.replace, true);
@@ -112,7 +123,8 @@ int importRows(RowSource& source, const Job& job, Reports& report, Reports& targ
       reportTooMany(row, report);
       return importWroteNothing(target);
     }
-    ok = records.put(importedRecord(format, *mapping, row, records.standardPending(), report));
+    ok = records.put(importedRecord(format, *mapping, row, rowPlace(records.nextName(), row),
+                                    records.standardPending(), report));
   }
   if (source.error()) {
     report(*source.error());
@@ -127,8 +139,8 @@ int importRecords(const Job& job, std::ostream& err) {
   Reports target(err, job.output.string());
   const InputFile in = openInput(job.input, report, false);
   if (!in) return EXIT_NOTHING_WRITTEN;
-  Utf8Input text(in.get());
-  CsvReader csv(text);
+  Utf8Input text(in.get(), job.encoding, &report);
+  CsvReader csv(text, job.separator, &report);
   return importRows(csv, job, report, target);
 }
 

@@ -16,6 +16,8 @@ class ByteInput {
   // The next byte, or nothing at the end (or after a read error: see failed()).
   std::optional<std::uint8_t> get();
   std::optional<std::uint8_t> peek();
+  // Hands the bytes back that get() gave last, the last one first (at most four).
+  void putBack(std::uint8_t byte);
   bool failed() const { return failed_; }
   long long offset() const { return offset_; }
 
@@ -25,16 +27,28 @@ class ByteInput {
   std::array<unsigned char, 65536> buffer_{};
   std::size_t position_ = 0;
   std::size_t size_ = 0;
+  std::array<std::uint8_t, 4> back_{};
+  std::size_t backCount_ = 0;
   long long offset_ = 0;  // bytes handed out so far
   bool failed_ = false;
 };
 
-// UTF-8 text: a byte order mark at the very start is skipped (spreadsheets
-// write one); anything that is not UTF-8 text ends the reading with an error
-// that names the place.
+class Reports;
+
+// What the bytes of a text stand for. FIND_OUT reads UTF-8 until the first
+// byte that cannot be UTF-8 and Windows-1252 from there on (a German
+// spreadsheet's CSV); a file that was UTF-8 until then is read as UTF-8 to
+// its end. Windows-1252 is what Latin-1 files are in practice, too: it only
+// adds characters (€, „, “, –, …) where Latin-1 has control codes.
+enum class TextEncoding { UTF8, WINDOWS_1252, FIND_OUT };
+
+// Text in UTF-8 or Windows-1252: a byte order mark at the very start is
+// skipped (spreadsheets write one) and settles UTF-8; anything that is not
+// text in the encoding ends the reading with an error that names the place.
 class Utf8Input {
  public:
-  explicit Utf8Input(std::FILE* file) : bytes_(file) {}
+  explicit Utf8Input(std::FILE* file, TextEncoding encoding = TextEncoding::UTF8, Reports* notes = nullptr)
+      : bytes_(file), encoding_(encoding), notes_(notes) {}
   // The next character; false at the end or on an error (error() then says why).
   bool next(char32_t& c);
   // Takes the next character when it is c (for the LF of a CR LF).
@@ -47,7 +61,12 @@ class Utf8Input {
 
  private:
   bool fail(std::string message);
+  // The character that starts with lead, in UTF-8; false when it is none.
+  bool decodeUtf8Character(std::uint8_t lead, char32_t& decoded);
   ByteInput bytes_;
+  TextEncoding encoding_;
+  bool foundUtf8_ = false;  // UTF-8 was found out from the text, not given
+  Reports* notes_;
   std::optional<std::string> error_;
   long nextLine_ = 1;
   long nextColumn_ = 1;

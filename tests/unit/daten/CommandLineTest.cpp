@@ -65,7 +65,7 @@ TEST_F(DatenCommandLine, AMissingValueIsAWrongCommandLine) {
   EXPECT_NE(err.str().find("-o braucht einen Dateinamen"), std::string::npos) << err.str();
   EXPECT_EQ(run({"export", file("KUNDEN.ADR"), "-o"}), 2);
   EXPECT_EQ(run({"export", file("KUNDEN.ADR"), "-fcsvx"}), 2);
-  EXPECT_NE(err.str().find("--format kennt csv und vcard"), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("--format kennt csv, tabelle und vcard"), std::string::npos) << err.str();
   EXPECT_EQ(run({"export", file("KUNDEN.ADR"), "-sx"}), 2);
   EXPECT_NE(err.str().find("unbekannte Option „-sx“"), std::string::npos) << err.str();
   EXPECT_EQ(names(), std::vector<std::string>{"KUNDEN.ADR"});

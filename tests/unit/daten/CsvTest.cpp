@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,13 +16,18 @@ struct Parsed {
   std::vector<std::vector<std::string>> rows;
   std::vector<long> lines;
   std::string error;
+  std::string notes;
+  char32_t separator = 0;
 };
 
-Parsed parse(const std::string& bytes) {
+Parsed parse(const std::string& bytes, char32_t separator = U',',
+             TextEncoding encoding = TextEncoding::UTF8) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
       fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb"), &std::fclose);
-  Utf8Input input(file.get());
-  CsvReader reader(input);
+  std::ostringstream notes;
+  Reports report(notes, "in");
+  Utf8Input input(file.get(), encoding, &report);
+  CsvReader reader(input, separator, &report);
   Parsed parsed;
   CsvRow row;
   while (reader.next(row)) {
@@ -31,6 +37,8 @@ Parsed parse(const std::string& bytes) {
     parsed.lines.push_back(row.line);
   }
   if (reader.error()) parsed.error = *reader.error();
+  parsed.notes = notes.str();
+  parsed.separator = reader.separator();
   return parsed;
 }
 
@@ -71,12 +79,6 @@ TEST(CsvReader, BadInputStopsWithThePlace) {
     std::string input;
     std::string error;
   } cases[] = {
-      {"a,b\nc,\"d\"x\n", "Zeile 2, Spalte 6: nach dem schließenden Anführungszeichen"},
-      // "u" U+0308 is one letter, "ü", and takes one column.
-      {"a,b\nu\xCC\x88"
-       "c,\"d\"x\n",
-       "Zeile 2, Spalte 7: nach dem schließenden Anführungszeichen"},
-      {"a,b\nc,d\"e\n", "Zeile 2, Spalte 4: ein Anführungszeichen mitten im Feld"},
       {"a\n\"offen,\nb\n",
        "Zeile 2, Spalte 1: das Anführungszeichen wird bis zum Dateiende nicht geschlossen"},
       {"Name\nM\xFCller\n", "Zeile 2, Spalte 2: das Byte 0xFC ist kein UTF-8"},
@@ -88,6 +90,108 @@ TEST(CsvReader, BadInputStopsWithThePlace) {
   for (const auto& c : cases) {
     const Parsed p = parse(c.input);
     EXPECT_NE(p.error.find(c.error), std::string::npos) << "input " << c.input << " gave: " << p.error;
+  }
+}
+
+TEST(CsvReader, QuotesOutOfPlaceAreReadAsLenientReadersReadThem) {
+  const struct {
+    std::string input;
+    Rows rows;
+    std::string note;  // empty: none
+  } cases[] = {
+      {"Monitor 24\" Full HD,5\n", {{"Monitor 24\" Full HD", "5"}}, ""},
+      {"a,b\"c\"\n", {{"a", "b\"c\""}}, ""},
+      {"a,b\nc,\"d\"x\n",
+       {{"a", "b"}, {"c", "dx"}},
+       "Zeile 2, Spalte 6: nach dem schließenden Anführungszeichen steht „x“ statt eines Kommas"},
+      // "u" U+0308 is one letter, "ü", and takes one column.
+      {"u\xCC\x88"
+       "c,\"d\"x\"y\n",
+       {{"u\xCC\x88"
+         "c",
+         "dx\"y"}},
+       "Zeile 1, Spalte 7: nach dem schließenden Anführungszeichen"},
+      {"\"Monitor 24\" Full HD\",5\n", {{"Monitor 24 Full HD\"", "5"}}, "Spalte 13"},
+  };
+  for (const auto& c : cases) {
+    const Parsed p = parse(c.input);
+    EXPECT_EQ(p.error, "") << c.input;
+    EXPECT_EQ(p.rows, c.rows) << c.input;
+    if (c.note.empty()) {
+      EXPECT_EQ(p.notes, "") << c.input;
+    } else {
+      EXPECT_NE(p.notes.find(c.note), std::string::npos) << c.input << ": " << p.notes;
+    }
+  }
+}
+
+TEST(CsvReader, TheSeparatorIsFoundInTheFirstLineUnlessGiven) {
+  const struct {
+    std::string input;
+    char32_t given;
+    char32_t found;
+    Rows rows;
+  } cases[] = {
+      {"Name;Ort\r\n\"M\u00fcller\";\"K\u00f6ln, Dom\"\r\n",
+       0,
+       U';',
+       {{"Name", "Ort"}, {"Müller", "Köln, Dom"}}},
+      {"\"Name, Vorname\";PLZ\n1,5;2\n", 0, U';', {{"Name, Vorname", "PLZ"}, {"1,5", "2"}}},
+      {"Name\tOrt\nA;B\tC,D\n", 0, U'\t', {{"Name", "Ort"}, {"A;B", "C,D"}}},
+      {"a,b,c;d\n", 0, U',', {{"a", "b", "c;d"}}},
+      {"Name\nA;B\n", 0, U',', {{"Name"}, {"A;B"}}},
+      {"a;b\n", U',', U',', {{"a;b"}}},
+      {"a,b;c\n", U';', U';', {{"a,b", "c"}}},
+      {"\"a\";\"b\"\r\n\"c\";\"\"\r\n", 0, U';', {{"a", "b"}, {"c", ""}}},
+  };
+  for (const auto& c : cases) {
+    const Parsed p = parse(c.input, c.given);
+    EXPECT_EQ(p.error, "") << c.input;
+    EXPECT_EQ(p.separator, c.found) << c.input;
+    EXPECT_EQ(p.rows, c.rows) << c.input;
+  }
+}
+
+TEST(CsvReader, WindowsCodePageTextIsFoundOutOrGiven) {
+  const struct {
+    std::string input;
+    TextEncoding encoding;
+    Rows rows;
+    std::string note;
+    std::string error;
+  } cases[] = {
+      {"Name;Ort\r\nM\xFCller;Stra\xDF"
+       "e \x80 \x84x\x93\r\n",
+       TextEncoding::FIND_OUT,
+       {{"Name", "Ort"}, {"Müller", "Straße € „x“"}},
+       "als Windows-1252 gelesen: Zeile 2, Spalte 2 steht das Byte 0xFC",
+       ""},
+      // A lead byte whose next byte is text: both are Windows-1252 characters.
+      {"\xC4rger\n", TextEncoding::FIND_OUT, {{"Ärger"}}, "Byte 0xC4", ""},
+      {"\xC3\xA4\n", TextEncoding::WINDOWS_1252, {{"Ã¤"}}, "", ""},
+      {"\x81\n", TextEncoding::WINDOWS_1252, {{"\xC2\x81"}}, "", ""},
+      {"\xC3\xA4\n", TextEncoding::FIND_OUT, {{"ä"}}, "", ""},
+      {"\xEF\xBB\xBF"
+       "a\n\xE4\n",
+       TextEncoding::FIND_OUT,
+       {{"a"}},
+       "",
+       "Zeile 2, Spalte 1: das Byte 0xE4 ist kein UTF-8, der Text davor aber schon"},
+      {"\xC3\xA4\n\xE4\n", TextEncoding::FIND_OUT, {{"ä"}}, "", "mit --encoding windows-1252"},
+  };
+  for (const auto& c : cases) {
+    const Parsed p = parse(c.input, 0, c.encoding);
+    EXPECT_EQ(p.rows, c.rows) << c.input;
+    if (c.note.empty()) {
+      EXPECT_EQ(p.notes, "") << c.input;
+    } else {
+      EXPECT_NE(p.notes.find(c.note), std::string::npos) << c.input << ": " << p.notes;
+    }
+    if (c.error.empty()) {
+      EXPECT_EQ(p.error, "") << c.input;
+    } else {
+      EXPECT_NE(p.error.find(c.error), std::string::npos) << c.input << ": " << p.error;
+    }
   }
 }
 

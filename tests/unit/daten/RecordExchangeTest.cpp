@@ -78,15 +78,19 @@ TEST(RecordLayout, NumbersTakeTheFormsNormalForm) {
 
 class RecordExchange : public DatenTest {
  protected:
-  // Export with the standard record, import that again: the same bytes.
+  // Export with the standard record, import that again: the same bytes, from
+  // the plain CSV as from the spreadsheet form.
   void expectRoundTrip(const std::string& name, const std::string& bytes) {
     write(name, bytes);
-    ASSERT_EQ(run({"export", file(name), "--standard", "-o", file("out.csv")}), 0) << err.str();
-    const std::string copy = "COPY" + name.substr(name.find('.'));
-    ASSERT_EQ(run({"import", file("out.csv"), file(copy), "--standard"}), 0) << err.str();
-    EXPECT_EQ(read(copy), bytes) << name << "\n" << err.str();
-    std::filesystem::remove(path("out.csv"));
-    std::filesystem::remove(path(copy));
+    for (const char* form : {"csv", "tabelle"}) {
+      ASSERT_EQ(run({"export", file(name), "--standard", "--format", form, "-o", file("out.csv")}), 0)
+          << err.str();
+      const std::string copy = "COPY" + name.substr(name.find('.'));
+      ASSERT_EQ(run({"import", file("out.csv"), file(copy), "--standard"}), 0) << err.str();
+      EXPECT_EQ(read(copy), bytes) << name << " " << form << "\n" << err.str();
+      std::filesystem::remove(path("out.csv"));
+      std::filesystem::remove(path(copy));
+    }
   }
 };
 
@@ -151,8 +155,8 @@ TEST_F(RecordExchange, TheRecordEngineReadsWhatImportWrites) {
   EXPECT_EQ(records.fields[1].substr(0, 5), "Ayse ");  // ş is not in code page 437
   EXPECT_EQ(records.fields[4].substr(0, 20), "Allee 2, Hinterhaus ");
   records.closeReadOnly();
-  EXPECT_NE(err.str().find(
-                "Zeile 3, Spalte 2 (Vorname): „ş“ (U+015F) gibt es in Codepage 437 nicht; ersetzt durch „s“"),
+  EXPECT_NE(err.str().find("Datensatz 2 (Zeile 3), Spalte 2 (Vorname): „ş“ (U+015F) gibt es in Codepage 437 "
+                           "nicht; ersetzt durch „s“"),
             std::string::npos)
       << err.str();
 }
@@ -182,11 +186,14 @@ TEST_F(RecordExchange, DecomposedLettersAreImportedAsTheLetterTheyMake) {
   EXPECT_EQ(field(4, 7).substr(0, 3), "x? ");
   const std::string e = err.str();
   for (const char* report : {
-           "Zeile 2, Spalte 3 (Name): auf 20 Zeichen gekürzt, es fehlt „är“",
-           "Zeile 2, Spalte 6 (Ort): „ã“ (U+0061 U+0303) gibt es in Codepage 437 nicht; ersetzt durch „a“",
-           "Zeile 3, Spalte 2 (Vorname): „ş“ (U+0073 U+0327) gibt es in Codepage 437 nicht; ersetzt durch "
+           "Datensatz 1 (Zeile 2), Spalte 3 (Name): auf 20 Zeichen gekürzt, es fehlt „är“",
+           "Datensatz 1 (Zeile 2), Spalte 6 (Ort): „ã“ (U+0061 U+0303) gibt es in Codepage 437 nicht; "
+           "ersetzt durch „a“",
+           "Datensatz 2 (Zeile 3), Spalte 2 (Vorname): „ş“ (U+0073 U+0327) gibt es in Codepage 437 nicht; "
+           "ersetzt durch "
            "„s“",
-           "Zeile 3, Spalte 6 (Ort): „\xCC\x88“ (U+0308) gibt es in Codepage 437 nicht; ersetzt durch „?“",
+           "Datensatz 2 (Zeile 3), Spalte 6 (Ort): „\xCC\x88“ (U+0308) gibt es in Codepage 437 nicht; "
+           "ersetzt durch „?“",
        }) {
     EXPECT_NE(e.find(report), std::string::npos) << "missing: " << report << "\nin:\n" << e;
   }
@@ -208,11 +215,12 @@ TEST_F(RecordExchange, EveryValueThatDoesNotFitIsReportedWithItsPlace) {
            "Spalte 7 „Unbekannt“ ist kein Feld einer Adressdatei; sie wird übergangen",
            "keine Spalte für Vorname, Zusatz, Land, Briefanrede, Bemerkung 1, Bemerkung 2; diese Felder "
            "bleiben leer",
-           "Zeile 2, Spalte 3 (Straße): auf 30 Zeichen gekürzt, es fehlt „gen Namen 1“",
-           "Zeile 2, Spalte 4 (PLZ): „12345“ ist keine vierstellige Postleitzahl",
-           "Zeile 2, Spalte 4 (PLZ): auf 4 Zeichen gekürzt, es fehlt „5“",
-           "Zeile 3, Spalte 4 (PLZ): „D-12“ ist keine vierstellige Postleitzahl",
-           "Zeile 3, Spalte 6 (Telefon): „€“ (U+20AC) gibt es in Codepage 437 nicht; ersetzt durch „EUR“",
+           "Datensatz 1 (Zeile 2), Spalte 3 (Straße): auf 30 Zeichen gekürzt, es fehlt „gen Namen 1“",
+           "Datensatz 1 (Zeile 2), Spalte 4 (PLZ): „12345“ ist keine vierstellige Postleitzahl",
+           "Datensatz 1 (Zeile 2), Spalte 4 (PLZ): auf 4 Zeichen gekürzt, es fehlt „5“",
+           "Datensatz 2 (Zeile 3), Spalte 4 (PLZ): „D-12“ ist keine vierstellige Postleitzahl",
+           "Datensatz 2 (Zeile 3), Spalte 6 (Telefon): „€“ (U+20AC) gibt es in Codepage 437 nicht; ersetzt "
+           "durch „EUR“",
            "Zeile 4, Spalte 4: 3 Felder, die Kopfzeile hat 7; die Zeile wird übergangen",
            "Zeile 5, Spalte 8: 8 Felder, die Kopfzeile hat 7; die Zeile wird übergangen",
        }) {
@@ -235,8 +243,9 @@ TEST_F(RecordExchange, ArticleNumbersAreNumbersOutAndNormalisedIn) {
   EXPECT_EQ(bytes.substr(2 * 256 + 59, 16), "12.50   8.00    ");
   EXPECT_EQ(bytes.substr(2 * 256 + 136, 8), "        ");  // empty stays empty
   EXPECT_EQ(bytes.substr(3 * 256 + 136, 8), "3.00    ");
-  EXPECT_NE(err.str().find("Zeile 3, Spalte 3 (Verkaufspreis): „1.505“ hat mehr als 2 Dezimalstellen; auf "
-                           "„1.51“ gerundet"),
+  EXPECT_NE(err.str().find(
+                "Datensatz 2 (Zeile 3), Spalte 3 (Verkaufspreis): „1.505“ hat mehr als 2 Dezimalstellen; auf "
+                "„1.51“ gerundet"),
             std::string::npos)
       << err.str();
 
@@ -287,7 +296,8 @@ TEST_F(RecordExchange, ANumberTooWideForItsFieldIsLeftOutNotCut) {
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];
     EXPECT_EQ(bytes.substr((i + 2) * 256 + 128, 8), c.stored) << c.typed;
-    const std::string where = "Zeile " + std::to_string(i + 2) + ", Spalte 3 (Mindestbestand): ";
+    const std::string where = "Datensatz " + std::to_string(i + 1) + " (Zeile " + std::to_string(i + 2) +
+                              "), Spalte 3 (Mindestbestand): ";
     if (c.report == nullptr) {
       EXPECT_EQ(e.find(where), std::string::npos) << c.typed << "\n" << e;
     } else {
@@ -340,7 +350,8 @@ TEST_F(RecordExchange, ImportAndExportTakeTheSameTextsForNumbers) {
     EXPECT_EQ(exportReports.find(record + "„" + c.stored + "“ ist keine Zahl") == std::string::npos, c.number)
         << c.stored << "\n"
         << exportReports;
-    const std::string row = "Zeile " + std::to_string(i + 2) + ", Spalte 9 (Mindestbestand): „";
+    const std::string row = "Datensatz " + std::to_string(i + 1) + " (Zeile " + std::to_string(i + 2) +
+                            "), Spalte 9 (Mindestbestand): „";
     EXPECT_EQ(importReports.find(row + c.stored + "“ ist keine Zahl") == std::string::npos, c.importsAsNumber)
         << c.stored << "\n"
         << importReports;
@@ -376,10 +387,9 @@ TEST_F(RecordExchange, BadCsvWritesNothing) {
   } cases[] = {
       {"empty", "", "ist leer"},
       {"no heading", "Müller,Köln\n", "die erste Zeile nennt kein Feld einer Adressdatei"},
-      {"semicolons", "Name;Ort\nA;B\n",
-       "Die Felder sind durch Semikolons getrennt; bitte mit Kommas speichern"},
-      {"quoting", "Name,Ort\nA,\"B\"C\n", "Zeile 2, Spalte 6: nach dem schließenden Anführungszeichen"},
-      {"latin-1", "Name,Ort\nM\xFCller,K\xF6ln\n", "Zeile 2, Spalte 2: das Byte 0xFC ist kein UTF-8"},
+      {"open quote", "Name,Ort\nA,\"B\n", "Zeile 2, Spalte 3: das Anführungszeichen wird bis zum Dateiende"},
+      {"utf-8, then not", "Name,Ort\nMüller,K\xF6ln\n",
+       "Zeile 2, Spalte 9: das Byte 0xF6 ist kein UTF-8, der Text davor aber schon"},
       {"stray mark", "Name,Ort\nA,B\n\xEF\xBB\xBFName,Ort\n", "Zeile 3, Spalte 1: ein Byte-Order-Mark"},
       {"twice", "Name,Ort,Name\nA,B,C\n", "Spalte 3: das Feld Name steht schon in Spalte 1"},
   };
@@ -621,8 +631,9 @@ TEST_F(RecordExchange, CountsInReportsAgreeWithTheirNouns) {
   // A field far longer than the CSV reader keeps.
   write("in.csv", "Name,Text\n" + std::string(5000, 'x') + ",T\n");
   ASSERT_EQ(run({"import", file("in.csv"), file("B.TBS")}), 0) << err.str();
-  EXPECT_NE(err.str().find("Zeile 2, Spalte 1 (Name): auf 5 Zeichen gekürzt, es fehlen 4995 Zeichen"),
-            std::string::npos)
+  EXPECT_NE(
+      err.str().find("Datensatz 1 (Zeile 2), Spalte 1 (Name): auf 5 Zeichen gekürzt, es fehlen 4995 Zeichen"),
+      std::string::npos)
       << err.str();
 }
 

@@ -70,11 +70,13 @@ TEST_F(RowSourceImport, GivesTheBytesTheCsvImportGives) {
   EXPECT_EQ(read("ROWS.ADR"), read("CSV.ADR"));
   // The same findings, "12345" is no postcode, the fields without a column:
   // only the file named differs.
-  EXPECT_NE(err.str().find("Zeile 3, Spalte 3 (PLZ): „12345“ ist keine vierstellige Postleitzahl"),
-            std::string::npos)
+  EXPECT_NE(
+      err.str().find("Datensatz 2 (Zeile 3), Spalte 3 (PLZ): „12345“ ist keine vierstellige Postleitzahl"),
+      std::string::npos)
       << err.str();
-  EXPECT_NE(csvReports.find("Zeile 3, Spalte 3 (PLZ): „12345“ ist keine vierstellige Postleitzahl"),
-            std::string::npos)
+  EXPECT_NE(
+      csvReports.find("Datensatz 2 (Zeile 3), Spalte 3 (PLZ): „12345“ ist keine vierstellige Postleitzahl"),
+      std::string::npos)
       << csvReports;
 }
 
@@ -113,7 +115,7 @@ TEST(FieldMapping, ColumnNamesFindTheirFields) {
   std::ostringstream err;
   Reports report(err, "in");
   SourceRow heading;
-  for (const char32_t* name : {U"  ORT ", U"Bemerkung", U"strasse", U"Postleitzahl", U"Bemerkung 2"})
+  for (const char32_t* name : {U"  ORT ", U"E-Mail", U"strasse", U"Postleitzahl", U"Bemerkung 2"})
     heading.fields.push_back({name, std::char_traits<char32_t>::length(name)});
   heading.fieldCount = heading.fields.size();
   const auto mapping = mapColumns(address, heading, report);
@@ -126,7 +128,7 @@ TEST(FieldMapping, ColumnNamesFindTheirFields) {
   EXPECT_EQ(columnOf(U"PLZ"), 3);
   EXPECT_EQ(columnOf(U"Bemerkung 2"), 4);
   EXPECT_EQ(columnOf(U"Name"), -1);
-  EXPECT_NE(err.str().find("Spalte 2 „Bemerkung“ ist kein Feld einer Adressdatei; sie wird übergangen"),
+  EXPECT_NE(err.str().find("Spalte 2 „E-Mail“ ist kein Feld einer Adressdatei; sie wird übergangen"),
             std::string::npos)
       << err.str();
   EXPECT_NE(err.str().find("keine Spalte für Anrede, Vorname, Name, Zusatz, Land, Briefanrede, Telefon, "

@@ -186,7 +186,7 @@ TEST_F(TextExchange, TheCommandLineIsChecked) {
       {{"import", "k.csv", "A.ART", "--format", "vcard"},
        "vCard gibt es nur für den Export von Adressdateien"},
       {{"export", "A.ART", "--format", "vcard"}, "vCard gibt es nur für den Export von Adressdateien"},
-      {{"export", "A.ADR", "--format", "xml"}, "--format kennt csv und vcard"},
+      {{"export", "A.ADR", "--format", "xml"}, "--format kennt csv, tabelle und vcard"},
       {{"export", "A.ADR", "--bogus"}, "unbekannte Option „--bogus“"},
       {{"export", "A.ADR", "-o"}, "-o braucht einen Dateinamen"},
       {{"text", "export", "A.TXT", "--standard"}, "gelten nicht für Texte"},
