@@ -136,7 +136,9 @@ std::string Settings::newUserFile() {
          "# Die Währung über den Preisen der Artikelauswahl.\n"
          "waehrung = EUR\n"
          "# Artikelzeilen und Rechenergebnisse mit Dezimalkomma: 12,50.\n"
-         "dezimalkomma = ja\n";
+         "dezimalkomma = ja\n"
+         "# Neue Adressdateien mit fünfstelliger Postleitzahl (4: wie unter DOS).\n"
+         "postleitzahl = 5\n";
 }
 
 }  // namespace zpa

@@ -1,6 +1,6 @@
 #pragma once
-// The four jobs of zpa-daten, each in a file of its own (RecordExport.cpp,
-// RecordImport.cpp, TextExport.cpp, TextImport.cpp). Each checks its input
+// The jobs of zpa-daten, each in a file of its own (RecordExport.cpp,
+// RecordImport.cpp, AddressConvert.cpp, TextExport.cpp, TextImport.cpp). Each checks its input
 // before it makes its output, writes nothing but its output, reports on err
 // and returns the exit status: 0 done (reports included), 1 nothing written.
 
@@ -33,10 +33,15 @@ struct Job {
   char32_t separator = 0;
   TextEncoding encoding = TextEncoding::FIND_OUT;
   std::vector<ColumnChoice> columns;
+  // Postcode digits of a new address file: 4 or 5 as asked, 0 as the
+  // settings file in the new file's directory chooses.
+  int postcodeDigits = 0;
 };
 
 int exportRecords(const Job& job, std::ostream& err);
 int importRecords(const Job& job, std::ostream& err);
+// A DOS-layout address file into a new five-digit one; the old file is only read.
+int convertAddresses(const Job& job, std::ostream& err);
 int exportText(const Job& job, std::ostream& err);
 int importText(const Job& job, std::ostream& err);
 

@@ -32,6 +32,20 @@ void checkDosName(std::string_view path, std::ostream& err) {
   }
 }
 
+// convert ALT.ADR NEU.ADR: both address files, the new one a new name.
+int convert(const std::vector<std::string_view>& words, Job& job, bool otherOptions, std::ostream& err) {
+  if (words.size() != 3) return usage(err, "convert braucht die alte Adressdatei und den Namen der neuen");
+  if (otherOptions || job.standardRecord) return usage(err, "convert kennt nur --force");
+  for (const std::string_view file : {words[1], words[2]}) {
+    if (kindOfFile(file) != RecordKind::ADDRESS)
+      return usage(err, "„" + std::string(file) + "“: convert stellt nur Adressdateien (.ADR) um");
+  }
+  job.input = std::string(words[1]);
+  job.output = std::string(words[2]);
+  checkDosName(job.output.string(), err);
+  return convertAddresses(job, err);
+}
+
 }  // namespace
 
 std::string helpText() {
@@ -44,8 +58,11 @@ std::string helpText() {
          "      eine Satzdatei als CSV (UTF-8, Kopfzeile mit den Feldnamen), als CSV für\n"
          "      eine deutsche Tabellenkalkulation oder eine Adressdatei als vCard 4.0\n"
          "  zpa-daten import DATEI.csv NEU.ADR|.ART|.TBS [--standard] [--separator Z]\n"
-         "                   [--encoding KODIERUNG] [--column SPALTE=FELD]...\n"
+         "                   [--encoding KODIERUNG] [--column SPALTE=FELD]... [--plz 4|5]\n"
          "      eine neue Satzdatei aus einer CSV-Datei (- liest die Standardeingabe)\n"
+         "  zpa-daten convert ALT.ADR NEU.ADR\n"
+         "      eine Adressdatei mit vierstelligen Postleitzahlen als neue Datei mit\n"
+         "      Platz für fünf Ziffern; die alte bleibt, wie sie ist\n"
          "  zpa-daten text export DATEI.TXT [--no-ruler] [-o DATEI]\n"
          "      einen Text als UTF-8 mit Linux-Zeilenenden\n"
          "  zpa-daten text import DATEI NEU.TXT [--no-ruler]\n"
@@ -60,6 +77,9 @@ std::string helpText() {
          "                       S= übergeht die Spalte\n"
          "  -s, --standard       der Standardsatz ist die erste Datenzeile (beim Export\n"
          "                       und beim Import)\n"
+         "      --plz 4|5        Postleitzahlen der neuen Adressdatei: vier Ziffern wie\n"
+         "                       unter DOS oder fünf (Vorgabe: wie ZPA.INI im Verzeichnis\n"
+         "                       der neuen Datei, sonst vier)\n"
          "  -n, --no-ruler       die Linealzeile eines Textes weglassen\n"
          "  -o, --output DATEI   hierhin schreiben statt auf die Standardausgabe\n"
          "      --force          eine vorhandene Zieldatei ersetzen\n"
@@ -67,8 +87,8 @@ std::string helpText() {
          "  -V, --version        die Version anzeigen\n"
          "\n"
          "Meldungen (gekürzte Werte, ersetzte Zeichen, Postleitzahlen, die nicht vier\n"
-         "Ziffern haben, unlesbare Zeilen) stehen mit Datensatz, Zeile und Spalte auf der\n"
-         "Standardfehlerausgabe.\n"
+         "oder fünf Ziffern haben, unlesbare Zeilen) stehen mit Datensatz, Zeile und\n"
+         "Spalte auf der Standardfehlerausgabe.\n"
          "Rückgabewert: 0 erledigt (auch mit Meldungen), 1 nichts geschrieben,\n"
          "2 falscher Aufruf.\n";
 }
@@ -164,6 +184,10 @@ int runDataTool(std::span<const std::string_view> arguments, std::ostream& out, 
       // "-o -" is standard output, as without -o.
       job.output = *v == "-" ? std::string() : std::string(*v);
       outputGiven = true;
+    } else if (a == "--plz") {
+      const auto v = value();
+      if (v != "4" && v != "5") return usage(err, "--plz kennt 4 und 5");
+      job.postcodeDigits = *v == "5" ? 5 : 4;
     } else if ((a == "-s" || a == "--standard") && !attached) {
       job.standardRecord = true;
     } else if ((a == "-n" || a == "--no-ruler") && !attached) {
@@ -175,7 +199,11 @@ int runDataTool(std::span<const std::string_view> arguments, std::ostream& out, 
       return usage(err, "unbekannte Option „" + std::string(arguments[i]) + "“");
     }
   }
-  if (words.empty()) return usage(err, "welcher Befehl? export, import, text export oder text import");
+  if (words.empty())
+    return usage(err, "welcher Befehl? export, import, convert, text export oder text import");
+  if (job.postcodeDigits != 0 && words[0] != "import")
+    return usage(err, "--plz gilt nur für import in eine Adressdatei");
+  if (words[0] == "convert") return convert(words, job, formatGiven || rulerGiven || outputGiven, err);
 
   const bool textCommand = words[0] == "text";
   if (textCommand) words.erase(words.begin());
@@ -206,6 +234,8 @@ int runDataTool(std::span<const std::string_view> arguments, std::ostream& out, 
   const std::string recordFile = exporting ? job.input.string() : job.output.string();
   const auto kind = kindOfFile(recordFile);
   if (!kind) return usage(err, "„" + recordFile + "“: die Endung muss .ADR, .ART oder .TBS sein");
+  if (job.postcodeDigits != 0 && *kind != RecordKind::ADDRESS)
+    return usage(err, "--plz gilt nur für import in eine Adressdatei");
   if (job.format == Format::VCARD && (!exporting || *kind != RecordKind::ADDRESS)) {
     return usage(err, "vCard gibt es nur für den Export von Adressdateien (.ADR)");
   }

@@ -89,10 +89,17 @@ void makeNumber(const FieldInfo& field, const SourceCell* cell, const std::strin
   value.bytes = number->text;
 }
 
-void checkPostcode(const std::string& value, const std::string& where, Reports& report) {
-  if (!value.empty() && (value.size() != 4 || value.find_first_not_of("0123456789") != std::string::npos)) {
-    report(where + quote(toUtf8(value)) + " ist keine vierstellige Postleitzahl");
-  }
+// Four digits in the DOS layout's field; four or five where the field has
+// room for five (Austria and Switzerland have four).
+void checkPostcode(const FieldInfo& field, const std::string& value, const std::string& where,
+                   Reports& report) {
+  if (value.empty()) return;
+  const bool fiveWide = field.width >= 5;
+  const bool digits = value.find_first_not_of("0123456789") == std::string::npos;
+  if (digits && (value.size() == 4 || (fiveWide && value.size() == 5))) return;
+  report(where + quote(toUtf8(value)) +
+         (fiveWide ? " ist keine Postleitzahl aus vier oder fünf Ziffern"
+                   : " ist keine vierstellige Postleitzahl"));
 }
 
 // Cuts the value to the field's width and says what is lost.
@@ -179,7 +186,7 @@ std::string fieldValue(const FieldInfo& field, const SourceCell* cell, const std
     value = Value{cp437Value(typed, where, report), cell->length > cell->text.size()};
   }
   if (field.decimals >= 0 && !value.bytes.empty()) makeNumber(field, cell, where, value, report);
-  if (field.postcode) checkPostcode(value.bytes, where, report);
+  if (field.postcode) checkPostcode(field, value.bytes, where, report);
   cutToWidth(field, cell, where, value, report);
   if (field.mandatory && !standardRow && cell != nullptr &&
       value.bytes.find_first_not_of(' ') == std::string::npos) {

@@ -1,7 +1,5 @@
 // zpa-daten's record export: a record file as CSV or as vCards.
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +14,7 @@
 #include "daten/Csv.h"
 #include "daten/InputFile.h"
 #include "daten/JobOutput.h"
+#include "daten/RecordFileCheck.h"
 #include "daten/RecordLayout.h"
 #include "daten/Reports.h"
 #include "daten/Vcard.h"
@@ -23,59 +22,6 @@
 namespace zpa::daten {
 
 namespace {
-
-// The size of a record file that can be read from its start to its end.
-std::optional<long long> regularFileSize(std::FILE* in, Reports& report) {
-  struct stat info {};
-  if (::fstat(::fileno(in), &info) != 0 || !S_ISREG(info.st_mode)) {
-    report("ist keine gewöhnliche Datei");
-    return std::nullopt;
-  }
-  return info.st_size;
-}
-
-// The last record's number that record 1 (the header) names, when the file holds that many.
-std::optional<std::int16_t> checkedLastRecord(const RecordFormat& format, std::string_view header,
-                                              long long size, Reports& report) {
-  const std::string title(format.title);
-  const std::string_view view = header.substr(0, static_cast<std::size_t>(headerViewLength(format.kind)));
-  const std::int16_t lastRecord = headerValue(view);
-  if (view.find_first_of("0123456789") == std::string_view::npos) {
-    report("Satz 1 (der Kopfsatz) nennt keine Satzanzahl; ist das eine " + title + "?");
-    return std::nullopt;
-  }
-  if (lastRecord < STANDARD_RECORD) {
-    report("der Kopfsatz nennt " + counted(lastRecord, "Satz", "Sätze") + "; eine " + title +
-           " hat mindestens 2 (Kopfsatz und Standardsatz)");
-    return std::nullopt;
-  }
-  if (static_cast<long long>(lastRecord) * format.length > size) {
-    report("der Kopfsatz nennt " + std::to_string(lastRecord) + " Sätze zu " + std::to_string(format.length) +
-           " Bytes, die Datei hat aber nur " + std::to_string(size) +
-           " Bytes: sie ist abgeschnitten, beschädigt oder keine " + title);
-    return std::nullopt;
-  }
-  return lastRecord;
-}
-
-// Checks the input before anything is written: a file of whole records that
-// its header counts. The last record's number, or nothing, reported.
-std::optional<std::int16_t> checkRecordFile(std::FILE* in, const RecordFormat& format, Reports& report) {
-  const auto size = regularFileSize(in, report);
-  if (!size) return std::nullopt;
-  if (*size == 0) {
-    report("ist leer; eine " + std::string(format.title) + " beginnt mit dem Kopfsatz und dem Standardsatz");
-    return std::nullopt;
-  }
-  const auto length = static_cast<std::size_t>(format.length);
-  std::string header(length, ' ');
-  if (std::fread(header.data(), 1, length, in) != length) {
-    report("ist mit " + counted(*size, "Byte", "Bytes") + " kürzer als ein Satz (" + std::to_string(length) +
-           " Bytes); ist das eine " + std::string(format.title) + "?");
-    return std::nullopt;
-  }
-  return checkedLastRecord(format, header, *size, report);
-}
 
 // The CSV file's first line: the field names; the spreadsheet form begins
 // with the byte order mark by which a spreadsheet knows UTF-8.
@@ -152,12 +98,13 @@ int exportRecords(const Job& job, std::ostream& err) {
   Reports report(err, job.input.string());
   // What goes wrong with the output is said of the output.
   Reports target(err, job.output.empty() ? job.input.string() : job.output.string());
-  const RecordFormat& format = recordFormat(kindOfFile(job.input.string()).value_or(RecordKind::ADDRESS));
+  const RecordKind kind = kindOfFile(job.input.string()).value_or(RecordKind::ADDRESS);
   std::filesystem::path opened;
   const InputFile in = openInput(job.input, report, true, &opened);
   if (!in) return EXIT_NOTHING_WRITTEN;
-  const auto lastRecord = checkRecordFile(in.get(), format, report);
+  const auto lastRecord = checkRecordFile(in.get(), recordFormat(kind), report);
   if (!lastRecord) return EXIT_NOTHING_WRITTEN;
+  const RecordFormat& format = recordFormat(kind, addressLayout(in.get(), kind, report));
 
   OutputFile out(job.output, job.replace);
   if (!openOutput(out, opened, target)) return EXIT_NOTHING_WRITTEN;

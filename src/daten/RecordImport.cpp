@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/Settings.h"
 #include "daten/Csv.h"
 #include "daten/FieldMapping.h"
 #include "daten/ImportedValues.h"
@@ -11,6 +12,7 @@
 #include "daten/JobOutput.h"
 #include "daten/RecordLayout.h"
 #include "daten/Utf8Input.h"
+#include "platform/Disk.h"
 
 namespace zpa::daten {
 
@@ -24,10 +26,13 @@ constexpr int MAX_DATA_RECORDS = MAX_RECORDS - STANDARD_RECORD;
 class RecordFileWriter {
  public:
   RecordFileWriter(std::FILE* out, const RecordFormat& format, bool standardFromInput)
-      : out_(out), length_(static_cast<std::size_t>(format.length)), standardPending_(standardFromInput) {}
+      : out_(out),
+        format_(format),
+        length_(static_cast<std::size_t>(format.length)),
+        standardPending_(standardFromInput) {}
 
   bool start() {
-    const bool ok = write(out_, headerRecord(static_cast<int>(length_), STANDARD_RECORD));
+    const bool ok = write(out_, headerRecord(format_, STANDARD_RECORD));
     return standardPending_ ? ok : ok && write(out_, blank());
   }
   // The next record is the standard record.
@@ -53,13 +58,13 @@ class RecordFileWriter {
   }
   bool finish() {
     return skipStandard() && std::fseek(out_, 0, SEEK_SET) == 0 &&
-           write(out_, headerRecord(static_cast<int>(length_),
-                                    static_cast<std::int16_t>(STANDARD_RECORD + dataRecords_)));
+           write(out_, headerRecord(format_, static_cast<std::int16_t>(STANDARD_RECORD + dataRecords_)));
   }
 
  private:
   std::string blank() const { return std::string(length_, ' '); }
   std::FILE* out_;
+  const RecordFormat& format_;
   std::size_t length_;
   bool standardPending_;
   int dataRecords_ = 0;
@@ -97,10 +102,28 @@ std::string rowPlace(const std::string& record, const SourceRow& row) {
   return row.line > 0 && !sameNumber ? record + " (Zeile " + std::to_string(row.line) + ")" : record;
 }
 
+// The layout of a new address file: as asked, or as the settings file of the
+// directory it goes to chooses (a problem with that file is said and changes nothing).
+AddressLayout importLayout(const Job& job, Reports& target) {
+  if (job.postcodeDigits != 0) return newAddressLayout(job.postcodeDigits);
+  std::filesystem::path directory = job.output.parent_path();
+  if (directory.empty()) directory = ".";
+  Settings settings;
+  // A directory that is not there is reported when the file cannot be made.
+  std::error_code error;
+  if (std::filesystem::is_directory(directory, error)) {
+    Disk disk(directory);
+    for (const std::string& problem : settings.load(disk)) target(problem);
+  }
+  return newAddressLayout(settings.postcodeDigits());
+}
+
 }  // namespace
 
 int importRows(RowSource& source, const Job& job, Reports& report, Reports& target) {
-  const RecordFormat& format = recordFormat(kindOfFile(job.output.string()).value_or(RecordKind::ADDRESS));
+  const RecordKind kind = kindOfFile(job.output.string()).value_or(RecordKind::ADDRESS);
+  const RecordFormat& format =
+      recordFormat(kind, kind == RecordKind::ADDRESS ? importLayout(job, target) : AddressLayout::DOS);
   const auto heading = readHeading(source, report);
   if (!heading) return importWroteNothing(target);
   const auto mapping = mapColumns(format, *heading, report, job.columns);

@@ -19,19 +19,20 @@ constexpr std::array<FieldInfo, N> withLayout(std::array<FieldInfo, N> fields,
   return fields;
 }
 
-constexpr auto ADDRESS_FIELDS = withLayout<12>({{{"Anrede"},
-                                                 {"Vorname"},
-                                                 {"Name", 0, 0, -1, true},
-                                                 {"Zusatz"},
-                                                 {"Straße", 0, 0, -1, true},
-                                                 {"Land"},
-                                                 {"PLZ", 0, 0, -1, false, true},
-                                                 {"Ort", 0, 0, -1, true},
-                                                 {"Briefanrede"},
-                                                 {"Telefon"},
-                                                 {"Bemerkung 1"},
-                                                 {"Bemerkung 2"}}},
-                                               AddressRecord::FIELDS);
+constexpr std::array<FieldInfo, 12> ADDRESS_NAMES = {{{"Anrede"},
+                                                      {"Vorname"},
+                                                      {"Name", 0, 0, -1, true},
+                                                      {"Zusatz"},
+                                                      {"Straße", 0, 0, -1, true},
+                                                      {"Land"},
+                                                      {"PLZ", 0, 0, -1, false, true},
+                                                      {"Ort", 0, 0, -1, true},
+                                                      {"Briefanrede"},
+                                                      {"Telefon"},
+                                                      {"Bemerkung 1"},
+                                                      {"Bemerkung 2"}}};
+constexpr auto ADDRESS_FIELDS = withLayout<12>(ADDRESS_NAMES, AddressRecord::FIELDS);
+constexpr auto FIVE_DIGIT_ADDRESS_FIELDS = withLayout<12>(ADDRESS_NAMES, AddressRecord::FIVE_DIGIT_FIELDS);
 
 constexpr auto ARTICLE_FIELDS = withLayout<13>({{{"Artikelnummer", 0, 0, -1, true},
                                                  {"Bezeichnung", 0, 0, -1, true},
@@ -52,6 +53,9 @@ constexpr auto TEXT_BLOCK_FIELDS =
     withLayout<2>({{{"Name", 0, 0, -1, true}, {"Text", 0, 0, -1, true}}}, TextBlockRecord::FIELDS);
 
 const RecordFormat ADDRESS{RecordKind::ADDRESS, ".ADR", "Adressdatei", AddressRecord::LENGTH, ADDRESS_FIELDS};
+const RecordFormat FIVE_DIGIT_ADDRESS{
+    RecordKind::ADDRESS,      ".ADR", "Adressdatei", AddressRecord::LENGTH, FIVE_DIGIT_ADDRESS_FIELDS,
+    AddressLayout::FIVE_DIGIT};
 const RecordFormat ARTICLE{RecordKind::ARTICLE, ".ART", "Artikeldatei", ArticleRecord::LENGTH,
                            ARTICLE_FIELDS};
 const RecordFormat TEXT_BLOCK{RecordKind::TEXT_BLOCK, ".TBS", "Textbausteindatei", TextBlockRecord::LENGTH,
@@ -76,6 +80,11 @@ const RecordFormat& recordFormat(RecordKind kind) {
   return ADDRESS;
 }
 
+const RecordFormat& recordFormat(RecordKind kind, AddressLayout layout) {
+  if (kind == RecordKind::ADDRESS && layout == AddressLayout::FIVE_DIGIT) return FIVE_DIGIT_ADDRESS;
+  return recordFormat(kind);
+}
+
 std::optional<RecordKind> kindOfFile(std::string_view fileName) {
   const auto slash = fileName.find_last_of('/');
   if (slash != std::string_view::npos) fileName.remove_prefix(slash + 1);
@@ -93,6 +102,10 @@ std::string headerRecord(int length, std::int16_t lastRecord) {
   std::string text = headerText(lastRecord);
   text.resize(static_cast<std::size_t>(length), ' ');
   return text;
+}
+
+std::string headerRecord(const RecordFormat& format, std::int16_t lastRecord) {
+  return headerBytes(format.kind, format.layout, lastRecord);
 }
 
 bool isNumberText(std::string_view text) {

@@ -18,7 +18,7 @@ struct FieldInfo {
   int width = 0;
   int decimals = -1;  // a NUMBER field of an article: 2; -1 otherwise
   bool mandatory = false;
-  bool postcode = false;  // four digits
+  bool postcode = false;  // four digits, or four or five in a field 5 wide
 };
 
 struct RecordFormat {
@@ -27,14 +27,19 @@ struct RecordFormat {
   std::string_view title;      // "Adressdatei"
   int length = 0;              // bytes per record
   std::span<const FieldInfo> fields;
+  AddressLayout layout = AddressLayout::DOS;
 };
 
 const RecordFormat& recordFormat(RecordKind kind);
+// For an address file of the layout given (other kinds have one layout).
+const RecordFormat& recordFormat(RecordKind kind, AddressLayout layout);
 // The kind a file name's extension stands for (without regard to case).
 std::optional<RecordKind> kindOfFile(std::string_view fileName);
 
 // Record 1 as the record engine writes it: its header text, blanks to the record's end.
 std::string headerRecord(int length, std::int16_t lastRecord);
+// The same for a file of format: a five-digit address file's with its mark.
+std::string headerRecord(const RecordFormat& format, std::int16_t lastRecord);
 
 // A number as the record files' reader takes the whole text and a spreadsheet
 // or Python reads it: an optional sign ("-" or "+"), digits with at most one

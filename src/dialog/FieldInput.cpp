@@ -439,7 +439,9 @@ LoopState FieldSession::leave(FieldEditor& out, int exitCode) {
   NumberResult number;
   std::optional<int> digits;
   const int lowest = has(MIN_ONE) ? 1 : 0;
-  if (const auto blank = raw.find(' '); has(FULL_FIELD) && blank != std::string::npos) {
+  const std::string_view mustFill =
+      has(LAST_CELL_FREE) && !raw.empty() ? std::string_view(raw).substr(0, raw.size() - 1) : raw;
+  if (const auto blank = mustFill.find(' '); has(FULL_FIELD) && blank != std::string::npos) {
     failure = msg::FULL_FIELD_NOT_FILLED;
     failureColumn = first_ + static_cast<int>(blank);
   } else if (has(MANDATORY) && raw.find_first_not_of(' ') == std::string::npos) {

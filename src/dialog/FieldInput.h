@@ -29,6 +29,8 @@ inline constexpr std::int16_t KEEP_AS_TYPED = 16;
 inline constexpr std::int16_t FULL_FIELD = 32;
 inline constexpr std::int16_t UPPER_CASE = 64;
 inline constexpr std::int16_t MIN_ONE = 128;
+// With FULL_FIELD: the last cell may stay blank (a postcode of four or five digits).
+inline constexpr std::int16_t LAST_CELL_FREE = static_cast<std::int16_t>(0x8000);
 
 constexpr int fieldType(std::int16_t flags) {
   return (flags & 7) + 1;

@@ -14,6 +14,8 @@ inline constexpr std::int16_t TEXT = fieldFlags(FREE_TEXT);
 inline constexpr std::int16_t TEXT_REQUIRED = fieldFlags(FREE_TEXT, MANDATORY);
 inline constexpr std::int16_t CAPITALS = fieldFlags(FREE_TEXT, UPPER_CASE);
 inline constexpr std::int16_t ALL_DIGITS_AS_TYPED = fieldFlags(NUMBER, KEEP_AS_TYPED | FULL_FIELD);
+inline constexpr std::int16_t FOUR_OR_FIVE_DIGITS =
+    fieldFlags(NUMBER, KEEP_AS_TYPED | FULL_FIELD | LAST_CELL_FREE);
 inline constexpr std::int16_t WHOLE_NUMBER_REQUIRED = fieldFlags(NUMBER, MANDATORY);
 inline constexpr std::int16_t MONEY = fieldFlags(NUMBER, 0, 2);
 inline constexpr std::int16_t MONEY_REQUIRED = fieldFlags(NUMBER, MANDATORY, 2);
@@ -26,6 +28,14 @@ inline constexpr std::array<std::int16_t, 1 + 12 * 4> ADDRESS_FORM = {12,
    5, 28, 10, TEXT,                  6, 28, 20, TEXT,             7, 28, 20, TEXT_REQUIRED,
    8, 28, 30, TEXT,                  9, 28, 30, TEXT_REQUIRED,   10, 28,  2, CAPITALS,
   11, 28,  4, ALL_DIGITS_AS_TYPED,  12, 28, 24, TEXT_REQUIRED,   14, 28, 40, TEXT,
+  16, 28, 14, TEXT,                 18, 28, 31, TEXT,            19, 28, 31, TEXT};
+
+// The address form of a five-digit address file: postcode 5 wide (four digits
+// are taken too, for Austria and Switzerland), town 23 wide.
+inline constexpr std::array<std::int16_t, 1 + 12 * 4> FIVE_DIGIT_ADDRESS_FORM = {12,
+   5, 28, 10, TEXT,                  6, 28, 20, TEXT,             7, 28, 20, TEXT_REQUIRED,
+   8, 28, 30, TEXT,                  9, 28, 30, TEXT_REQUIRED,   10, 28,  2, CAPITALS,
+  11, 28,  5, FOUR_OR_FIVE_DIGITS,  12, 28, 23, TEXT_REQUIRED,   14, 28, 40, TEXT,
   16, 28, 14, TEXT,                 18, 28, 31, TEXT,            19, 28, 31, TEXT};
 
 inline constexpr std::array<std::int16_t, 1 + 13 * 4> ARTICLE_FORM = {13,

@@ -76,6 +76,7 @@ void RecordScreen::changeDataFile(const std::string& target) {
   recordShown = 0;
   if (file.lastRecord == STANDARD_RECORD) clearRecordDisplay();
   if (file.isOpen()) stepForward();
+  sayUnknownMark();
 }
 
 void RecordScreen::createDataFile(const std::string& target) {
@@ -94,7 +95,9 @@ void RecordScreen::createDataFile(const std::string& target) {
   // was there as it was. The open file is given up only after that.
   int handle = 0;
   int error = pc_.disk.open(target, OpenMode::REPLACE, handle);
-  if (error == dos::OK) error = pc_.disk.write(handle, RecordFile::newFileBytes(kind));
+  if (error == dos::OK)
+    error =
+        pc_.disk.write(handle, RecordFile::newFileBytes(kind, newAddressLayout(settings_.postcodeDigits())));
   if (error == dos::OK) {
     error = pc_.disk.close(handle);
   } else if (handle != 0) {

@@ -68,6 +68,7 @@ void RecordScreen::recoverFromFailedAppend(int code) {
   // number; the file is opened again to count from it.
   file.closeReadOnly();
   openError_ = file.open(kind, file.name());
+  layoutNewFile();
   if (openError_ != dos::OK) report(openError_);
   // Counted as on opening the screen: a file that had to be made again gets
   // its header and standard record before anything is appended to it.

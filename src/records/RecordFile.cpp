@@ -38,6 +38,43 @@ std::span<const FieldLayout> fieldLayout(RecordKind kind) {
   return AddressRecord::FIELDS;
 }
 
+std::span<const FieldLayout> fieldLayout(RecordKind kind, AddressLayout layout) {
+  if (kind == RecordKind::ADDRESS && layout == AddressLayout::FIVE_DIGIT)
+    return AddressRecord::FIVE_DIGIT_FIELDS;
+  return fieldLayout(kind);
+}
+
+HeaderMark headerMark(std::string_view headerRecord) {
+  // Only what stands from the mark's place on counts: the count and whatever
+  // a hand-made header put right after it are read as they always were.
+  const std::string_view view =
+      headerRecord.substr(0, static_cast<std::size_t>(headerViewLength(RecordKind::ADDRESS)));
+  const auto at = static_cast<std::size_t>(MARK_OFFSET);
+  const std::string_view region = view.size() > at ? view.substr(at) : std::string_view();
+  HeaderMark mark;
+  if (region.find_first_not_of(' ') == std::string_view::npos) return mark;
+  const bool marked = region.starts_with(FIVE_DIGIT_MARK) &&
+                      region.find_first_not_of(' ', FIVE_DIGIT_MARK.size()) == std::string_view::npos;
+  if (marked) {
+    mark.layout = AddressLayout::FIVE_DIGIT;
+  } else {
+    mark.unknown = true;
+  }
+  return mark;
+}
+
+AddressLayout newAddressLayout(int postcodeDigits) {
+  return postcodeDigits == 5 ? AddressLayout::FIVE_DIGIT : AddressLayout::DOS;
+}
+
+std::string headerBytes(RecordKind kind, AddressLayout layout, std::int16_t lastRecord) {
+  std::string bytes = headerText(lastRecord);
+  bytes.resize(static_cast<std::size_t>(recordLength(kind)), ' ');
+  if (kind == RecordKind::ADDRESS && layout == AddressLayout::FIVE_DIGIT)
+    bytes.replace(static_cast<std::size_t>(MARK_OFFSET), FIVE_DIGIT_MARK.size(), FIVE_DIGIT_MARK);
+  return bytes;
+}
+
 std::string_view recordExtension(RecordKind kind) {
   switch (kind) {
     case RecordKind::ADDRESS:
@@ -138,6 +175,9 @@ int RecordFile::open(RecordKind kind, std::string_view name) {
   clearFields();
   record_.assign(static_cast<std::size_t>(recordLength(kind)), ' ');
   madeByOpening_ = false;
+  layout_ = AddressLayout::DOS;
+  unknownMark_ = false;
+  headerTail_.clear();
   // Only a file of the kind's extension is taken for records: a configuration
   // naming CONFIG.ZPA or a text as the address file must not have records written into it.
   if (!isRecordFileName(kind, name_)) return NOT_A_RECORD_FILE;
@@ -149,7 +189,42 @@ int RecordFile::open(RecordKind kind, std::string_view name) {
     return error;
   }
   handle_ = handle;
+  if (kind == RecordKind::ADDRESS) return readLayout();
   return dos::OK;
+}
+
+int RecordFile::readLayout() {
+  if (disk_.length(handle_) == 0) return dos::OK;
+  std::string header;
+  if (const int error = readBytes(HEADER_RECORD, header); error != dos::OK) return error;
+  const HeaderMark mark = headerMark(header);
+  layout_ = mark.layout;
+  unknownMark_ = mark.unknown;
+  const std::string_view tail = std::string_view(header).substr(
+      static_cast<std::size_t>(MARK_OFFSET), static_cast<std::size_t>(headerViewLength(kind_) - MARK_OFFSET));
+  if (tail.find_first_not_of(' ') != std::string_view::npos) headerTail_ = tail;
+  clearFields();
+  return dos::OK;
+}
+
+void RecordFile::setLayout(AddressLayout layout) {
+  if (kind_ != RecordKind::ADDRESS) return;
+  layout_ = layout;
+  unknownMark_ = false;
+  headerTail_.clear();
+  if (layout == AddressLayout::FIVE_DIGIT) {
+    headerTail_ = headerBytes(kind_, layout, STANDARD_RECORD)
+                      .substr(static_cast<std::size_t>(MARK_OFFSET),
+                              static_cast<std::size_t>(headerViewLength(kind_) - MARK_OFFSET));
+  }
+  clearFields();
+}
+
+std::string RecordFile::currentHeader(std::int16_t count) const {
+  std::string header = headerText(count);
+  if (headerTail_.empty()) return header;
+  header.resize(static_cast<std::size_t>(MARK_OFFSET), ' ');
+  return header + headerTail_;
 }
 
 int RecordFile::open(RecordKind kind, CurrentRecordFiles& current, const Configuration& configuration) {
@@ -201,7 +276,7 @@ int RecordFile::putBytes(std::span<const RecordWrite> records) {
 
 std::string RecordFile::recordBytes() const {
   std::string bytes(static_cast<std::size_t>(recordLength(kind_)), ' ');
-  const auto layout = fieldLayout(kind_);
+  const auto layout = fieldLayout(kind_, layout_);
   for (std::size_t i = 0; i < layout.size() && i < fields.size(); ++i) {
     const auto width = static_cast<std::size_t>(layout[i].width);
     std::string value = fields[i].substr(0, width);
@@ -222,7 +297,7 @@ int RecordFile::readHeader() {
 
 int RecordFile::writeHeader() {
   // The rest of the record, the byte after the headerView included, is blank.
-  const std::string header = headerText(lastRecord);
+  const std::string header = currentHeader(lastRecord);
   const RecordWrite write{HEADER_RECORD, header};
   return putBytes(std::span<const RecordWrite>(&write, 1));
 }
@@ -245,7 +320,7 @@ int RecordFile::readRecord(std::int16_t n) {
   const int error = readBytes(n, bytes);
   if (error != dos::OK) return error;
   record_ = std::move(bytes);
-  const auto layout = fieldLayout(kind_);
+  const auto layout = fieldLayout(kind_, layout_);
   fields.resize(layout.size());
   for (std::size_t i = 0; i < layout.size(); ++i) {
     fields[i] =
@@ -266,7 +341,7 @@ std::string RecordFile::headerView() const {
 
 int RecordFile::create() {
   clearFields();
-  const std::string header = headerText(STANDARD_RECORD);
+  const std::string header = currentHeader(STANDARD_RECORD);
   const std::string standard = recordBytes();
   const std::array<RecordWrite, 2> writes{{{HEADER_RECORD, header}, {STANDARD_RECORD, standard}}};
   const int error = putBytes(writes);
@@ -276,11 +351,9 @@ int RecordFile::create() {
   return dos::OK;
 }
 
-std::string RecordFile::newFileBytes(RecordKind kind) {
+std::string RecordFile::newFileBytes(RecordKind kind, AddressLayout layout) {
   const auto length = static_cast<std::size_t>(recordLength(kind));
-  std::string header = headerText(STANDARD_RECORD);
-  header.resize(length, ' ');
-  return header + std::string(length, ' ');
+  return headerBytes(kind, layout, STANDARD_RECORD) + std::string(length, ' ');
 }
 
 int RecordFile::append() {
@@ -288,7 +361,7 @@ int RecordFile::append() {
   const auto next = static_cast<std::int16_t>(lastRecord + 1);
   // The record and the header that counts it are one change: both or neither.
   const std::string bytes = recordBytes();
-  const std::string header = headerText(next);
+  const std::string header = currentHeader(next);
   const std::array<RecordWrite, 2> writes{{{next, bytes}, {HEADER_RECORD, header}}};
   const int error = putBytes(writes);
   if (error != dos::OK) return error;
@@ -300,7 +373,7 @@ int RecordFile::append() {
 int RecordFile::deleteRecord(std::int16_t k) {
   if (k < FIRST_DATA_RECORD || k > lastRecord) return dos::BAD_RECORD_NUMBER;
   const auto newLast = static_cast<std::int16_t>(lastRecord - 1);
-  const std::string header = headerText(newLast);
+  const std::string header = currentHeader(newLast);
   std::vector<RecordWrite> writes;
   std::string moved;  // the last record, for the gap
   if (k != lastRecord) {
@@ -318,14 +391,14 @@ int RecordFile::deleteRecord(std::int16_t k) {
 }
 
 void RecordFile::clearFields() {
-  const auto layout = fieldLayout(kind_);
+  const auto layout = fieldLayout(kind_, layout_);
   fields.resize(layout.size());
   for (std::size_t i = 0; i < layout.size(); ++i)
     fields[i].assign(static_cast<std::size_t>(layout[i].width), ' ');
 }
 
 void RecordFile::setField(std::size_t index, std::string_view value) {
-  const auto layout = fieldLayout(kind_);
+  const auto layout = fieldLayout(kind_, layout_);
   if (index >= layout.size()) return;
   fields.resize(layout.size());
   const auto width = static_cast<std::size_t>(layout[index].width);

@@ -39,6 +39,11 @@ struct FieldLayout {
   int width;
 };
 
+// Address files come in two layouts of the same 256 bytes: the DOS one with
+// a four-digit postcode, and one with room for five digits (postcode 5 wide,
+// town 23 wide, every other field where it is). The header says which.
+enum class AddressLayout { DOS, FIVE_DIGIT };
+
 // 256 bytes, filled exactly by the twelve fields.
 struct AddressRecord {
   static constexpr int LENGTH = 256;
@@ -54,7 +59,38 @@ struct AddressRecord {
                                                           {180, 14},
                                                           {194, 31},
                                                           {225, 31}}};
+  static constexpr std::array<FieldLayout, 12> FIVE_DIGIT_FIELDS = {{{0, 10},
+                                                                     {10, 20},
+                                                                     {30, 20},
+                                                                     {50, 30},
+                                                                     {80, 30},
+                                                                     {110, 2},
+                                                                     {112, 5},
+                                                                     {117, 23},
+                                                                     {140, 40},
+                                                                     {180, 14},
+                                                                     {194, 31},
+                                                                     {225, 31}}};
+  static constexpr int POSTCODE = 6;  // field 7
+  static constexpr int TOWN = 7;      // field 8
 };
+
+// The header of a five-digit address file carries this mark at MARK_OFFSET,
+// well after the count (at most "-32768"): a DOS reader stops at the blank
+// after the count's digits and still reads the count right. A DOS header is
+// blank from there to its end; anything else there is a mark not known.
+inline constexpr std::string_view FIVE_DIGIT_MARK = "PLZ5";
+inline constexpr int MARK_OFFSET = 16;
+
+struct HeaderMark {
+  AddressLayout layout = AddressLayout::DOS;
+  // Something stands after the count that is not the mark: read as DOS.
+  bool unknown = false;
+};
+// What record 1 of an address file says of its layout.
+HeaderMark headerMark(std::string_view headerRecord);
+// The layout new address files get: 5 digits, or the DOS layout.
+AddressLayout newAddressLayout(int postcodeDigits);
 
 // 256 bytes, 255 used; the last byte carries nothing.
 struct ArticleRecord {
@@ -90,12 +126,18 @@ int recordLength(RecordKind kind);
 // the search scans in a data record. 255 bytes (77 for text blocks).
 int headerViewLength(RecordKind kind);
 std::span<const FieldLayout> fieldLayout(RecordKind kind);
+// The layout of kind in a file of the address layout given (articles and text
+// blocks have one layout only).
+std::span<const FieldLayout> fieldLayout(RecordKind kind, AddressLayout layout);
 // ".ADR", ".ART" (also for ARTICLE_PICK), ".TBS".
 std::string_view recordExtension(RecordKind kind);
 
 // The header text of a record count: " 2", " 12" (a minus sign instead of the
 // blank for a negative value), no trailing blank.
 std::string headerText(std::int16_t lastRecord);
+// Record 1's bytes up to the headerView's end: the header text, the layout's
+// mark for a five-digit address file, blanks.
+std::string headerBytes(RecordKind kind, AddressLayout layout, std::int16_t lastRecord);
 // A headerView's count: the number it begins with (either sign) rounded to the nearest integer
 // (halves away from zero), held to the 16-bit range.
 std::int16_t headerValue(std::string_view headerView);
@@ -144,6 +186,13 @@ class RecordFile {
   bool madeByOpening() const { return madeByOpening_; }
   const std::string& name() const { return name_; }
   RecordKind kind() const { return kind_; }
+  // The address layout the open file's header names (DOS for other kinds and
+  // for an empty file). Fixed while the file is open.
+  AddressLayout layout() const { return layout_; }
+  // The header holds something after the count that is no mark we know.
+  bool unknownMark() const { return unknownMark_; }
+  // For an empty file, before create(): the layout it is to get.
+  void setLayout(AddressLayout layout);
   // Bytes in the file (0 for a file just made by opening).
   long fileLength() const;
 
@@ -171,7 +220,7 @@ class RecordFile {
   // lastRecord = currentRecord = 2.
   int create();
   // The bytes of a new file of the kind: header " 2" and a blank standard record.
-  static std::string newFileBytes(RecordKind kind);
+  static std::string newFileBytes(RecordKind kind, AddressLayout layout = AddressLayout::DOS);
   // The fields become record lastRecord + 1 and the currentRecord, and the
   // header counts it. FILE_TOO_LONG when the file holds MAX_RECORDS already.
   int append();
@@ -200,7 +249,17 @@ class RecordFile {
   std::string name_;
   RecordKind kind_ = RecordKind::ADDRESS;
   bool madeByOpening_ = false;
+  AddressLayout layout_ = AddressLayout::DOS;
+  bool unknownMark_ = false;
+  // What stood after the count in the header as it was opened: kept when the
+  // header is rewritten, so that a mark this program does not know survives.
+  std::string headerTail_;
   std::string record_;  // the bytes last read
+
+  // Record 1 as it is written now: the count, then the file's tail.
+  std::string currentHeader(std::int16_t count) const;
+  // The layout from record 1 of an address file just opened.
+  int readLayout();
 
   // Record n's bytes, blanks for what lies past the end of the file.
   int readBytes(long n, std::string& bytes);

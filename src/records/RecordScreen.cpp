@@ -14,6 +14,11 @@ namespace zpa {
 namespace {
 constexpr int FILE_NAME_WIDTH = 13;  // columns 66-78
 constexpr int NUMBER_WIDTH = 5;
+// Where the address page says how many digits the postcode has.
+constexpr struct {
+  int row;
+  int column;
+} POSTCODE_LABEL{11, 34};
 
 struct KindScreen {
   int page;  // stored screen page, 0 for the selection window
@@ -127,11 +132,30 @@ void RecordScreen::reopenScreen() {
   } else {
     pages_.restorePage(screen.page);
   }
-  mask_.readMask(screen.form);
   const int error = file.open(kind, currentFiles_, configuration_);
   openError_ = error;
+  layoutNewFile();
+  if (kind == RecordKind::ADDRESS && file.layout() == AddressLayout::FIVE_DIGIT) {
+    // The stored page describes the DOS layout's postcode.
+    console.color(7, 0);
+    printAt(POSTCODE_LABEL.row, POSTCODE_LABEL.column, cp437("(vier oder fünf Ziffern)"));
+    mask_.readMask(masks::FIVE_DIGIT_ADDRESS_FORM);
+  } else {
+    mask_.readMask(screen.form);
+  }
   if (error != dos::OK) report(error);
   showFileName();
+}
+
+void RecordScreen::layoutNewFile() {
+  if (kind == RecordKind::ADDRESS && file.isOpen() && file.fileLength() == 0)
+    file.setLayout(newAddressLayout(settings_.postcodeDigits()));
+}
+
+void RecordScreen::sayUnknownMark() {
+  if (kind != RecordKind::ADDRESS || !file.isOpen() || !file.unknownMark()) return;
+  messages_.setFreeText(cp437("Unbekannte Kennung im Kopfsatz: ich lese die Datei wie unter DOS."));
+  messages_.showMessage(msg::FREE_TEXT);
 }
 
 void RecordScreen::showFileName() {
@@ -185,6 +209,7 @@ void RecordScreen::openScreen() {
       position < FIRST_DATA_RECORD || position > file.lastRecord ? STANDARD_RECORD : position - 1;
   recordShown = 0;
   if (file.isOpen()) stepForward();
+  sayUnknownMark();
 }
 
 void RecordScreen::keyLoop() {
@@ -353,10 +378,10 @@ void RecordScreen::afterShow() {
 }
 
 void RecordScreen::refreshAddressLines() {
-  const auto field = [this](std::size_t i) {
-    return i < file.fields.size()
-               ? padded(file.fields[i], AddressRecord::FIELDS[i].width)
-               : std::string(static_cast<std::size_t>(AddressRecord::FIELDS[i].width), ' ');
+  const auto layout = fieldLayout(RecordKind::ADDRESS, file.layout());
+  const auto field = [this, layout](std::size_t i) {
+    return i < file.fields.size() ? padded(file.fields[i], layout[i].width)
+                                  : std::string(static_cast<std::size_t>(layout[i].width), ' ');
   };
   const std::string firstName = withoutTrailingBlanks(field(1));
   addressLines[0] = field(8);

@@ -68,6 +68,10 @@ class RecordScreen {
     int column;
   };
   void openScreen();
+  // A new address file (empty, just opened) gets the layout of the settings.
+  void layoutNewFile();
+  // A header mark of an address file that this program does not know is said.
+  void sayUnknownMark();
   // lastRecord from the open file's header, at least 2. An empty file gets its
   // header and standard record; when that fails it is not kept open.
   void countRecords();

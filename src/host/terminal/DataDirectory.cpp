@@ -43,9 +43,10 @@ bool isProgramFile(const std::string& name) {
 }
 
 // The standard file of a kind, created empty: the header " 2" and a blank standard record.
-int createRecordFile(Disk& disk, RecordKind kind, const std::string& name) {
+int createRecordFile(Disk& disk, RecordKind kind, const std::string& name, AddressLayout layout) {
   RecordFile file(disk);
   int error = file.open(kind, name);
+  file.setLayout(layout);
   if (error == dos::OK) error = file.create();
   const int closed = file.close();
   return error != dos::OK ? error : closed;
@@ -147,9 +148,13 @@ int initDataDirectory(const std::filesystem::path& directory,
       {RecordKind::ARTICLE, configuration.standardArticleFile},
       {RecordKind::TEXT_BLOCK, configuration.standardTextBlockFile},
   }};
+  // The standard address file is made in the layout the new settings file chooses.
+  Settings newUser;
+  newUser.read(Settings::newUserFile());
   for (const auto& [kind, name] : standardFiles) {
     if (!Disk::validName(name) || disk.exists(name) == dos::OK) continue;
-    if (int code = createRecordFile(disk, kind, name); code != dos::OK) {
+    if (int code = createRecordFile(disk, kind, name, newAddressLayout(newUser.postcodeDigits()));
+        code != dos::OK) {
       err << "zpaprg: " << name << " kann nicht angelegt werden (DOS-Fehler " << code << ")\n";
       made.push_back(name);
       undo();

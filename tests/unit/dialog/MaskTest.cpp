@@ -155,10 +155,11 @@ TEST_F(MaskTest, ResumeFromAChosenField) {
 
 // The stored definitions must stay on the screen and keep their fields apart.
 TEST(MaskDefinitions, EveryDefinitionFitsTheScreen) {
-  const std::span<const std::int16_t> definitions[] = {
-      masks::ADDRESS_FORM,    masks::ARTICLE_FORM,       masks::ARTICLE_SELECTION_FORM,
-      masks::TEXT_BLOCK_FORM, masks::CONFIGURATION_FORM, masks::DATA_FILE_MENU,
-      masks::TEXT_BLOCK_MENU, masks::TEXT_MENU,          masks::TEXT_FILE_MENU};
+  const std::span<const std::int16_t> definitions[] = {masks::ADDRESS_FORM,    masks::FIVE_DIGIT_ADDRESS_FORM,
+                                                       masks::ARTICLE_FORM,    masks::ARTICLE_SELECTION_FORM,
+                                                       masks::TEXT_BLOCK_FORM, masks::CONFIGURATION_FORM,
+                                                       masks::DATA_FILE_MENU,  masks::TEXT_BLOCK_MENU,
+                                                       masks::TEXT_MENU,       masks::TEXT_FILE_MENU};
   for (auto definition : definitions) {
     const int count = definition[0];
     ASSERT_EQ(definition.size(), static_cast<std::size_t>(1 + 4 * count));
