@@ -85,6 +85,7 @@ TEST_F(SettingsFileTest, TheNewUserFileSwitchesEveryDocumentedKeyOn) {
   EXPECT_TRUE(s.askBeforeEnding());
   EXPECT_EQ(s.currency(), "EUR");
   EXPECT_TRUE(s.decimalComma());
+  EXPECT_EQ(s.postcodeDigits(), 5);
 }
 
 TEST_F(SettingsFileTest, AMissingFileIsNoProblemAnUnreadableOneIs) {

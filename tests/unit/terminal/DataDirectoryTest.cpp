@@ -10,6 +10,7 @@
 
 #include "ProgramRig.h"
 #include "TestHost.h"
+#include "base/Settings.h"
 #include "host/terminal/DataDirectory.h"
 #include "platform/Disk.h"
 #include "platform/DosError.h"
@@ -93,6 +94,15 @@ TEST_F(InitTest, MakesADirectoryTheProgramStartsIn) {
   Disk disk(target);
   RecordFile file(disk);
   ASSERT_EQ(file.open(RecordKind::ARTICLE, "LAGER.ART"), dos::OK);
+  ASSERT_EQ(file.readHeader(), dos::OK);
+  EXPECT_EQ(file.lastRecord, 2);
+  file.closeReadOnly();
+  // The address file has the layout the new settings file chooses: five digits.
+  Settings settings;
+  EXPECT_TRUE(settings.load(disk).empty());
+  EXPECT_EQ(settings.postcodeDigits(), 5);
+  ASSERT_EQ(file.open(RecordKind::ADDRESS, "KUNDEN.ADR"), dos::OK);
+  EXPECT_EQ(file.layout(), AddressLayout::FIVE_DIGIT);
   ASSERT_EQ(file.readHeader(), dos::OK);
   EXPECT_EQ(file.lastRecord, 2);
   file.closeReadOnly();
