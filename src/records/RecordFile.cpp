@@ -189,7 +189,14 @@ int RecordFile::open(RecordKind kind, std::string_view name) {
     return error;
   }
   handle_ = handle;
-  if (kind == RecordKind::ADDRESS) return readLayout();
+  // An address file whose layout cannot be told is not taken: read in the
+  // wrong layout, its records would be written back taken apart wrongly.
+  if (kind == RecordKind::ADDRESS) {
+    if (const int error = readLayout(); error != dos::OK) {
+      closeReadOnly();
+      return error;
+    }
+  }
   return dos::OK;
 }
 
