@@ -192,9 +192,9 @@ int RecordFile::open(RecordKind kind, std::string_view name) {
   // An address file whose layout cannot be told is not taken: read in the
   // wrong layout, its records would be written back taken apart wrongly.
   if (kind == RecordKind::ADDRESS) {
-    if (const int error = readLayout(); error != dos::OK) {
+    if (const int unreadable = readLayout(); unreadable != dos::OK) {
       closeReadOnly();
-      return error;
+      return unreadable;
     }
   }
   return dos::OK;

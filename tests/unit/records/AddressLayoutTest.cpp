@@ -35,7 +35,9 @@ class AddressLayoutTest : public ::testing::Test {
   test::TempDir dir;
   Disk disk{dir.path};
   RecordFile file{disk};
-  std::string recordOf(const std::string& name, int n) { return dir.read(name).substr((n - 1) * 256u, 256u); }
+  std::string recordOf(const std::string& name, std::size_t n) {
+    return dir.read(name).substr((n - 1) * 256, 256);
+  }
 };
 
 TEST(AddressLayouts, FiveDigitLayoutMovesOnlyPostcodeAndTown) {
