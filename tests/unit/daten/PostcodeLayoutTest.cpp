@@ -73,10 +73,11 @@ TEST_F(Postcodes, FiveDigitPostcodesAreCheckedAsSuch) {
   ASSERT_EQ(run({"import", "--plz", "5", file("in.csv"), file("NEU.ADR")}), 0) << err.str();
   const std::string e = err.str();
   for (const char* report : {
-           "Zeile 2, Spalte 3 (PLZ): „123“ ist keine Postleitzahl aus vier oder fünf Ziffern",
-           "Zeile 3, Spalte 3 (PLZ): „123456“ ist keine Postleitzahl aus vier oder fünf Ziffern",
-           "Zeile 3, Spalte 3 (PLZ): auf 5 Zeichen gekürzt, es fehlt „6“",
-           "Zeile 4, Spalte 3 (PLZ): „12a45“ ist keine Postleitzahl aus vier oder fünf Ziffern",
+           "Datensatz 1 (Zeile 2), Spalte 3 (PLZ): „123“ ist keine Postleitzahl aus vier oder fünf Ziffern",
+           "Datensatz 2 (Zeile 3), Spalte 3 (PLZ): „123456“ ist keine Postleitzahl aus vier oder fünf "
+           "Ziffern",
+           "Datensatz 2 (Zeile 3), Spalte 3 (PLZ): auf 5 Zeichen gekürzt, es fehlt „6“",
+           "Datensatz 3 (Zeile 4), Spalte 3 (PLZ): „12a45“ ist keine Postleitzahl aus vier oder fünf Ziffern",
        }) {
     EXPECT_NE(e.find(report), std::string::npos) << "missing: " << report << "\nin:\n" << e;
   }
