@@ -72,6 +72,10 @@ struct Card {
   std::array<std::string, ADDRESS_FIELDS> places{};
 };
 
+std::size_t fieldWidth(AddressField field) {
+  return static_cast<std::size_t>(recordFormat(RecordKind::ADDRESS).fields[field].width);
+}
+
 std::string cardPlace(const Card& card, long line) {
   return "Karte " + std::to_string(card.number) + ", Zeile " + std::to_string(line);
 }
@@ -212,9 +216,15 @@ void takeNames(Card& card, Reports& report) {
     const std::u32string letter =
         (prefixes.form == Form::HERR ? U"Sehr geehrter Herr " : U"Sehr geehrte Frau ") +
         (prefixes.titles.empty() ? U"" : prefixes.titles + U" ") + name + U",";
-    setCell(card, BRIEFANREDE, letter, line);
-    report(cardPlace(card, line) + " (Briefanrede): " + quote(utf8(letter)) +
-           " aus Anrede und Name gebildet");
+    if (letter.size() > fieldWidth(BRIEFANREDE)) {
+      report(
+          cardPlace(card, line) + " (Briefanrede): " + quote(utf8(letter)) +
+          " wäre aus Anrede und Name zu bilden, ist für das Feld aber zu lang; die Briefanrede bleibt leer");
+    } else {
+      setCell(card, BRIEFANREDE, letter, line);
+      report(cardPlace(card, line) + " (Briefanrede): " + quote(utf8(letter)) +
+             " aus Anrede und Name gebildet");
+    }
   }
 }
 
@@ -276,8 +286,18 @@ void takeRest(Card& card) {
     setCell(card, TELEFON, number, card.tel->line, card.tel->lost);
   }
   if (card.note) {
-    setCell(card, BEMERKUNG_1, firstLine(card.note->text), card.note->line);
-    setCell(card, BEMERKUNG_2, laterLines(card.note->text), card.note->line, card.note->lost);
+    std::u32string first = firstLine(card.note->text);
+    std::u32string second = laterLines(card.note->text);
+    // A note of one long line goes on in the second remark, broken at a blank.
+    const std::size_t width = fieldWidth(BEMERKUNG_1);
+    if (second.empty() && first.size() > width) {
+      const std::size_t blank = first.rfind(U' ', width);
+      const std::size_t cut = blank == std::u32string::npos || blank == 0 ? width : blank;
+      second = std::u32string(trimmed(std::u32string_view(first).substr(cut)));
+      first.resize(cut);
+    }
+    setCell(card, BEMERKUNG_1, first, card.note->line);
+    setCell(card, BEMERKUNG_2, second, card.note->line, card.note->lost);
   }
   if (card.briefanrede)
     setCell(card, BRIEFANREDE, card.briefanrede->text, card.briefanrede->line, card.briefanrede->lost);
@@ -286,7 +306,8 @@ void takeRest(Card& card) {
 // Properties that carry nothing of the address, or what the card's other
 // properties already say (FN beside N).
 bool technical(std::string_view name) {
-  for (std::string_view t : {"VERSION", "PRODID", "UID", "REV", "CLIENTPIDMAP", "X-ABUID", "X-ABLABEL"}) {
+  for (std::string_view t :
+       {"VERSION", "PRODID", "UID", "REV", "CLIENTPIDMAP", "X-ABUID", "X-ABLABEL", "X-ABADR"}) {
     if (name == t) return true;
   }
   return false;
