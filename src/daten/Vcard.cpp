@@ -4,6 +4,7 @@
 
 #include "daten/Countries.h"
 #include "daten/NameUuid.h"
+#include "daten/VcardLines.h"
 
 namespace zpa::daten {
 
@@ -23,14 +24,6 @@ bool isFirm(std::string_view salutation) {
 
 // The name space of the UIDs: RFC 9562's URL name space.
 constexpr std::string_view URL_NAMESPACE = "6ba7b811-9dad-11d1-80b4-00c04fd430c8";
-
-std::string upperAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
 
 }  // namespace
 

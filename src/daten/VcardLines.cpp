@@ -11,16 +11,8 @@ namespace zpa::daten {
 
 namespace {
 
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 bool sameWord(std::string_view a, std::string_view b) {
-  return upper(a) == upper(b);
+  return upperAscii(a) == upperAscii(b);
 }
 
 int hexDigit(char c) {
@@ -46,7 +38,7 @@ std::string quotedPrintable(std::string_view text) {
 
 // A 2.1 parameter without a name: an encoding, a character set is never bare.
 VcardParameter bareParameter(std::string_view value) {
-  const std::string word = upper(value);
+  const std::string word = upperAscii(value);
   if (word == "QUOTED-PRINTABLE" || word == "BASE64" || word == "8BIT" || word == "7BIT")
     return {"ENCODING", word};
   return {"TYPE", std::string(value)};
@@ -59,7 +51,7 @@ bool splitLine(std::string_view line, VcardProperty& property) {
   if (i == line.size()) return false;
   std::string_view name = line.substr(0, i);
   if (const auto dot = name.rfind('.'); dot != std::string_view::npos) name = name.substr(dot + 1);
-  property.name = upper(name);
+  property.name = upperAscii(name);
   while (i < line.size() && line[i] == ';') {
     ++i;
     std::string text;
@@ -73,7 +65,7 @@ bool splitLine(std::string_view line, VcardProperty& property) {
       ++i;
     }
     if (const auto equals = text.find('='); equals != std::string::npos) {
-      property.parameters.push_back({upper(text.substr(0, equals)), text.substr(equals + 1)});
+      property.parameters.push_back({upperAscii(text.substr(0, equals)), text.substr(equals + 1)});
     } else if (!text.empty()) {
       property.parameters.push_back(bareParameter(text));
     }
@@ -118,6 +110,14 @@ std::string hexByte(std::uint8_t byte) {
 }
 
 }  // namespace
+
+std::string upperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
 
 std::optional<std::string> VcardProperty::parameter(std::string_view wanted) const {
   for (const VcardParameter& p : parameters) {
@@ -199,7 +199,7 @@ bool VcardLines::next(VcardProperty& property, bool version21) {
     property.name.clear();
     property.value = line;
     property.lostBytes = lost;
-    property.parameters.push_back({"", ""});  // marks a line without a colon
+    property.noColon = true;
     return true;
   }
   if (property.has("ENCODING", "QUOTED-PRINTABLE")) {
@@ -218,7 +218,7 @@ bool VcardLines::next(VcardProperty& property, bool version21) {
 }
 
 std::optional<std::u32string> vcardCharacters(const VcardProperty& property, std::string& problem) {
-  const std::string charset = upper(property.parameter("CHARSET").value_or("UTF-8"));
+  const std::string charset = upperAscii(property.parameter("CHARSET").value_or("UTF-8"));
   const std::string_view bytes = property.value;
   std::u32string out;
   if (charset == "UTF-8" || charset == "UTF8") {

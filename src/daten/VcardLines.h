@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "daten/Utf8Input.h"
@@ -24,6 +25,7 @@ struct VcardProperty {
   std::vector<VcardParameter> parameters;
   std::string value;          // the bytes after the colon, QUOTED-PRINTABLE decoded
   std::size_t lostBytes = 0;  // bytes past what a line keeps, counted only
+  bool noColon = false;       // not a content line: value holds the line as it stands
   // The value of a parameter (upper-case name), when the property has it.
   std::optional<std::string> parameter(std::string_view name) const;
   // TYPE=pref, ENCODING=b, VALUE=uri: one of a parameter's values, without regard to case.
@@ -37,7 +39,7 @@ class VcardLines {
 
   explicit VcardLines(const ByteInput& bytes) : bytes_(bytes) {}
   // The next content line; false at the end or on an error (error() says
-  // where). A blank line comes back with an empty name. version21: a fold
+  // where). A blank line comes back with an empty name and value. version21: a fold
   // keeps its blank (vCard 2.1 folds at a blank that belongs to the value).
   bool next(VcardProperty& property, bool version21);
   const std::optional<std::string>& error() const { return error_; }
@@ -51,6 +53,9 @@ class VcardLines {
   long nextLine_ = 1;
   bool started_ = false;
 };
+
+// ASCII letters in upper case, as vCard compares names and parameters.
+std::string upperAscii(std::string_view text);
 
 // A value's characters by the character set it names (none: UTF-8, which
 // vCard 3.0 and 4.0 prescribe); nothing when the bytes are not of that set or

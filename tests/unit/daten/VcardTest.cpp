@@ -18,6 +18,8 @@
 namespace zpa::daten::test {
 namespace {
 
+constexpr std::size_t BEMERKUNG_1_COLUMN = 10;
+
 std::string fixture(const std::string& name) {
   return std::string(ZPA_VCARD_FIXTURES) + "/" + name;
 }
@@ -280,6 +282,22 @@ TEST_F(VcardExchange, WhatPhonesThunderbirdAndKhardWriteIsReadWithEveryChangeRep
     ASSERT_EQ(run({"import", file("again.vcf"), file("AGAIN.ADR"), "--force"}), 0) << err.str();
     EXPECT_EQ(read("AGAIN.ADR"), read("NEU.ADR"));
   }
+}
+
+TEST_F(VcardExchange, FoldsAndOddLinesAsEachVersionHasThem) {
+  // vCard 2.1 folds at a blank that belongs to the value; 3.0 and 4.0 take the blank away.
+  write("in.vcf",
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Alt;;;;\r\nNOTE:eins\r\n zwei\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\nVERSION:3.0\nN:Neu;;;;\nNOTE:eins\n zwei\nkaputt\nEND:VCARD\n");
+  ASSERT_EQ(run({"import", file("in.vcf"), file("NEU.ADR")}), 0) << err.str();
+  const auto records = addresses(read("NEU.ADR"));
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0][BEMERKUNG_1_COLUMN], "eins zwei");
+  EXPECT_EQ(records[1][BEMERKUNG_1_COLUMN], "einszwei");
+  EXPECT_NE(
+      err.str().find("Karte 2, Zeile 12: „kaputt“ ist keine vCard-Zeile (kein Doppelpunkt); übergangen"),
+      std::string::npos)
+      << err.str();
 }
 
 TEST_F(VcardExchange, AFaultyCardFileWritesNothing) {
