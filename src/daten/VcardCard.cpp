@@ -13,8 +13,8 @@ namespace zpa::daten {
 
 namespace {
 
+// A cell keeps as many characters as a CSV field does; no field is wider.
 constexpr std::size_t MAX_CELL_CHARACTERS = 4096;
-constexpr std::size_t LAND_WIDTH = 2;
 
 std::u32string_view trimmed(std::u32string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -224,11 +224,13 @@ void takeAddress(Card& card, Reports& report) {
   const std::u32string country(trimmed(joined(part(adr, 6), U" ")));
   if (const auto code = countryCode(utf8(country))) {
     setCell(card, LAND, std::u32string(code->begin(), code->end()), line);
-  } else if (country.size() <= LAND_WIDTH) {
+  } else if (country.size() <= fieldWidth(LAND)) {
     setCell(card, LAND, country, line);
   } else {
     reportLeftOut(card, line, "ADR, Land", country,
-                  "kein bekanntes Land, und als Kürzel ist es für das Feld Land (2 Zeichen) zu lang", report);
+                  "kein bekanntes Land, und als Kürzel ist es für das Feld Land (" +
+                      std::to_string(fieldWidth(LAND)) + " Zeichen) zu lang",
+                  report);
   }
 }
 
