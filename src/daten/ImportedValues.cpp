@@ -31,7 +31,7 @@ std::string cp437Value(const SourceCell& cell, const std::string& where, Reports
   std::size_t breaks = 0;
   for (std::size_t k = 0; k < text.size();) {
     if (text[k] == U'\r' || text[k] == U'\n') {
-      k += text[k] == U'\r' && k + 1 < text.size() && text[k + 1] == U'\n' ? 2 : 1;
+      k += text[k] == U'\r' && k + 1 < text.size() && text[k + 1] == U'\n' ? std::size_t{2} : std::size_t{1};
       value.push_back(' ');
       ++breaks;
       continue;

@@ -126,13 +126,13 @@ std::optional<std::string> VcardProperty::parameter(std::string_view wanted) con
   return std::nullopt;
 }
 
-bool VcardProperty::has(std::string_view wanted, std::string_view value) const {
+bool VcardProperty::has(std::string_view wanted, std::string_view one) const {
   for (const VcardParameter& p : parameters) {
     if (p.name != wanted) continue;
     std::string_view rest = p.value;
     for (;;) {
       const auto comma = rest.find(',');
-      if (sameWord(rest.substr(0, comma), value)) return true;
+      if (sameWord(rest.substr(0, comma), one)) return true;
       if (comma == std::string_view::npos) break;
       rest = rest.substr(comma + 1);
     }

@@ -27,9 +27,9 @@ struct VcardProperty {
   std::size_t lostBytes = 0;  // bytes past what a line keeps, counted only
   bool noColon = false;       // not a content line: value holds the line as it stands
   // The value of a parameter (upper-case name), when the property has it.
-  std::optional<std::string> parameter(std::string_view name) const;
+  std::optional<std::string> parameter(std::string_view wanted) const;
   // TYPE=pref, ENCODING=b, VALUE=uri: one of a parameter's values, without regard to case.
-  bool has(std::string_view name, std::string_view value) const;
+  bool has(std::string_view name, std::string_view one) const;
 };
 
 class VcardLines {
