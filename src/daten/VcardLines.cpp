@@ -140,7 +140,7 @@ bool VcardProperty::has(std::string_view wanted, std::string_view one) const {
   return false;
 }
 
-bool VcardLines::fail(long line, std::string message) {
+bool VcardLines::fail(long line, const std::string& message) {
   error_ = "Zeile " + std::to_string(line) + ": " + message;
   return false;
 }

@@ -47,7 +47,7 @@ class VcardLines {
  private:
   // One line of the file without its end; false at the end of the input.
   bool physicalLine(std::string& line, std::size_t& lost);
-  bool fail(long line, std::string message);
+  bool fail(long line, const std::string& message);
   ByteInput bytes_;
   std::optional<std::string> error_;
   long nextLine_ = 1;
