@@ -147,6 +147,10 @@ int importRecords(const Job& job, std::ostream& err) {
       report("ist eine vCard-Datei; vCards lassen sich nur in eine Adressdatei (.ADR) einlesen");
       return importWroteNothing(target);
     }
+    if (job.separator != 0 || job.encoding != TextEncoding::FIND_OUT || !job.columns.empty())
+      report(
+          "ist eine vCard-Datei; --separator, --encoding und --column gelten nur für CSV und bleiben "
+          "unbeachtet");
     VcardReader cards(bytes, report);
     return importRows(cards, job, report, target);
   }

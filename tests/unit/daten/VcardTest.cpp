@@ -331,7 +331,12 @@ TEST_F(VcardExchange, AFaultyCardFileWritesNothing) {
   EXPECT_EQ(run({"import", file("in.vcf"), file("NEU.ART")}), EXIT_NOTHING_WRITTEN);
   EXPECT_NE(err.str().find("vCards lassen sich nur in eine Adressdatei (.ADR) einlesen"), std::string::npos)
       << err.str();
-  // A card is recognised by its content, even from standard input's name of a CSV file.
+  // What only a CSV file has is said to be left unheeded.
+  write("in.vcf", "BEGIN:VCARD\nVERSION:4.0\nN:Muster;Max;;;\nEND:VCARD\n");
+  ASSERT_EQ(run({"import", file("in.vcf"), file("SEP.ADR"), "--separator", ";"}), 0) << err.str();
+  EXPECT_NE(err.str().find("--separator, --encoding und --column gelten nur für CSV"), std::string::npos)
+      << err.str();
+  // A card is recognised by its content, even under the name of a CSV file.
   write("in.csv", "BEGIN:VCARD\nVERSION:4.0\nN:Muster;Max;;;\nEND:VCARD\n");
   ASSERT_EQ(run({"import", file("in.csv"), file("NEU.ADR")}), 0) << err.str();
   EXPECT_EQ(addresses(read("NEU.ADR")).at(0).at(2), "Muster");
