@@ -10,10 +10,12 @@ have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok
 # what zpa-daten writes in its tests; groff-base and mandoc check the manual pages;
 # lintian, desktop-file-utils and appstream check the package; libinih-dev reads
 # the settings file ZPA.INI; cmark-gfm makes the handbook's HTML pages;
-# LibreOffice Calc opens zpa-daten's spreadsheet form in a test, under a German locale.
+# LibreOffice Calc opens zpa-daten's spreadsheet form in a test, under a German locale;
+# khard and python3-vobject read zpa-daten's vCards.
 for p in cmake ninja-build g++ libgtest-dev libgmock-dev libncurses-dev libvterm-dev locales tmux pkg-config \
          libcairo2-dev fonts-dejavu-core fontconfig poppler-utils dpkg-dev file python3 abook \
-         groff-base lintian mandoc desktop-file-utils appstream libinih-dev cmark-gfm libreoffice-calc-nogui; do
+         groff-base lintian mandoc desktop-file-utils appstream libinih-dev cmark-gfm libreoffice-calc-nogui \
+         khard python3-vobject; do
   have_pkg "$p" || need="$need $p"
 done
 # "checks": the code checks of scripts/check-code.sh need clang, clang-format
@@ -21,6 +23,8 @@ done
 if [ "$1" = checks ]; then
   for p in clang-14 clang-format-14 clang-tidy-14; do have_pkg "$p" || need="$need $p"; done
 fi
+# npm brings ical.js for the vCard test; Node.js comes with its own npm.
+command -v npm >/dev/null 2>&1 || need="$need nodejs npm"
 if [ -n "$ZPA_DEPS_EXTRA" ]; then
   for p in $ZPA_DEPS_EXTRA; do have_pkg "$p" || need="$need $p"; done
 fi
@@ -54,4 +58,13 @@ if [ ! -f "$spectrum/package/package.json" ]; then
   else
     echo "npm is missing: the csv-spectrum test is skipped" >&2
   fi
+fi
+
+# ical.js, the vCard parser of web address books, from the npm registry into
+# the build folder (never committed); without it the vCard test says it skips.
+npm_dir=${ZPA_NPM_DIR:-$(cd "$(dirname "$0")/.." && pwd)/build/cache/npm}
+if [ ! -f "$npm_dir/node_modules/ical.js/package.json" ] && command -v npm >/dev/null 2>&1; then
+  mkdir -p "$npm_dir"
+  npm install --prefix "$npm_dir" --no-audit --no-fund --loglevel=error ical.js@2 >/dev/null ||
+    echo "ical.js could not be installed from npm; the vCard readers test will be skipped" >&2
 fi

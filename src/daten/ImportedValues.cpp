@@ -175,9 +175,9 @@ std::string withoutGrouping(std::string_view text) {
 }
 
 std::string fieldValue(const FieldInfo& field, const SourceCell* cell, const std::string& record,
-                       std::size_t column, bool standardRow, Reports& report) {
-  const std::string where =
-      record + ", Spalte " + std::to_string(column) + " (" + std::string(field.name) + "): ";
+                       std::size_t column, bool standardRow, Reports& report, std::string_view at) {
+  const std::string where = (at.empty() ? record + ", Spalte " + std::to_string(column) : std::string(at)) +
+                            " (" + std::string(field.name) + "): ";
   Value value;
   if (cell != nullptr) {
     // "12,50 €": the euro sign after a price is no character to report, it goes.
@@ -202,8 +202,10 @@ std::string importedRecord(const RecordFormat& format, const FieldMapping& mappi
   for (std::size_t i = 0; i < format.fields.size(); ++i) {
     const int column = columns[i];
     const SourceCell* cell = column >= 0 ? &row.fields[static_cast<std::size_t>(column)] : nullptr;
-    const std::string value =
-        fieldValue(format.fields[i], cell, record, static_cast<std::size_t>(column) + 1, standardRow, report);
+    const auto at = static_cast<std::size_t>(column);
+    const std::string value = fieldValue(
+        format.fields[i], cell, record, static_cast<std::size_t>(column) + 1, standardRow, report,
+        column >= 0 && at < row.places.size() ? std::string_view(row.places[at]) : std::string_view());
     bytes.replace(static_cast<std::size_t>(format.fields[i].offset), value.size(), value);
   }
   return bytes;

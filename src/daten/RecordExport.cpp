@@ -74,7 +74,7 @@ std::string spreadsheetCell(const FieldInfo& field, const std::string& stored, c
 
 // Record n as the output has it: a CSV line or a vCard.
 std::string exportedRecord(const Job& job, const RecordFormat& format, std::string_view record, long n,
-                           Reports& report) {
+                           VcardUids& uids, Reports& report) {
   std::vector<std::string> values(format.fields.size());
   std::string line;
   for (std::size_t i = 0; i < format.fields.size(); ++i) {
@@ -89,7 +89,8 @@ std::string exportedRecord(const Job& job, const RecordFormat& format, std::stri
       line += spreadsheetCell(field, stored, values[i], n, report);
     }
   }
-  return job.format == Format::VCARD ? addressVcard(values) : line + "\r\n";
+  if (job.format != Format::VCARD) return line + "\r\n";
+  return addressVcard(values, uids.next(values, n == STANDARD_RECORD));
 }
 
 }  // namespace
@@ -110,12 +111,13 @@ int exportRecords(const Job& job, std::ostream& err) {
   if (!openOutput(out, opened, target)) return EXIT_NOTHING_WRITTEN;
   bool ok = job.format == Format::VCARD || write(out.stream(), csvHeading(format, job.format));
   std::string record(static_cast<std::size_t>(format.length), ' ');
+  VcardUids uids(opened.filename().string());
   for (long n = job.standardRecord ? STANDARD_RECORD : FIRST_DATA_RECORD; ok && n <= *lastRecord; ++n) {
     if (!readRecord(in.get(), format, n, record)) {
       report("Lesefehler in " + recordName(n) + ": " + std::strerror(errno));
       return exportStopped(target, out.toStandardOutput());
     }
-    ok = write(out.stream(), exportedRecord(job, format, record, n, report));
+    ok = write(out.stream(), exportedRecord(job, format, record, n, uids, report));
   }
   return finishExport(out, ok, target);
 }

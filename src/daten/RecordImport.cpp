@@ -12,6 +12,7 @@
 #include "daten/JobOutput.h"
 #include "daten/RecordLayout.h"
 #include "daten/Utf8Input.h"
+#include "daten/VcardReader.h"
 #include "platform/Disk.h"
 
 namespace zpa::daten {
@@ -162,7 +163,21 @@ int importRecords(const Job& job, std::ostream& err) {
   Reports target(err, job.output.string());
   const InputFile in = openInput(job.input, report, false);
   if (!in) return EXIT_NOTHING_WRITTEN;
-  Utf8Input text(in.get(), job.encoding, &report);
+  ByteInput bytes(in.get());
+  // A vCard file is told by its content: address books name them as they like.
+  if (looksLikeVcard(bytes.ahead())) {
+    if (kindOfFile(job.output.string()) != RecordKind::ADDRESS) {
+      report("ist eine vCard-Datei; vCards lassen sich nur in eine Adressdatei (.ADR) einlesen");
+      return importWroteNothing(target);
+    }
+    if (job.separator != 0 || job.encoding != TextEncoding::FIND_OUT || !job.columns.empty())
+      report(
+          "ist eine vCard-Datei; --separator, --encoding und --column gelten nur für CSV und bleiben "
+          "unbeachtet");
+    VcardReader cards(bytes, report);
+    return importRows(cards, job, report, target);
+  }
+  Utf8Input text(bytes, job.encoding, &report);
   CsvReader csv(text, job.separator, &report);
   return importRows(csv, job, report, target);
 }

@@ -20,6 +20,9 @@ struct SourceRow {
   std::vector<SourceCell> fields;  // the cells kept, one a column
   std::size_t fieldCount = 0;      // cells in the input
   long line = 0;                   // the input's line the row begins on, for reports
+  // Where each cell stands, for reports, when that is not the row's line and
+  // the cell's column (a vCard's values stand on lines of their own).
+  std::vector<std::string> places;
   bool blank() const { return fieldCount == 1 && fields[0].length == 0; }
 };
 

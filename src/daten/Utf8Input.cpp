@@ -42,6 +42,11 @@ void ByteInput::putBack(std::uint8_t byte) {
   --offset_;
 }
 
+std::string_view ByteInput::ahead() {
+  if (!fill()) return {};
+  return {reinterpret_cast<const char*>(buffer_.data() + position_), size_ - position_};
+}
+
 std::string place(long line, long column) {
   return "Zeile " + std::to_string(line) + ", Spalte " + std::to_string(column);
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zpa::daten {
 
@@ -18,6 +19,9 @@ class ByteInput {
   std::optional<std::uint8_t> peek();
   // Hands the bytes back that get() gave last, the last one first (at most four).
   void putBack(std::uint8_t byte);
+  // What is read ahead and not yet handed out: at the start, the input's
+  // first bytes (as many as the buffer holds), to tell its format by.
+  std::string_view ahead();
   bool failed() const { return failed_; }
   long long offset() const { return offset_; }
 
@@ -49,6 +53,10 @@ class Utf8Input {
  public:
   explicit Utf8Input(std::FILE* file, TextEncoding encoding = TextEncoding::UTF8, Reports* notes = nullptr)
       : bytes_(file), encoding_(encoding), notes_(notes) {}
+  // Goes on where these bytes stand (after ahead() told the format).
+  explicit Utf8Input(const ByteInput& bytes, TextEncoding encoding = TextEncoding::UTF8,
+                     Reports* notes = nullptr)
+      : bytes_(bytes), encoding_(encoding), notes_(notes) {}
   // The next character; false at the end or on an error (error() then says why).
   bool next(char32_t& c);
   // Takes the next character when it is c (for the LF of a CR LF).

@@ -2,25 +2,14 @@
 
 #include <string_view>
 
+#include "daten/Countries.h"
+#include "daten/NameUuid.h"
+#include "daten/VcardLines.h"
+
 namespace zpa::daten {
 
 namespace {
 
-enum Address {
-  ANREDE,
-  VORNAME,
-  NAME,
-  ZUSATZ,
-  STRASSE,
-  LAND,
-  PLZ,
-  ORT,
-  BRIEFANREDE,
-  TELEFON,
-  BEMERKUNG_1,
-  BEMERKUNG_2
-};
-constexpr std::size_t ADDRESS_FIELDS = 12;
 constexpr std::size_t FOLD_AT = 75;
 
 std::string joined(std::string_view a, std::string_view b, std::string_view between) {
@@ -33,7 +22,25 @@ bool isFirm(std::string_view salutation) {
   return salutation == "Firma" || salutation == "FIRMA" || salutation == "firma";
 }
 
+// The name space of the UIDs: RFC 9562's URL name space.
+constexpr std::string_view URL_NAMESPACE = "6ba7b811-9dad-11d1-80b4-00c04fd430c8";
+
 }  // namespace
+
+VcardUids::VcardUids(std::string_view fileName) : file_(upperAscii(fileName)) {}
+
+std::string VcardUids::next(std::span<const std::string> f, bool standardRecord) {
+  // A line feed stands in no field, so the parts cannot run into each other.
+  std::string name = "zpa-daten:" + file_ + "\n";
+  if (standardRecord) {
+    name += "Standardsatz";
+  } else if (f.size() >= ADDRESS_FIELDS) {
+    name += f[NAME] + "\n" + f[VORNAME];
+  }
+  const int seen = ++seen_[name];
+  if (seen > 1) name += "\n" + std::to_string(seen);
+  return "urn:uuid:" + nameUuid(URL_NAMESPACE, name);
+}
 
 std::string vcardText(std::string_view value, bool component) {
   std::string out;
@@ -74,9 +81,11 @@ std::string vcardLine(std::string_view line) {
   return out + "\r\n";
 }
 
-std::string addressVcard(std::span<const std::string> f) {
+std::string addressVcard(std::span<const std::string> f, std::string_view uid) {
   if (f.size() < ADDRESS_FIELDS) return {};
   std::string card = "BEGIN:VCARD\r\nVERSION:4.0\r\n";
+  card += vcardLine("PRODID:" + std::string(VCARD_PRODID));
+  card += vcardLine("UID:" + std::string(uid));
   const bool firm = isFirm(f[ANREDE]) && f[VORNAME].empty();
   std::string fullName = joined(f[VORNAME], f[NAME], " ");
   if (fullName.empty()) fullName = f[ZUSATZ];
@@ -89,16 +98,17 @@ std::string addressVcard(std::span<const std::string> f) {
                       vcardText(f[ANREDE], true) + ";");
   }
   if (!(f[ZUSATZ].empty() && f[STRASSE].empty() && f[ORT].empty() && f[PLZ].empty() && f[LAND].empty())) {
-    card +=
-        vcardLine("ADR:;" + vcardText(f[ZUSATZ], true) + ";" + vcardText(f[STRASSE], true) + ";" +
-                  vcardText(f[ORT], true) + ";;" + vcardText(f[PLZ], true) + ";" + vcardText(f[LAND], true));
+    card += vcardLine("ADR:;" + vcardText(f[ZUSATZ], true) + ";" + vcardText(f[STRASSE], true) + ";" +
+                      vcardText(f[ORT], true) + ";;" + vcardText(f[PLZ], true) + ";" +
+                      vcardText(countryName(f[LAND]).value_or(f[LAND]), true));
   }
   // TEL is free text by default, which is what the field holds.
   if (!f[TELEFON].empty()) card += vcardLine("TEL:" + vcardText(f[TELEFON], false));
-  const std::string note = joined(f[BEMERKUNG_1], f[BEMERKUNG_2], "\n");
+  // The second remark stays the second line even when the first is empty.
+  const std::string note = f[BEMERKUNG_2].empty() ? f[BEMERKUNG_1] : f[BEMERKUNG_1] + "\n" + f[BEMERKUNG_2];
   if (!note.empty()) card += vcardLine("NOTE:" + vcardText(note, false));
   if (!f[BRIEFANREDE].empty()) card += vcardLine("X-ZPA-BRIEFANREDE:" + vcardText(f[BRIEFANREDE], false));
-  if (firm && !f[ANREDE].empty()) card += vcardLine("X-ZPA-ANREDE:" + vcardText(f[ANREDE], false));
+  if (!f[ANREDE].empty()) card += vcardLine("X-ZPA-ANREDE:" + vcardText(f[ANREDE], false));
   card += "END:VCARD\r\n";
   return card;
 }

@@ -641,11 +641,11 @@ TEST_F(RecordExchange, VcardKeepsTheLetterSalutation) {
   write("K.ADR", tools::demoFiles()[1].bytes);
   ASSERT_EQ(run({"export", file("K.ADR"), "--format", "vcard", "-o", file("k.vcf")}), 0) << err.str();
   const std::string v = read("k.vcf");
-  EXPECT_NE(
-      v.find("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Max Mustermann\r\nN:Mustermann;Max;;Herrn;\r\n"
-             "ADR:;;Musterstraße 12;Musterstadt;;4711;D\r\nTEL:0471/12 34 56\r\nNOTE:Stammkunde seit 1987\r\n"
-             "X-ZPA-BRIEFANREDE:Sehr geehrter Herr Mustermann\\,\r\nEND:VCARD\r\n"),
-      std::string::npos)
+  EXPECT_NE(v.find("FN:Max Mustermann\r\nN:Mustermann;Max;;Herrn;\r\n"
+                   "ADR:;;Musterstraße 12;Musterstadt;;4711;Deutschland\r\nTEL:0471/12 34 56\r\n"
+                   "NOTE:Stammkunde seit 1987\r\nX-ZPA-BRIEFANREDE:Sehr geehrter Herr Mustermann\\,\r\n"
+                   "X-ZPA-ANREDE:Herrn\r\nEND:VCARD\r\n"),
+            std::string::npos)
       << v;
   EXPECT_NE(v.find("KIND:org\r\nFN:Holzwurm & Söhne KG\r\nORG:Holzwurm & Söhne KG\r\n"), std::string::npos)
       << v;

@@ -62,7 +62,7 @@ assert len(entries) == 6, len(entries)
 max_ = entries[0]
 assert max_["name"] == "Max Mustermann", dict(max_)
 assert max_["address"] == "Musterstraße 12" and max_["zip"] == "4711" and max_["city"] == "Musterstadt", dict(max_)
-assert max_["country"] == "D" and max_["phone"] == "0471/12 34 56", dict(max_)
+assert max_["country"] == "Deutschland" and max_["phone"] == "0471/12 34 56", dict(max_)
 assert entries[1]["address2"] == "Buchhandlung am Markt", dict(entries[1])
 assert entries[2]["name"] == "Holzwurm & Söhne KG", dict(entries[2])
 PY
