@@ -40,6 +40,14 @@ void ErrorHandler::errorHandler(int code, Region region) {
                                     : "Auf diese Datei darf ich nicht zugreifen."));
     messageNumber = msg::FREE_TEXT;
   }
+  // So is a journal the opening of its file could not use (the file is open).
+  if (code == dos::JOURNAL_SET_ASIDE) {
+    const Disk::SetAsideJournal& aside = pc_.disk.setAsideJournal();
+    messages_.setFreeText(aside.setAsideAs.empty()
+                              ? cp437("Journal von " + aside.file + " unbrauchbar, nicht angewandt")
+                              : cp437("Journal nicht angewandt, beiseite gelegt: " + aside.setAsideAs));
+    messageNumber = msg::FREE_TEXT;
+  }
 
   switch (region) {
     case Region::PRINTER_SETUP_AT_START:

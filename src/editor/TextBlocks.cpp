@@ -51,6 +51,11 @@ void TextBlocks::loadBlocks() {
   // Opening makes a missing file empty; it then has no header and counts as
   // a file without blocks.
   int error = file.open(RecordKind::TEXT_BLOCK, tbsFileName());
+  if (error == dos::JOURNAL_SET_ASIDE) {
+    // Said, and the blocks are loaded all the same: the file itself is open.
+    context_.errors.errorHandler(error, Region::LOAD_TEXT_BLOCKS);
+    error = dos::OK;
+  }
   if (error == dos::OK) error = file.readHeader();
   if (error != dos::OK) {
     file.closeReadOnly();

@@ -23,9 +23,8 @@ namespace zpa {
 namespace {
 
 constexpr auto END_BYTE = static_cast<std::uint8_t>(DOS_END_BYTE);
-// BASIC's default record length, and its highest record number.
+// BASIC's default record length (its highest record number stands with the journal).
 constexpr int DEFAULT_RECORD_LENGTH = 128;
-constexpr long MAX_RECORD_NUMBER = 16777215;
 // A line longer than BASIC's longest string is cut; one that runs on past
 // MAX_LINE_SKIP more bytes ends the file there, so that no reader follows it for ever.
 constexpr std::size_t MAX_LINE = 32767;
@@ -188,14 +187,14 @@ int Disk::open(std::string_view name, OpenMode mode, int& handle, int recordLeng
       error = openRandom(*file, target);
       break;
   }
-  if (error != dos::OK) return error;
+  if (error != dos::OK && error != dos::JOURNAL_SET_ASIDE) return error;
 
   // Handles are the lowest free numbers, as DOS hands them out.
   int number = 1;
   while (files_.count(number) != 0) ++number;
   files_.emplace(number, std::move(file));
   handle = number;
-  return dos::OK;
+  return error;
 }
 
 int Disk::openInput(OpenFile& file, const Target& target) {
@@ -274,7 +273,17 @@ int Disk::openRandom(OpenFile& file, const Target& target) {
   if (::lstat(journalPath(directory_, file.name).c_str(), &info) == 0) {
     if (file.readOnly || fs_->writeProtected())
       return file.readOnly ? file.readOnlyCode : dos::WRITE_PROTECTED;
-    return recoverJournal(*fs_, file.file, directory_, file.name);
+    Recovery done;
+    if (const int error = recoverJournal(*fs_, file.file, directory_, file.name, file.recordLength,
+                                         Unusable::SET_ASIDE, done);
+        error != dos::OK) {
+      return error;
+    }
+    // A journal that cannot be used must not keep the file from being opened; the user is told.
+    if (done.state == JournalState::UNUSABLE) {
+      setAside_ = {file.name, done.setAsideAs};
+      return dos::JOURNAL_SET_ASIDE;
+    }
   }
   return dos::OK;
 }
@@ -542,8 +551,10 @@ void Disk::cleanUp() {
         file = PosixFile::open(target.path, O_RDWR);
       }
       if (file.isRegular()) {
-        // What fails here is tried again when the file is opened.
-        static_cast<void>(recoverJournal(*fs_, file, directory_, *stored));
+        // What fails here is tried again when the file is opened, and so is
+        // what cannot be used: that opening sets it aside and says so.
+        Recovery done;
+        static_cast<void>(recoverJournal(*fs_, file, directory_, *stored, 0, Unusable::LEAVE, done));
       } else if (!target.exists) {
         static_cast<void>(fs_->remove(directory_ / name));  // its file is gone
       }

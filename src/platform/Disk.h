@@ -62,7 +62,15 @@ class Disk {
 
   // Opens name; handle receives a small positive number. recordLength only for
   // RANDOM (0 means BASIC's 128). OUTPUT, APPEND and REPLACE on an open file give 55.
+  // RANDOM beside a journal that cannot be used gives JOURNAL_SET_ASIDE with the file open.
   [[nodiscard]] int open(std::string_view name, OpenMode mode, int& handle, int recordLength = 0);
+  // The journal the last JOURNAL_SET_ASIDE was about: its file, and the name it
+  // lies under now (empty: it could not be moved and keeps its hidden name).
+  struct SetAsideJournal {
+    std::string file;
+    std::string setAsideAs;
+  };
+  const SetAsideJournal& setAsideJournal() const { return setAside_; }
   // Closes a handle; for REPLACE this commits the new file (an error code when that fails,
   // and the old file stays). Closing an unknown handle does nothing.
   [[nodiscard]] int close(int handle);
@@ -143,6 +151,7 @@ class Disk {
   [[nodiscard]] int openOutput(OpenFile& file, const Target& target);
   [[nodiscard]] int openReplace(OpenFile& file, const Target& target);
   [[nodiscard]] int openRandom(OpenFile& file, const Target& target);
+  SetAsideJournal setAside_;
   // RANDOM: the file opened anew for writing when its write protection is gone.
   void reopenWritable(OpenFile& file);
   // Fills an INPUT file's buffer when it is used up; false at the physical end.

@@ -21,9 +21,9 @@ int DiskFaults::step(DiskStep kind) {
   return dos::OK;
 }
 
-int DiskFaults::create(const std::filesystem::path& path, int flags, PosixFile& file) {
+int DiskFaults::create(const std::filesystem::path& path, int flags, PosixFile& file, mode_t mode) {
   if (const int fault = step(DiskStep::CREATE); fault != dos::OK) return fault;
-  return FileSystem::create(path, flags, file);
+  return FileSystem::create(path, flags, file, mode);
 }
 
 int DiskFaults::openForWriting(const std::filesystem::path& path, int flags, PosixFile& file) {

@@ -38,7 +38,7 @@ class DiskFaults : public FileSystem {
   // fails with code, as a failing disk's would.
   void failDirectoryReads(std::optional<int> code) { directoryReadFault_ = code; }
 
-  int create(const std::filesystem::path& path, int flags, PosixFile& file) override;
+  int create(const std::filesystem::path& path, int flags, PosixFile& file, mode_t mode = 0666) override;
   int openForWriting(const std::filesystem::path& path, int flags, PosixFile& file) override;
   int write(const PosixFile& file, std::string_view bytes) override;
   int writeAt(const PosixFile& file, std::string_view bytes, off_t offset) override;

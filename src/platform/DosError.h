@@ -23,5 +23,9 @@ inline constexpr int PATH_ACCESS_ERROR = 75;
 // followed: refused before anything is opened. The DOS table has no code for
 // it; this one lies beyond the table, and the error handler says it in words.
 inline constexpr int NOT_A_FILE = 100;
+// A record file opened all the same beside a journal that could not be used:
+// not applied, set aside (Disk::setAsideJournal() says under which name). Said
+// in words too.
+inline constexpr int JOURNAL_SET_ASIDE = 101;
 inline constexpr int PATH_NOT_FOUND = 76;
 }  // namespace zpa::dos

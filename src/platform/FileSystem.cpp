@@ -10,8 +10,8 @@
 
 namespace zpa {
 
-int FileSystem::create(const std::filesystem::path& path, int flags, PosixFile& file) {
-  file = PosixFile::open(path, flags | O_CREAT | O_EXCL);
+int FileSystem::create(const std::filesystem::path& path, int flags, PosixFile& file, mode_t mode) {
+  file = PosixFile::open(path, flags | O_CREAT | O_EXCL, mode);
   if (!file.isOpen()) return errno == EEXIST ? dos::FILE_EXISTS : dosError(errno);
   return dos::OK;
 }

@@ -32,8 +32,10 @@ class FileSystem {
   FileSystem(const FileSystem&) = delete;
   FileSystem& operator=(const FileSystem&) = delete;
 
-  // Makes path exclusively, never through a link (FILE_EXISTS when taken).
-  [[nodiscard]] virtual int create(const std::filesystem::path& path, int flags, PosixFile& file);
+  // Makes path exclusively, never through a link (FILE_EXISTS when taken), with
+  // mode less the umask.
+  [[nodiscard]] virtual int create(const std::filesystem::path& path, int flags, PosixFile& file,
+                                   mode_t mode = 0666);
   // Opens an existing file for writing (flags may cut it to length 0).
   [[nodiscard]] virtual int openForWriting(const std::filesystem::path& path, int flags, PosixFile& file);
   [[nodiscard]] virtual int write(const PosixFile& file, std::string_view bytes);

@@ -28,7 +28,8 @@ class PosixFile {
   // Never blocks in open (a FIFO put in a file's place) and never follows a
   // link at the last component; a caller checks the type with isRegular().
   // Without a descriptor on failure, errno set.
-  static PosixFile open(const std::filesystem::path& path, int flags);
+  // A file made by it gets mode less the umask.
+  static PosixFile open(const std::filesystem::path& path, int flags, mode_t mode = 0666);
   // The directory itself, for syncing or locking it.
   static PosixFile openDirectory(const std::filesystem::path& path);
 

@@ -71,27 +71,37 @@ int changeRecords(FileSystem& fs, const RecordFileOnDisk& target, std::span<cons
   struct stat info {};
   if (::fstat(target.file.fd(), &info) != 0) return dosError(errno);
 
-  // The journal keeps what the change overwrites; what it adds goes with the old length.
+  // The journal keeps every record the change writes, as it is and as it will
+  // be (so that a copy of the file is known by its bytes); what the change
+  // adds goes with the old length.
   Journal journal;
-  journal.file = identityOf(target.file);
   journal.length = info.st_size;
+  journal.recordLength = target.recordLength;
   off_t end = info.st_size;
+  std::size_t journalSize = 0;
   for (const RecordWrite& r : records) {
     const off_t offset = static_cast<off_t>(r.number - 1) * target.recordLength;
     end = std::max(end, offset + static_cast<off_t>(length));
-    if (offset >= info.st_size) continue;
     JournalEntry entry;
     entry.offset = offset;
-    entry.bytes.resize(std::min<std::size_t>(length, static_cast<std::size_t>(info.st_size - offset)));
-    std::size_t done = 0;
-    if (const int error = target.file.readAllAt(entry.bytes.data(), entry.bytes.size(), offset, done);
-        error != 0) {
-      return dosError(error);
+    entry.after.assign(r.bytes.substr(0, length));
+    entry.after.resize(length, ' ');
+    if (offset < info.st_size) {
+      entry.before.resize(std::min<std::size_t>(length, static_cast<std::size_t>(info.st_size - offset)));
+      std::size_t done = 0;
+      if (const int error = target.file.readAllAt(entry.before.data(), entry.before.size(), offset, done);
+          error != 0) {
+        return dosError(error);
+      }
+      if (done != entry.before.size()) return dos::DEVICE_IO_ERROR;  // the file shrank under us
     }
-    entry.bytes.resize(done);
+    journalSize += entry.before.size() + entry.after.size();
+    // A journal the next opening could not read whole would make the change no change of one piece.
+    if (journalSize > MAX_JOURNAL_BYTES) return dos::DISK_FULL;
     journal.entries.push_back(std::move(entry));
   }
   const std::string journalBytes = encodeJournal(journal);
+  if (journalBytes.size() > MAX_JOURNAL_BYTES) return dos::DISK_FULL;
   const auto growth = static_cast<std::size_t>(end - info.st_size);
   // All of it is written or nothing, so a full disk never leaves half a change.
   // The journal's room is needed only while it lasts: what stays taken is the growth.

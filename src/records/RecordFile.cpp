@@ -184,7 +184,8 @@ int RecordFile::open(RecordKind kind, std::string_view name) {
   madeByOpening_ = disk_.exists(name_) == dos::FILE_NOT_FOUND;
   int handle = 0;
   const int error = disk_.open(name_, OpenMode::RANDOM, handle, recordLength(kind));
-  if (error != dos::OK) {
+  // A journal set aside leaves the file open; the caller says what happened to it.
+  if (error != dos::OK && error != dos::JOURNAL_SET_ASIDE) {
     madeByOpening_ = false;
     return error;
   }
@@ -197,7 +198,7 @@ int RecordFile::open(RecordKind kind, std::string_view name) {
       return unreadable;
     }
   }
-  return dos::OK;
+  return error;
 }
 
 int RecordFile::readLayout() {

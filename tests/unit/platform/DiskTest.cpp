@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "platform/Disk.h"
 #include "platform/DiskFaults.h"
 #include "platform/DosError.h"
+#include "platform/RollbackJournal.h"
 
 namespace zpa {
 namespace {
@@ -492,6 +494,12 @@ class DiskSafetyTest : public ::testing::Test {
   void write(const std::string& name, std::string_view bytes) {
     std::ofstream(data / name, std::ios::binary) << bytes;
   }
+  // A journal as the program leaves one: private to its owner, whatever the umask.
+  void writeJournal(const std::string& name, std::string_view bytes) {
+    write(name, bytes);
+    std::filesystem::permissions(data / name,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  }
   // Opens name, writes "neu" in the way the mode writes, closes.
   int writeThrough(std::string_view name, OpenMode mode) {
     int handle = 0;
@@ -713,7 +721,7 @@ TEST_F(DiskSafetyTest, OnlyAWholeJournalIsEverPutBack) {
   }
   for (const std::string& bad : damaged) {
     write("K.ADR", changed);
-    write(".zpa-K.ADR.jnl", bad);
+    writeJournal(".zpa-K.ADR.jnl", bad);
     int handle = 0;
     ASSERT_EQ(disk->open("K.ADR", OpenMode::RANDOM, handle, 4), dos::OK);
     EXPECT_EQ(disk->close(handle), dos::OK);
@@ -723,7 +731,7 @@ TEST_F(DiskSafetyTest, OnlyAWholeJournalIsEverPutBack) {
   // While a change holds the file (another program in the middle of one), its
   // journal is left to it; once the file is free, the journal is put back.
   write("K.ADR", changed);
-  write(".zpa-K.ADR.jnl", journal);
+  writeJournal(".zpa-K.ADR.jnl", journal);
   const int holder = ::open((data / "K.ADR").c_str(), O_RDWR);
   ASSERT_EQ(::flock(holder, LOCK_EX), 0);
   int handle = 0;
@@ -737,18 +745,146 @@ TEST_F(DiskSafetyTest, OnlyAWholeJournalIsEverPutBack) {
   EXPECT_EQ(read(data / "K.ADR"), "11112222");
   EXPECT_FALSE(std::filesystem::exists(data / ".zpa-K.ADR.jnl"));
 
-  // A file put in the place of the one the journal belongs to (a copy, an
-  // import) is another file: the journal is not put back into it.
-  write(".zpa-K.ADR.jnl", journal);
+  // A file put in the place of the one the journal belongs to (an import, a
+  // restore of another file) is another file: the journal is not put back
+  // into it, but set aside where the user sees it, and the file opens.
+  writeJournal(".zpa-K.ADR.jnl", journal);
   std::filesystem::remove(data / "K.ADR");
   write("K.ADR", "neuneune");
   {
     int h = 0;
-    ASSERT_EQ(disk->open("K.ADR", OpenMode::RANDOM, h, 4), dos::OK);
+    ASSERT_EQ(disk->open("K.ADR", OpenMode::RANDOM, h, 4), dos::JOURNAL_SET_ASIDE);
+    EXPECT_NE(h, 0);
+    EXPECT_EQ(disk->setAsideJournal().file, "K.ADR");
+    EXPECT_EQ(disk->setAsideJournal().setAsideAs, "K.ADR.journal-1");
+    EXPECT_EQ(disk->putRecord(h, 1, "eins"), dos::OK);
     EXPECT_EQ(disk->close(h), dos::OK);
   }
-  EXPECT_EQ(read(data / "K.ADR"), "neuneune");
+  EXPECT_EQ(read(data / "K.ADR"), "einseune");
+  EXPECT_EQ(read(data / "K.ADR.journal-1"), journal);
   EXPECT_FALSE(std::filesystem::exists(data / ".zpa-K.ADR.jnl"));
+  std::vector<std::string> listed;
+  EXPECT_EQ(disk->list("*", listed), dos::OK);
+  EXPECT_EQ(listed, (std::vector<std::string>{"K.ADR", "K.ADR.journal-1"}));
+}
+
+// A change cut short by a crash, and the data directory then copied (cp -a:
+// a backup restore, a move to another disk) or moved to another file system:
+// the copy's file is known by its bytes and rolled back like the original.
+TEST_F(DiskSafetyTest, ACopyOrMoveAfterACrashIsRolledBackLikeTheOriginal) {
+  write("K.ADR", "11112222333344445555");
+  {
+    int handle = 0;
+    ASSERT_EQ(disk->open("K.ADR", OpenMode::RANDOM, handle, 4), dos::OK);
+    // A delete: records moved down one by one; killed after the first write.
+    crashAt(5, [&] {
+      const std::array<RecordWrite, 3> writes{{{2, "3333"}, {3, "4444"}, {4, "5555"}}};
+      static_cast<void>(disk->putRecords(handle, writes));  // killed at the second
+    });
+  }
+  ASSERT_EQ(read(data / "K.ADR"), "11113333333344445555");
+  struct Case {
+    const char* what;
+    std::string command;  // from data to the copy
+    std::filesystem::path copy;
+  };
+  std::vector<Case> cases = {{"cp -a", "cp -a", scratch.path / "kopie"}};
+  // /dev/shm is a file system of its own (tmpfs) where there is one.
+  test::TempDir shm;
+  if (struct stat a{}, b{}; ::stat("/dev/shm", &a) == 0 && ::stat(scratch.path.c_str(), &b) == 0 &&
+                            a.st_dev != b.st_dev && ::access("/dev/shm", W_OK) == 0) {
+    const std::filesystem::path there = std::filesystem::path("/dev/shm") / scratch.path.filename();
+    cases.push_back({"mv to a tmpfs", "cp -a", there});
+  }
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(c.copy);
+    ASSERT_EQ(std::system((c.command + " '" + data.string() + "' '" + c.copy.string() + "'").c_str()), 0);
+    if (c.copy.string().starts_with("/dev/shm")) {
+      // Moved, not copied: the original goes.
+      std::filesystem::rename(data, scratch.path / "weg");
+    }
+    Disk there(c.copy);
+    int handle = 0;
+    ASSERT_EQ(there.open("K.ADR", OpenMode::RANDOM, handle, 4), dos::OK) << c.what;
+    EXPECT_EQ(there.close(handle), dos::OK);
+    EXPECT_EQ(read(c.copy / "K.ADR"), "11112222333344445555") << c.what;
+    EXPECT_FALSE(std::filesystem::exists(c.copy / ".zpa-K.ADR.jnl")) << c.what;
+    if (c.copy.string().starts_with("/dev/shm")) {
+      std::filesystem::remove_all(c.copy);
+      std::filesystem::rename(scratch.path / "weg", data);
+    }
+  }
+}
+
+// Record n of a file of records of that length, told apart by tag.
+std::string sample(long n, char tag, std::size_t length) {
+  std::string record = tag + std::to_string(n);
+  record.resize(length, tag);
+  return record;
+}
+
+// A change of 4000 records (a journal of some megabytes) killed after three
+// of them: the next opening puts all 4000 back.
+TEST_F(DiskSafetyTest, ALargeChangeCutShortIsRolledBackWhole) {
+  constexpr long RECORDS = 4000;
+  std::string old;
+  for (long n = 1; n <= RECORDS; ++n) old += sample(n, 'a', 256);
+  write("K.ADR", old);
+  std::vector<std::string> fresh;
+  for (long n = 1; n <= RECORDS; ++n) fresh.push_back(sample(n, 'N', 256));
+  std::vector<RecordWrite> writes;
+  for (long n = 1; n <= RECORDS; ++n) writes.push_back({n, fresh[static_cast<std::size_t>(n - 1)]});
+  {
+    int handle = 0;
+    ASSERT_EQ(disk->open("K.ADR", OpenMode::RANDOM, handle, 256), dos::OK);
+    // journal made, written, synced, directory synced; three records written
+    crashAt(7, [&] { static_cast<void>(disk->putRecords(handle, writes)); });
+  }
+  const std::string crashed = read(data / "K.ADR");
+  ASSERT_EQ(crashed.substr(0, 3 * 256), fresh[0] + fresh[1] + fresh[2]);
+  ASSERT_EQ(crashed.substr(3 * 256), old.substr(3 * 256));
+  ASSERT_GT(std::filesystem::file_size(data / ".zpa-K.ADR.jnl"), std::size_t{1} << 21);
+  Disk next(data);
+  int handle = 0;
+  ASSERT_EQ(next.open("K.ADR", OpenMode::RANDOM, handle, 256), dos::OK);
+  EXPECT_EQ(next.close(handle), dos::OK);
+  EXPECT_TRUE(read(data / "K.ADR") == old);
+  EXPECT_FALSE(std::filesystem::exists(data / ".zpa-K.ADR.jnl"));
+}
+
+// What cannot be a journal at the journal's name (a directory, a whole one
+// naming offsets past 2^50) is set aside, and the file opens: every start
+// does not fail on it again.
+TEST_F(DiskSafetyTest, AJournalThatCannotBeUsedNeverBlocksItsFile) {
+  for (const bool directory : {true, false}) {
+    for (const auto& e : std::filesystem::directory_iterator(data)) std::filesystem::remove_all(e.path());
+    write("K.ADR", "11112222");
+    if (directory) {
+      std::filesystem::create_directory(data / ".zpa-K.ADR.jnl");
+    } else {
+      Journal j;
+      j.length = 8;
+      j.recordLength = 4;
+      j.entries = {{off_t{1} << 52, "", "xxxx"}};
+      writeJournal(".zpa-K.ADR.jnl", encodeJournal(j));
+    }
+    Disk next(data);
+    next.useFileSystem(faults);
+    next.cleanUp();
+    EXPECT_TRUE(std::filesystem::exists(data / ".zpa-K.ADR.jnl")) << "left for the opening to say";
+    int handle = 0;
+    ASSERT_EQ(next.open("K.ADR", OpenMode::RANDOM, handle, 4), dos::JOURNAL_SET_ASIDE) << directory;
+    EXPECT_EQ(next.setAsideJournal().setAsideAs, "K.ADR.journal-1");
+    std::string record;
+    EXPECT_EQ(next.getRecord(handle, 2, record), dos::OK);
+    EXPECT_EQ(record, "2222");
+    EXPECT_EQ(next.close(handle), dos::OK);
+    EXPECT_EQ(std::filesystem::is_directory(data / "K.ADR.journal-1"), directory);
+    EXPECT_EQ(read(data / "K.ADR"), "11112222");
+    // Once set aside, the file opens as any other.
+    ASSERT_EQ(next.open("K.ADR", OpenMode::RANDOM, handle, 4), dos::OK);
+    EXPECT_EQ(next.close(handle), dos::OK);
+  }
 }
 
 }  // namespace
