@@ -15,6 +15,7 @@
 #include "daten/InputFile.h"
 #include "daten/JobOutput.h"
 #include "daten/RecordFileCheck.h"
+#include "daten/RecordFileImage.h"
 #include "daten/RecordLayout.h"
 #include "daten/Reports.h"
 #include "daten/Vcard.h"
@@ -101,7 +102,8 @@ int exportRecords(const Job& job, std::ostream& err) {
   Reports target(err, job.output.empty() ? job.input.string() : job.output.string());
   const RecordKind kind = kindOfFile(job.input.string()).value_or(RecordKind::ADDRESS);
   std::filesystem::path opened;
-  const InputFile in = openInput(job.input, report, true, &opened);
+  const InputFile in = asTheProgramFindsIt(openInput(job.input, report, true, &opened), opened,
+                                           recordFormat(kind).length, report);
   if (!in) return EXIT_NOTHING_WRITTEN;
   const auto lastRecord = checkRecordFile(in.get(), recordFormat(kind), report);
   if (!lastRecord) return EXIT_NOTHING_WRITTEN;

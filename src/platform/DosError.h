@@ -26,6 +26,6 @@ inline constexpr int NOT_A_FILE = 100;
 // A record file opened all the same beside a journal that could not be used:
 // not applied, set aside (Disk::setAsideJournal() says under which name). Said
 // in words too.
-inline constexpr int JOURNAL_SET_ASIDE = 101;
+inline constexpr int JOURNAL_SET_ASIDE = 102;  // 101 is the record files' own (RecordFile.h)
 inline constexpr int PATH_NOT_FOUND = 76;
 }  // namespace zpa::dos
