@@ -271,8 +271,22 @@ int Disk::openRandom(OpenFile& file, const Target& target) {
   // A change that a crash interrupted is undone before anything is read.
   struct stat info {};
   if (::lstat(journalPath(directory_, file.name).c_str(), &info) == 0) {
-    if (file.readOnly || fs_->writeProtected())
-      return file.readOnly ? file.readOnlyCode : dos::WRITE_PROTECTED;
+    if (file.readOnly || fs_->writeProtected()) {
+      // Nothing can be put right here. A change cut short (or running) keeps
+      // the file from being read torn; a journal that says nothing of the file
+      // (finished, or unusable: anyone's file in a shared directory) does not.
+      const FileLock held(file.file, FileLock::Wait::NOT);
+      const JournalFinding found =
+          held.held() ? judgeJournal(file.file, journalPath(directory_, file.name), file.recordLength)
+                      : JournalFinding{JournalState::IN_PROGRESS, {}, {}};
+      if (found.state == JournalState::UNUSABLE) {
+        setAside_ = {file.name, {}};
+        return dos::JOURNAL_SET_ASIDE;
+      }
+      if (found.state == JournalState::TORN || found.state == JournalState::IN_PROGRESS)
+        return file.readOnly ? file.readOnlyCode : dos::WRITE_PROTECTED;
+      return dos::OK;
+    }
     Recovery done;
     if (const int error = recoverJournal(*fs_, file.file, directory_, file.name, file.recordLength,
                                          Unusable::SET_ASIDE, done);

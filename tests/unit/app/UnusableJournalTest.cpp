@@ -24,18 +24,16 @@ TEST(UnusableJournal, TheAddressScreenOpensAndSaysWhereTheJournalWent) {
     } else {
       dir.write(".zpa-KUNDEN.ADR.jnl", "zPA rollback journal 2\nnichts als Unsinn\n");
       std::filesystem::permissions(journal, std::filesystem::perms::owner_read);
-      // Whole by its checksum, but it is none of ours: a journal cut short is removed, so plant a hard link.
+      // None of ours: a file with a second name (alone, a journal cut short would only be removed).
       std::filesystem::create_hard_link(journal, dir.path / "zweiter-name");
     }
     ScriptedProgram run(dir.path);
-    std::vector<std::string> first;
     std::vector<std::string> again;
     bool shown = false;
     std::string name;
     std::string screen;  // the record screen shows its messages inside its frame
     run.keys("1<Enter>")
         .then([&] {
-          first = run.messageLog();
           shown = recordScreenShown(run);
           name = run.row(2);
           for (int r = 1; r <= 25; ++r) screen += run.row(r) + "\n";

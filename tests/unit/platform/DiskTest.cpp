@@ -885,6 +885,17 @@ TEST_F(DiskSafetyTest, AJournalThatCannotBeUsedNeverBlocksItsFile) {
     ASSERT_EQ(next.open("K.ADR", OpenMode::RANDOM, handle, 4), dos::OK);
     EXPECT_EQ(next.close(handle), dos::OK);
   }
+  // On a disk that cannot be written the journal stays where it is; the file
+  // is read all the same, as no journal of it says it is torn.
+  std::filesystem::remove_all(data / "K.ADR.journal-1");
+  std::filesystem::create_directory(data / ".zpa-K.ADR.jnl");
+  faults.setWriteProtected(true);
+  int handle = 0;
+  ASSERT_EQ(disk->open("K.ADR", OpenMode::RANDOM, handle, 4), dos::JOURNAL_SET_ASIDE);
+  EXPECT_EQ(disk->setAsideJournal().setAsideAs, "");
+  EXPECT_EQ(disk->close(handle), dos::OK);
+  EXPECT_TRUE(std::filesystem::is_directory(data / ".zpa-K.ADR.jnl"));
+  faults.setWriteProtected(false);
 }
 
 }  // namespace
