@@ -96,7 +96,7 @@ class Disk {
   [[nodiscard]] int getRecord(int handle, long number, std::string& record);
   [[nodiscard]] int putRecord(int handle, long number, std::string_view record);
   // Writes the records as one change: all of them or, after a failure (or a
-  // crash, once the file is next opened), none. The old bytes go to a journal
+  // crash, once the file is next opened), none. The records go to a journal
   // beside the file first, which is synced before the file is touched; the
   // change counts once the file is synced and the journal emptied.
   [[nodiscard]] int putRecords(int handle, std::span<const RecordWrite> records);

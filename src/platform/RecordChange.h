@@ -1,9 +1,10 @@
 #pragma once
 // Records written into a record file as one change: all of them or, after a
-// failure (or a crash, once the file is next opened), none. The old bytes go to
-// the file's rollback journal first, which is synced before the file is
-// touched; the change counts once the file is synced and the journal emptied.
-// A full disk takes the change whole or not at all.
+// failure (or a crash, once the file is next opened), none. The records as they
+// are and as they will be go to the file's rollback journal first, which is
+// synced before the file is touched; the change counts once the file is synced
+// and the journal emptied. A full disk takes the change whole or not at all,
+// and so does the journal's limit (MAX_JOURNAL_BYTES, refused as a full disk).
 
 #include <filesystem>
 #include <span>
