@@ -12,6 +12,7 @@
 #include "daten/InputFile.h"
 #include "daten/JobOutput.h"
 #include "daten/RecordFileCheck.h"
+#include "daten/RecordFileImage.h"
 #include "daten/RecordLayout.h"
 #include "daten/Reports.h"
 
@@ -49,7 +50,8 @@ int convertAddresses(const Job& job, std::ostream& err) {
   Reports target(err, job.output.string());
   const RecordFormat& dosFormat = recordFormat(RecordKind::ADDRESS, AddressLayout::DOS);
   std::filesystem::path opened;
-  const InputFile in = openInput(job.input, report, true, &opened);
+  const InputFile in =
+      asTheProgramFindsIt(openInput(job.input, report, true, &opened), opened, dosFormat.length, report);
   if (!in) return EXIT_NOTHING_WRITTEN;
   const auto lastRecord = checkRecordFile(in.get(), dosFormat, report);
   if (!lastRecord) return EXIT_NOTHING_WRITTEN;

@@ -68,6 +68,16 @@ TEST_F(TornRecordFile, TheExportHasTheRecordsAsBeforeTheChangeAndNothingIsWritte
   EXPECT_EQ(read(".zpa-KUNDEN.ADR.jnl"), journal);
 }
 
+TEST_F(TornRecordFile, AConversionTakesTheRecordsAsBeforeTheChange) {
+  crashAChange();
+  ASSERT_EQ(run({"convert", file("KUNDEN.ADR"), file("NEU.ADR")}), 0) << err.str();
+  const std::string converted = read("NEU.ADR");
+  EXPECT_NE(converted.find("Alt3"), std::string::npos);
+  EXPECT_NE(converted.find("Alt4"), std::string::npos);
+  EXPECT_EQ(converted.find("Neu"), std::string::npos);
+  EXPECT_NE(err.str().find("mittendrin ab"), std::string::npos) << err.str();
+}
+
 TEST_F(TornRecordFile, AJournalTheProgramWouldNotApplyStopsTheExport) {
   crashAChange();
   ASSERT_EQ(::chmod(path(".zpa-KUNDEN.ADR.jnl").c_str(), 0666), 0);
