@@ -21,30 +21,6 @@ std::string quoted(const std::filesystem::path& path) {
   return "„" + path.string() + "“";
 }
 
-// Why a step failed: the system's word when it gave one, else the one of the DOS code.
-std::string reasonOf(int code, int error) {
-  if (error == 0) {
-    switch (code) {
-      case dos::DISK_FULL:
-        error = ENOSPC;
-        break;
-      case dos::WRITE_PROTECTED:
-        error = EROFS;
-        break;
-      case dos::FILE_NOT_FOUND:
-        error = ENOENT;
-        break;
-      case dos::TOO_MANY_FILES:
-        error = EMFILE;
-        break;
-      default:
-        error = EIO;
-        break;
-    }
-  }
-  return std::strerror(error);
-}
-
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   struct stat sa {};
   struct stat sb {};
@@ -130,7 +106,7 @@ bool OutputFile::open(std::string& problem, const std::optional<std::filesystem:
   errno = 0;
   if (const int error = replacement_->beginUnique("daten-" + target_.filename().string() + ".");
       error != dos::OK) {
-    problem = quoted(target_) + " kann nicht angelegt werden: " + reasonOf(error, errno);
+    problem = quoted(target_) + " kann nicht angelegt werden: " + dosReason(error, errno);
     replacement_.reset();
     return false;
   }
@@ -218,7 +194,7 @@ bool OutputFile::commit(std::string& problem) {
   if (error == dos::FILE_EXISTS) {
     problem = quoted(target_) + " gibt es schon; mit --force wird sie ersetzt";
   } else if (error != dos::OK) {
-    problem = quoted(target_) + " kann nicht geschrieben werden: " + reasonOf(error, systemError);
+    problem = quoted(target_) + " kann nicht geschrieben werden: " + dosReason(error, systemError);
   }
   return error == dos::OK;
 }

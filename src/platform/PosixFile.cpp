@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "platform/DosError.h"
@@ -30,6 +31,33 @@ int dosError(int error) {
     default:
       return dos::DEVICE_IO_ERROR;
   }
+}
+
+std::string dosReason(int code, int systemError) {
+  if (systemError == 0) {
+    switch (code) {
+      case dos::DISK_FULL:
+        systemError = ENOSPC;
+        break;
+      case dos::WRITE_PROTECTED:
+        systemError = EROFS;
+        break;
+      case dos::FILE_NOT_FOUND:
+      case dos::PATH_NOT_FOUND:
+        systemError = ENOENT;
+        break;
+      case dos::TOO_MANY_FILES:
+        systemError = EMFILE;
+        break;
+      case dos::FILE_EXISTS:
+        systemError = EEXIST;
+        break;
+      default:
+        systemError = EIO;
+        break;
+    }
+  }
+  return std::strerror(systemError);
 }
 
 PosixFile& PosixFile::operator=(PosixFile&& other) noexcept {

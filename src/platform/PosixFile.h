@@ -2,18 +2,24 @@
 // A file descriptor that closes itself, the read and write loops that see a
 // transfer through (EINTR, short counts), and an advisory lock that is taken
 // by its constructor and given up by its destructor. System errors come back
-// as errno values; dosError() turns one into the DOS code the program reports.
+// as errno values; dosError() turns one into the DOS code the program reports,
+// dosReason() says a failure in the system's words.
 
 #include <sys/types.h>
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace zpa {
 
 // The DOS error code for an errno value.
 int dosError(int error);
+// Why a step failed, for a line of text: the system's word for systemError
+// when it gave one, else the system's word for the DOS code (an injected
+// fault or a failure that left no errno).
+std::string dosReason(int code, int systemError = 0);
 
 class PosixFile {
  public:

@@ -1,20 +1,21 @@
 #include "host/printout/PdfPrintouts.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>  // renameat2
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "host/printout/ChildProgram.h"
 #include "host/printout/PdfPages.h"
 #include "host/printout/PrintoutNames.h"
 #include "platform/DosError.h"
+#include "platform/FileReplacement.h"
+#include "platform/PosixFile.h"
 
 extern char** environ;
 
@@ -23,7 +24,6 @@ namespace zpa {
 namespace {
 
 constexpr std::size_t WRITE_CHUNK = std::size_t{64} * 1024;
-constexpr int MAX_NAME_TRIES = 10000;
 constexpr std::size_t MAX_NOTES = 20;
 
 std::string errorText(int error) {
@@ -37,29 +37,10 @@ std::tm localNow() {
   return local;
 }
 
-// Gives the file at from the name to, unless a file of that name exists.
-// 0, EEXIST, or the errno of another failure.
-int placeWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno == EEXIST) return EEXIST;
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
-  // A file system that cannot rename without replacing: a second link, then
-  // the temporary name goes.
-  if (::link(from.c_str(), to.c_str()) == 0) {
-    ::unlink(from.c_str());
-    return 0;
-  }
-  if (errno == EEXIST) return EEXIST;
-  // Nor link (FAT): the name is looked at first.
-  struct stat info {};
-  if (::lstat(to.c_str(), &info) == 0) return EEXIST;
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
 }  // namespace
 
 // One document on its way: a PDF drawn as sheets are ejected, into a temporary
-// file or lp's standard input, started with the first sheet.
+// file (FileReplacement) or lp's standard input, started with the first sheet.
 class PdfPrintouts::Document final : public PageSink, public ByteOutput {
  public:
   explicit Document(PdfPrintouts& owner) : owner_(owner) {}
@@ -103,10 +84,7 @@ class PdfPrintouts::Document final : public PageSink, public ByteOutput {
     if (pdf_) pdf_->abandon();
     // lp is ended before its input closes: at the end of its input it would submit the half job.
     endSpoolerThenInput();
-    if (!temporary_.empty()) {
-      ::unlink(temporary_.c_str());
-      temporary_.clear();
-    }
+    file_.reset();  // its temporary goes with it
   }
 
  private:
@@ -114,7 +92,7 @@ class PdfPrintouts::Document final : public PageSink, public ByteOutput {
     const std::string title = owner_.title_.now();
     if (owner_.where_ == Where::SPOOLER) {
       if (!startSpoolerJob(title)) return false;
-    } else if (!createTemporary()) {
+    } else if (!createFile()) {
       return false;
     }
     pdf_.emplace(owner_.paper_, *this, title, MAX_PAGES);
@@ -156,43 +134,46 @@ class PdfPrintouts::Document final : public PageSink, public ByteOutput {
     return true;
   }
 
-  bool createTemporary() {
-    const std::filesystem::path directory(owner_.place_);
-    for (int n = 0; n < MAX_NAME_TRIES; ++n) {
-      const auto name =
-          directory / (".zpa-druck-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp");
-      const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd >= 0) {
-        fd_ = fd;
-        temporary_ = name;
-        return true;
-      }
-      if (errno != EEXIST) {
-        owner_.note("Ausdruck nicht gespeichert: " + directory.string() + ": " + errorText(errno));
-        return false;
-      }
+  // A hidden temporary of a fresh name in the directory: printouts of several
+  // programs may be on their way there at once.
+  bool createFile() {
+    file_.emplace(owner_.fs(), std::filesystem::path(owner_.place_), std::string());
+    errno = 0;
+    if (const int code = file_->beginUnique("druck-"); code != dos::OK) {
+      fileFailed(owner_.place_, code, errno);
+      return false;
     }
-    owner_.note("Ausdruck nicht gespeichert: " + directory.string() + ": kein freier Name");
-    return false;
+    return true;
+  }
+
+  // The document's file failed: nothing of it stays, and the note says why.
+  void fileFailed(const std::string& name, int code, int systemError) {
+    file_.reset();
+    failed_ = true;
+    owner_.note("Ausdruck nicht gespeichert: " + name + ": " + dosReason(code, systemError));
   }
 
   bool flush() {
     if (failed_) return false;
     if (buffer_.empty()) return true;
     errno = 0;
-    const auto patience = owner_.where_ == Where::SPOOLER
-                              ? spoolerPipePatience(owner_.giveUp_, owner_.patience_)
-                              : std::optional<std::chrono::milliseconds>(DEVICE_PATIENCE);
-    const int code = fd_ >= 0 ? writeAll(fd_, buffer_, owner_.giveUp_, patience) : dos::DEVICE_IO_ERROR;
+    int code = dos::DEVICE_IO_ERROR;
+    if (owner_.where_ == Where::SPOOLER) {
+      if (fd_ >= 0)
+        code = writeAll(fd_, buffer_, owner_.giveUp_, spoolerPipePatience(owner_.giveUp_, owner_.patience_));
+    } else if (file_) {
+      code = owner_.fs().write(
+          file_->file(), std::string_view(reinterpret_cast<const char*>(buffer_.data()), buffer_.size()));
+    }
     const int error = errno;
     buffer_.clear();
     if (code == dos::OK) return true;
-    failed_ = true;
-    if (owner_.where_ == Where::SPOOLER)
+    if (owner_.where_ == Where::SPOOLER) {
+      failed_ = true;
       spoolerFailed(code == dos::DEVICE_TIMEOUT);
-    else
-      owner_.note("Ausdruck nicht gespeichert: " + owner_.place_ + ": " +
-                  (code == dos::DEVICE_TIMEOUT ? std::string("Zeitüberschreitung") : errorText(error)));
+    } else {
+      fileFailed(owner_.place_, code, error);
+    }
     return false;
   }
 
@@ -239,42 +220,44 @@ class PdfPrintouts::Document final : public PageSink, public ByteOutput {
 
   bool nameFile() {
     // Written to the disk before it gets its name: a crash leaves no half document under it.
-    const bool synced = ::fsync(fd_) == 0;
-    const int syncError = errno;
-    const bool closed = ::close(fd_) == 0;
-    const int closeError = errno;
-    fd_ = -1;
-    if (!synced || !closed) {
-      failed_ = true;
-      owner_.note("Ausdruck nicht gespeichert: " + owner_.place_ + ": " +
-                  errorText(!synced ? syncError : closeError));
+    errno = 0;
+    if (const int code = file_->finish(); code != dos::OK) {
+      fileFailed(owner_.place_, code, errno);
       return false;
     }
     const std::filesystem::path directory(owner_.place_);
+    int code = dos::OK;
+    int systemError = 0;
     const PlacedName placed = placeUnderFreeName(
         directory, owner_.where_ == Where::DATA_DIRECTORY ? PrintoutNaming::NUMBERED : PrintoutNaming::TIMED,
-        localNow(),
-        [this](const std::filesystem::path& name) { return placeWithoutReplacing(temporary_, name); });
+        localNow(), [&](const std::filesystem::path& name) {
+          errno = 0;
+          code = file_->place(name.filename().string(), Overwrite::NEVER);
+          systemError = errno;
+          return code == dos::OK ? 0 : code == dos::FILE_EXISTS ? EEXIST : EIO;
+        });
     if (placed.error == 0) {
-      temporary_.clear();
+      file_.reset();
       owner_.delivery_ =
           PrintoutDelivery{std::filesystem::absolute(placed.name).lexically_normal().string(), {}, {}};
       return true;
     }
-    failed_ = true;
-    if (placed.error == EEXIST)
+    if (placed.error == EEXIST) {
+      file_.reset();
+      failed_ = true;
       owner_.note("Ausdruck nicht gespeichert: " + directory.string() + ": kein freier Name");
-    else
-      owner_.note("Ausdruck nicht gespeichert: " + placed.name.string() + ": " + errorText(placed.error));
+    } else {
+      fileFailed(placed.name.string(), code, systemError);
+    }
     return false;
   }
 
   PdfPrintouts& owner_;
   std::optional<PdfPages> pdf_;
   std::vector<std::uint8_t> buffer_;
-  int fd_ = -1;
+  int fd_ = -1;  // lp's standard input
   pid_t child_ = -1;
-  std::filesystem::path temporary_;
+  std::optional<FileReplacement> file_;  // a document for a directory
   MessageFile messages_;
   bool failed_ = false;
 };

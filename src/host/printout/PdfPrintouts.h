@@ -6,8 +6,10 @@
 // sheet — a control string that only changes the printer's state — makes none.
 //
 // A document is there complete or not at all: a file is written under a
-// temporary name and takes its own name only when complete, never replacing
-// another file; a job that fails on the way is ended before the spooler takes it.
+// hidden temporary name and takes its own name only when complete, never
+// replacing another file (platform/FileReplacement.h, the one way the program
+// places a whole file); a job that fails on the way is ended before the
+// spooler takes it.
 
 #include <sys/types.h>
 
@@ -24,6 +26,7 @@
 #include "host/printout/DotMatrixPrinter.h"
 #include "host/printout/JobTitle.h"
 #include "host/printout/PrintoutNotice.h"
+#include "platform/FileSystem.h"
 
 namespace zpa {
 
@@ -46,6 +49,8 @@ class PdfPrintouts {
   Where where() const { return where_; }
   const std::string& place() const { return place_; }
 
+  // The files of a directory's documents are made through fs (a test's DiskFaults).
+  void useFileSystem(FileSystem& fs) { fs_ = &fs; }
   // Asked while the spooler's program keeps a printout waiting; true gives it up.
   void setWaitCheck(WaitCheck giveUp) { giveUp_ = std::move(giveUp); }
   // How long lp may take to take a job when there is no wait check.
@@ -73,6 +78,7 @@ class PdfPrintouts {
   class Document;
   friend class Document;
   void note(std::string text);
+  FileSystem& fs() { return *fs_; }
 
   Where where_;
   std::string place_;
@@ -80,6 +86,8 @@ class PdfPrintouts {
   WaitCheck giveUp_;
   std::chrono::milliseconds patience_ = SPOOLER_PATIENCE;
   Paper paper_;
+  FileSystem system_;
+  FileSystem* fs_ = &system_;
   DotMatrixPrinter printer_;
   std::unique_ptr<Document> document_;
   bool failed_ = false;  // this printout has failed; its remaining bytes are dropped

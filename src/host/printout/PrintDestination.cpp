@@ -183,6 +183,10 @@ PrintDestination::PrintDestination(Kind kind, std::string where, Paper paper)
   if (makesPdf()) pdf_ = std::make_unique<PdfPrintouts>(pdfWhere(kind_), where_, paper);
 }
 
+void PrintDestination::useFileSystem(FileSystem& fs) {
+  if (pdf_) pdf_->useFileSystem(fs);
+}
+
 void PrintDestination::setSpoolerPatience(std::chrono::milliseconds patience) {
   patience_ = patience;
   if (pdf_) pdf_->setSpoolerPatience(patience);

@@ -46,6 +46,7 @@
 
 namespace zpa {
 
+class FileSystem;
 class PdfPrintouts;
 
 class PrintDestination {
@@ -84,6 +85,8 @@ class PrintDestination {
   // Asked while a busy printer, a print queue or one of its programs keeps a
   // call waiting; true gives the wait up, and the call fails (device error).
   void setWaitCheck(WaitCheck giveUp);
+  // A PDF printout into a directory makes its files through fs (a test's DiskFaults).
+  void useFileSystem(FileSystem& fs);
   // How long lpstat and lp may take when there is no wait check.
   void setSpoolerPatience(std::chrono::milliseconds patience);
 
