@@ -2,6 +2,7 @@
 // Every owner of the office program's state, built once, in this order; each
 // is handed the references it uses. This list is the one place where the
 // program is put together: Program runs it, and the tests build it the same way.
+// ProgramOwners is declared here and defined in ProgramOwners.cpp.
 
 #include <cstddef>
 #include <cstdint>
