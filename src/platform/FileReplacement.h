@@ -9,8 +9,9 @@
 // hard links does a failed sync leave the new file in place. What a crash
 // leaves goes at the next start of the program (Disk::cleanUp).
 //
-// Used by the disk's REPLACE files and by zpa-daten's output. The emergency
-// save has its own writer: it runs in a signal handler, where none of this may.
+// Used by the disk's REPLACE files, zpa-daten's output and the PDF printout
+// into a directory. The emergency save has its own writer: it runs in a
+// signal handler, where none of this may.
 
 #include <filesystem>
 #include <functional>

@@ -1,4 +1,6 @@
 #pragma once
+// The PC's keyboard as the program reads it: keys and pastes from the front end.
+
 #include <optional>
 
 #include "platform/Host.h"
@@ -22,17 +24,6 @@ class Keyboard {
     while (host_.pollKey()) {
     }
   }
-
- private:
-  Host& host_;
-};
-
-class Speaker {
- public:
-  explicit Speaker(Host& host) : host_(host) {}
-  void beep() { host_.beep(); }
-  // ticks of the PC's timer, 18.2 a second
-  void tone(int hz, int ticks) { host_.tone(hz, ticks); }
 
  private:
   Host& host_;

@@ -11,6 +11,7 @@
 #include "platform/Keyboard.h"
 #include "platform/Memory.h"
 #include "platform/PrinterPort.h"
+#include "platform/Speaker.h"
 
 namespace zpa {
 
