@@ -122,9 +122,9 @@ TEST_P(PdfPlacement, TheTemporaryOfAKilledPrintoutGoesAtTheNextStart) {
 
 INSTANTIATE_TEST_SUITE_P(Directories, PdfPlacement,
                          ::testing::Values(Kind::PDF_DIRECTORY, Kind::PDF_DATA_DIRECTORY),
-                         [](const auto& info) {
-                           return info.param == Kind::PDF_DIRECTORY ? std::string("Directory")
-                                                                    : std::string("DataDirectory");
+                         [](const auto& instance) {
+                           return instance.param == Kind::PDF_DIRECTORY ? std::string("Directory")
+                                                                        : std::string("DataDirectory");
                          });
 
 }  // namespace
