@@ -16,9 +16,12 @@
 # <# data: init FILE...> makes the data directory with zpaprg --init instead,
 # the way a new user has it (with ZPA.INI), and copies the FILEs (say
 # KUNDEN.ADR ARTIKEL.ART) from the demo data into it.
+# <# zpa-daten: ARGUMENTS> runs zpa-daten in the data directory before the
+# replay (one line each, in their order), with the handbook's example files
+# (bilder/*.csv, bilder/*.vcf) copied there first.
 # The first page of a PDF printout a script makes becomes NAME-ausdruck.png
-# (pdftoppm). ZPA_REPLAY and ZPA_ZPAPRG name another zpa-replay and zpaprg
-# than BUILD_DIR's.
+# (pdftoppm). ZPA_REPLAY, ZPA_ZPAPRG and ZPA_DATEN name another zpa-replay,
+# zpaprg and zpa-daten than BUILD_DIR's.
 set -e
 check=no
 if [ "$1" = --check ]; then
@@ -34,7 +37,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bilder=$root/docs/handbuch/bilder
 replay=${ZPA_REPLAY:-$build/src/host/replay/zpa-replay}
 zpaprg=${ZPA_ZPAPRG:-$build/src/host/terminal/zpaprg}
-for program in "$replay" "$zpaprg"; do
+daten=${ZPA_DATEN:-$build/src/daten/zpa-daten}
+for program in "$replay" "$zpaprg" "$daten"; do
   if [ ! -x "$program" ]; then
     echo "handbuch-bilder: $program is missing; build the project first" >&2
     exit 1
@@ -62,6 +66,22 @@ for keys in "$bilder"/*.keys; do
   options=$(sed -n '1s/^<# options: \(.*\)>$/\1/p' "$keys")
   for file in $(sed -n '2s/^<# remove: \(.*\)>$/\1/p' "$keys"); do rm -f -- "$data/$file"; done
   endlabel=$(sed -n 's/^<# end: \(.*\)>$/\1/p' "$keys" | head -n 1)
+  if grep -q '^<# zpa-daten: .*>$' "$keys"; then
+    for example in "$bilder"/*.csv "$bilder"/*.vcf; do
+      if [ -f "$example" ]; then cp -- "$example" "$data/"; fi
+    done
+    # shellcheck disable=SC2086 # the arguments are words
+    if ! sed -n 's/^<# zpa-daten: \(.*\)>$/\1/p' "$keys" | while read -r arguments; do
+      (cd "$data" && "$daten" $arguments 2>"$work/$name/daten.err") || {
+        cat "$work/$name/daten.err" >&2
+        exit 1
+      }
+    done; then
+      echo "handbuch-bilder: $name.keys: zpa-daten failed" >&2
+      failed=1
+      continue
+    fi
+  fi
   status=0
   # shellcheck disable=SC2086 # the options are words
   (cd "$data" && "$replay" --dir . --date 1990-06-01 --attrs --out "$work/$name/out" $options "$keys") ||
