@@ -17,7 +17,8 @@
 # the way a new user has it (with ZPA.INI), and copies the FILEs (say
 # KUNDEN.ADR ARTIKEL.ART) from the demo data into it.
 # <# zpa-daten: ARGUMENTS> runs zpa-daten in the data directory before the
-# replay (one line each, in their order), with the handbook's example files
+# replay (one line each, in their order; the arguments are split at blanks,
+# without quotes), with the handbook's example files
 # (bilder/*.csv, bilder/*.vcf) copied there first.
 # The first page of a PDF printout a script makes becomes NAME-ausdruck.png
 # (pdftoppm). ZPA_REPLAY, ZPA_ZPAPRG and ZPA_DATEN name another zpa-replay,
