@@ -13,8 +13,16 @@
 # take out of the demo directory before the run (<# remove: CONFIG.ZPA>);
 # <# end: LABEL> anywhere keeps the screen the run ends with as LABEL (for a
 # run the program ends by itself before any key).
+# <# data: init FILE...> makes the data directory with zpaprg --init instead,
+# the way a new user has it (with ZPA.INI), and copies the FILEs (say
+# KUNDEN.ADR ARTIKEL.ART) from the demo data into it.
+# <# zpa-daten: ARGUMENTS> runs zpa-daten in the data directory before the
+# replay (one line each, in their order; the arguments are split at blanks,
+# without quotes), with the handbook's example files
+# (bilder/*.csv, bilder/*.vcf) copied there first.
 # The first page of a PDF printout a script makes becomes NAME-ausdruck.png
-# (pdftoppm). ZPA_REPLAY names another zpa-replay than BUILD_DIR's.
+# (pdftoppm). ZPA_REPLAY, ZPA_ZPAPRG and ZPA_DATEN name another zpa-replay,
+# zpaprg and zpa-daten than BUILD_DIR's.
 set -e
 check=no
 if [ "$1" = --check ]; then
@@ -29,10 +37,14 @@ build=$(cd "$1" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 bilder=$root/docs/handbuch/bilder
 replay=${ZPA_REPLAY:-$build/src/host/replay/zpa-replay}
-if [ ! -x "$replay" ]; then
-  echo "handbuch-bilder: $replay is missing; build the project first" >&2
-  exit 1
-fi
+zpaprg=${ZPA_ZPAPRG:-$build/src/host/terminal/zpaprg}
+daten=${ZPA_DATEN:-$build/src/daten/zpa-daten}
+for program in "$replay" "$zpaprg" "$daten"; do
+  if [ ! -x "$program" ]; then
+    echo "handbuch-bilder: $program is missing; build the project first" >&2
+    exit 1
+  fi
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 
@@ -43,11 +55,34 @@ for keys in "$bilder"/*.keys; do
   [ -f "$keys" ] || continue
   name=$(basename "$keys" .keys)
   data=$work/$name/data
-  sh "$root/tools/make-demo.sh" "$build" "$data" >/dev/null
+  init=$(sed -n 's/^<# data: init\(.*\)>$/x\1/p' "$keys" | head -n 1)
+  if [ -n "$init" ]; then
+    sh "$root/tools/make-demo.sh" "$build" "$work/$name/demo" >/dev/null
+    "$zpaprg" --init "$data" >/dev/null
+    for file in ${init#x}; do cp -- "$work/$name/demo/$file" "$data/$file"; done
+  else
+    sh "$root/tools/make-demo.sh" "$build" "$data" >/dev/null
+  fi
   mkdir -p "$data/pdf" "$work/$name/snap"
   options=$(sed -n '1s/^<# options: \(.*\)>$/\1/p' "$keys")
   for file in $(sed -n '2s/^<# remove: \(.*\)>$/\1/p' "$keys"); do rm -f -- "$data/$file"; done
   endlabel=$(sed -n 's/^<# end: \(.*\)>$/\1/p' "$keys" | head -n 1)
+  if grep -q '^<# zpa-daten: .*>$' "$keys"; then
+    for example in "$bilder"/*.csv "$bilder"/*.vcf; do
+      if [ -f "$example" ]; then cp -- "$example" "$data/"; fi
+    done
+    # shellcheck disable=SC2086 # the arguments are words
+    if ! sed -n 's/^<# zpa-daten: \(.*\)>$/\1/p' "$keys" | while read -r arguments; do
+      (cd "$data" && "$daten" $arguments 2>"$work/$name/daten.err") || {
+        cat "$work/$name/daten.err" >&2
+        exit 1
+      }
+    done; then
+      echo "handbuch-bilder: $name.keys: zpa-daten failed" >&2
+      failed=1
+      continue
+    fi
+  fi
   status=0
   # shellcheck disable=SC2086 # the options are words
   (cd "$data" && "$replay" --dir . --date 1990-06-01 --attrs --out "$work/$name/out" $options "$keys") ||
