@@ -31,17 +31,17 @@ class ItemReader {
   // 0, or INPUT_PAST_END when no item is left, or the disk's error. The files
   // read by items are a few lines long: past the first MiB a file counts as
   // ended, so that no reader follows an endless one.
-  int readText(std::string& item);
+  [[nodiscard]] int readText(std::string& item);
   // Decimal text with optional sign, point and exponent (E or D); text that
   // is not a number gives 0, as far as it is not one.
-  int readNumber(double& value);
+  [[nodiscard]] int readNumber(double& value);
   // The rest of the current line as it stands (blanks and commas included), as
   // DRUCKER.ZPA reads its code lines after the two numbers.
-  int readLine(std::string& line);
+  [[nodiscard]] int readLine(std::string& line);
 
  private:
-  int next(std::uint8_t& byte);
-  int skipBlanks(std::uint8_t& byte);
+  [[nodiscard]] int next(std::uint8_t& byte);
+  [[nodiscard]] int skipBlanks(std::uint8_t& byte);
   void finishLine();
   Disk& disk_;
   int handle_;

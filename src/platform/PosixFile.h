@@ -42,10 +42,10 @@ class PosixFile {
   int fd() const { return fd_; }
   bool isOpen() const { return fd_ >= 0; }
   bool isRegular() const;
-  int release();
+  [[nodiscard]] int release();
   void reset();
   // Closes now: 0 or the errno of close(2). An interrupted close has closed all the same.
-  int close();
+  [[nodiscard]] int close();
 
   // write(2) until everything is out; 0 or errno.
   int writeAll(std::string_view bytes) const;

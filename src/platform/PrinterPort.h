@@ -13,13 +13,15 @@ class PrinterPort {
   explicit PrinterPort(Host& host) : host_(host) {}
   int status(int port) { return host_.printerStatus(port); }
   // jobName names the printout for a print queue: its text file, or empty.
-  int open(PrinterJob job, std::string_view jobName = {}) { return host_.openPrinter(job, jobName); }
+  [[nodiscard]] int open(PrinterJob job, std::string_view jobName = {}) {
+    return host_.openPrinter(job, jobName);
+  }
   // 0 or a DOS error code (the printout could not be handed over).
-  int close() { return host_.closePrinter(); }
+  [[nodiscard]] int close() { return host_.closePrinter(); }
   // Where the printout just closed went, in words (see Host::printoutDelivered); often empty.
   std::string delivered(int width) { return host_.printoutDelivered(width); }
   // 0 or a DOS error code.
-  int write(std::string_view bytes) {
+  [[nodiscard]] int write(std::string_view bytes) {
     return host_.writePrinter({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
   }
 

@@ -37,7 +37,7 @@ class ScreenPageStore {
   // block, past the file's end or below minimumLength is refused without
   // writing anything (BAD_FILE_MODE for the format, INPUT_PAST_END for a
   // file that ends early).
-  int loadImageFile(std::string_view name, std::uint32_t minimumLength = 0);
+  [[nodiscard]] int loadImageFile(std::string_view name, std::uint32_t minimumLength = 0);
 
   // The editor's text buffer: 1750 paragraphs behind the seven pages.
   std::uint16_t textSegment() const { return static_cast<std::uint16_t>(pageStoreSegment + 1750); }

@@ -177,10 +177,10 @@ class RecordFile {
   // empty (no header: readHeader then gives 0). Closes a file already open first,
   // without touching its header. A name without the kind's extension is refused
   // (NOT_A_RECORD_FILE).
-  int open(RecordKind kind, std::string_view name);
+  [[nodiscard]] int open(RecordKind kind, std::string_view name);
   // openRecordFile: the kind's current file (the standard file when none is set
   // yet) is opened, currentRecord taken from the kind's position.
-  int open(RecordKind kind, CurrentRecordFiles& current, const Configuration& configuration);
+  [[nodiscard]] int open(RecordKind kind, CurrentRecordFiles& current, const Configuration& configuration);
   bool isOpen() const { return handle_ != 0; }
   // The file did not exist before the last open() and opening made it.
   bool madeByOpening() const { return madeByOpening_; }
@@ -196,18 +196,18 @@ class RecordFile {
   // Bytes in the file (0 for a file just made by opening).
   long fileLength() const;
 
-  int readHeader();
-  int writeHeader();
+  [[nodiscard]] int readHeader();
+  [[nodiscard]] int writeHeader();
   // writeHeader, then close. The file is closed even when the header fails.
-  int close();
+  [[nodiscard]] int close();
   // Closes without writing the header (for readers such as the block loader).
   void closeReadOnly();
 
   // Fills or stores all fields at once; n counts from 1. What lies past the
   // end of the file reads as blanks. Records between the end of the file and
   // n are written blank first, so the file never gets a gap of zero bytes.
-  int readRecord(std::int16_t n);
-  int writeRecord(std::int16_t n);
+  [[nodiscard]] int readRecord(std::int16_t n);
+  [[nodiscard]] int writeRecord(std::int16_t n);
   // The fields as one record's bytes.
   std::string recordBytes() const;
   // The whole headerView of the record last read.
@@ -218,16 +218,16 @@ class RecordFile {
 
   // For a file just opened that is empty: header " 2", blank standard record,
   // lastRecord = currentRecord = 2.
-  int create();
+  [[nodiscard]] int create();
   // The bytes of a new file of the kind: header " 2" and a blank standard record.
   static std::string newFileBytes(RecordKind kind, AddressLayout layout = AddressLayout::DOS);
   // The fields become record lastRecord + 1 and the currentRecord, and the
   // header counts it. FILE_TOO_LONG when the file holds MAX_RECORDS already.
-  int append();
+  [[nodiscard]] int append();
   // Data record k (3 .. lastRecord) goes: the last record moves into its place,
   // lastRecord falls by one, the header is rewritten. currentRecord stays k, or
   // becomes the new lastRecord when k was the last. The file never shrinks.
-  int deleteRecord(std::int16_t k);
+  [[nodiscard]] int deleteRecord(std::int16_t k);
 
   void clearFields();
   // Text left-justified, blank-filled and cut to the field's width.
@@ -259,12 +259,12 @@ class RecordFile {
   // Record 1 as it is written now: the count, then the file's tail.
   std::string currentHeader(std::int16_t count) const;
   // The layout from record 1 of an address file just opened.
-  int readLayout();
+  [[nodiscard]] int readLayout();
 
   // Record n's bytes, blanks for what lies past the end of the file.
-  int readBytes(long n, std::string& bytes);
+  [[nodiscard]] int readBytes(long n, std::string& bytes);
   // The records as one change, with blank records for any gap before them.
-  int putBytes(std::span<const RecordWrite> records);
+  [[nodiscard]] int putBytes(std::span<const RecordWrite> records);
 };
 
 }  // namespace zpa

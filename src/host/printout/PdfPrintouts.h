@@ -63,12 +63,12 @@ class PdfPrintouts {
   // strings it goes on, as in a printer's byte stream.
   void beginPrintout();
   // 0, or 57 when the document could not be started or written, or was cut off.
-  int write(std::span<const std::uint8_t> bytes);
+  [[nodiscard]] int write(std::span<const std::uint8_t> bytes);
   // The end of one printout or control string: its document, if it has one,
   // is completed and handed over. 0 or 57.
-  int close();
+  [[nodiscard]] int close();
   // The program ends: what is still on the sheet comes out as a last document.
-  int finish();
+  [[nodiscard]] int finish();
   // What went wrong, one line each for the user (German), oldest first; emptied.
   std::vector<std::string> takeNotes();
   // Where the document of the last close went; nothing when it made none or failed. Emptied.

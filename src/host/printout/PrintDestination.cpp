@@ -406,8 +406,10 @@ int PrintDestination::close() {
 }
 
 void PrintDestination::finishPrinting() {
-  close();
-  if (pdf_) pdf_->finish();
+  // The program has ended: no screen is left to say a failure on. What went
+  // wrong with the last sheet is among the notes said after the end.
+  static_cast<void>(close());
+  if (pdf_) static_cast<void>(pdf_->finish());
 }
 
 int PrintDestination::startSpoolerJob() {

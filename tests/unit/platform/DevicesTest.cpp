@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestHost.h"
+#include "platform/DosError.h"
 #include "platform/Machine.h"
 
 namespace zpa {
@@ -79,7 +80,7 @@ TEST_F(DevicesTest, PrinterStatusAndBytes) {
             0);
   host.failAfter = 3;
   EXPECT_EQ(pc.printer.write("xyz"), 57);  // a device error part-way
-  pc.printer.close();
+  EXPECT_EQ(pc.printer.close(), dos::OK);
   EXPECT_EQ(host.printed, std::string("\x1B"
                                       "Ex",
                                       3));

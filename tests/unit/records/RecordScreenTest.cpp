@@ -628,7 +628,7 @@ TEST_F(RecordScreenTest, PickModeDrawsTheSelectionWindowAndReturnsWithTheFileOpe
   EXPECT_EQ(trimmed(text(24, 1, 80)), " F 9  vorwärts   F 7  rückwärts  F 5  Datei");
   EXPECT_EQ(trimmed(text(25, 1, 80)), " F10  suchen" + std::string(56, ' ') + "<ESC> Ende");
   EXPECT_EQ(rig.mask.fieldCount, 3);
-  screen.file.close();
+  EXPECT_EQ(screen.file.close(), dos::OK);
 }
 
 TEST_F(RecordScreenTest, AFileThatCannotBeOpenedIsReportedAndTheScreenGoesOn) {
