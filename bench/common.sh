@@ -18,8 +18,12 @@ export TERM=xterm-256color LANG=C.UTF-8
 unset LC_ALL ESCDELAY
 
 # median FILE: the median of the numbers in FILE, one a line.
-median() { sort -n "$1" | awk '{a[NR]=$1} END {if (NR) printf "%.3f", (NR % 2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
+median() { sort -n "$1" | awk '{a[NR]=$1} END {if (NR) {v = NR % 2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2; printf (v == int(v) ? "%d" : "%.3f"), v}}'; }
 # ratio A B: A / B to two places.
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 # value LABEL FILE: the number after the last "LABEL " line of FILE.
 value() { sed -n "s/^$1 //p" "$2" | tail -n 1; }
+# spread FILE: "min X  median Y  max Z" of the numbers in FILE.
+spread() { printf 'min %s  median %s  max %s' "$(sort -n "$1" | head -n 1)" "$(median "$1")" "$(sort -n "$1" | tail -n 1)"; }
+# percentile FILE P: the P-th percentile (nearest rank) of the numbers in FILE.
+percentile() { sort -n "$1" | awk -v p="$2" '{a[NR]=$1} END {if (NR) {r = int((p * NR + 99) / 100); if (r < 1) r = 1; printf "%.3f", a[r]}}'; }

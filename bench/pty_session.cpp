@@ -12,6 +12,9 @@
 //   --quiet MS      wait until the program has written nothing for MS ms
 //   --sleep MS      go on reading for MS ms
 //   --mark LABEL    print "LABEL MS": milliseconds since the last mark (or the start)
+//   --last LABEL    print "LABEL MS": from the last mark (or the start) to the last
+//                   byte the program wrote (after --quiet: the end of its output)
+//   --rss LABEL     print "LABEL KB": the program's peak resident set so far
 //   --cpu LABEL     print "LABEL MS": processor time the program used since the last --cpu
 //   --probe TEXT    print "TEXT yes" or "TEXT no": whether the screen shows it now
 //   --dump          print the screen
@@ -101,6 +104,7 @@ class Session {
     ws.ws_col = static_cast<unsigned short>(cols_);
     start_ = Clock::now();
     mark_ = start_;
+    lastByte_ = start_;
     child_ = forkpty(&master_, nullptr, nullptr, &ws);
     if (child_ < 0) return false;
     if (child_ == 0) {
@@ -119,6 +123,7 @@ class Session {
     const ssize_t n = read(master_, buffer, sizeof buffer);
     if (n <= 0) return false;
     lastOutput_ = Clock::now();
+    lastByte_ = lastOutput_;
     vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
     // Answers of the terminal (cursor reports and the like) go back.
     char reply[4096];
@@ -187,6 +192,15 @@ class Session {
       mark_ = now;
       return true;
     }
+    if (s.kind == "last") {
+      std::printf("%s %.3f\n", s.arg.c_str(), std::chrono::duration<double, std::milli>(lastByte_ - mark_).count());
+      mark_ = lastByte_;
+      return true;
+    }
+    if (s.kind == "rss") {
+      std::printf("%s %ld\n", s.arg.c_str(), peakRssKb());
+      return true;
+    }
     if (s.kind == "cpu") {
       const double now = cpuMs();
       std::printf("%s %.3f\n", s.arg.c_str(), now - cpu_);
@@ -240,6 +254,20 @@ class Session {
     if (wait4(child_, &status, block ? 0 : WNOHANG, &usage_) == child_) done_ = true;
     return done_;
   }
+  // VmHWM of /proc/PID/status: the peak resident set while the program runs.
+  long peakRssKb() const {
+    std::ifstream in("/proc/" + std::to_string(child_) + "/status");
+    std::string key;
+    long kb = -1;
+    while (in >> key) {
+      if (key == "VmHWM:") {
+        in >> kb;
+        break;
+      }
+      in.ignore(1 << 16, '\n');
+    }
+    return kb;
+  }
   // Processor time of the program so far: the scheduler's own count in ns.
   double cpuMs() const {
     std::ifstream in("/proc/" + std::to_string(child_) + "/schedstat");
@@ -255,7 +283,7 @@ class Session {
   pid_t child_ = -1;
   bool done_ = false;
   rusage usage_{};
-  Clock::time_point start_, mark_, lastOutput_;
+  Clock::time_point start_, mark_, lastOutput_, lastByte_;
   double cpu_ = 0;
 };
 

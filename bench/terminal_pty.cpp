@@ -7,8 +7,9 @@
 // KEYS and TEXT take \r \n \e \t \\ and \xNN. --setup steps run first (their
 // output is not counted), then every byte-sequence character of TEXT is one
 // step, then --quit. A step ends when the program has been quiet for --quiet
-// milliseconds (default 150). Output: one line per typed character, then
-// "median N", "mean N.N", "total N".
+// milliseconds (default 150). Output: one line per typed character (the
+// character, its byte count, and the milliseconds from writing it to the first
+// byte of the answer), then "median N", "mean N.N", "total N".
 
 #include <poll.h>
 #include <pty.h>
@@ -61,8 +62,11 @@ std::string unescape(const std::string& s) {
   return out;
 }
 
+using Clock = std::chrono::steady_clock;
+
 // Reads until the program has been quiet for quietMs; returns the byte count.
-std::size_t settle(int fd, int quietMs, std::string* keep = nullptr) {
+// firstByte, if given, gets the time the first byte was read.
+std::size_t settle(int fd, int quietMs, std::string* keep = nullptr, Clock::time_point* firstByte = nullptr) {
   std::size_t total = 0;
   char buffer[65536];
   for (;;) {
@@ -71,6 +75,7 @@ std::size_t settle(int fd, int quietMs, std::string* keep = nullptr) {
     if (n <= 0) return total;
     const ssize_t got = read(fd, buffer, sizeof buffer);
     if (got <= 0) return total;
+    if (firstByte && total == 0) *firstByte = Clock::now();
     total += static_cast<std::size_t>(got);
     if (keep) keep->append(buffer, static_cast<std::size_t>(got));
   }
@@ -157,10 +162,13 @@ int main(int argc, char** argv) {
   }
   std::vector<std::size_t> counts;
   for (const auto& c : characters(text)) {
+    const auto sent = Clock::now();
+    auto answered = sent;
     if (write(master, c.data(), c.size()) < 0) return 1;
     std::string seen;
-    counts.push_back(settle(master, quietMs, verbose ? &seen : nullptr));
-    std::printf("%s %zu", c == " " ? "SPACE" : c.c_str(), counts.back());
+    counts.push_back(settle(master, quietMs, verbose ? &seen : nullptr, &answered));
+    std::printf("%s %zu %.4f", c == " " ? "SPACE" : c == "\r" ? "ENTER" : c.c_str(), counts.back(),
+                std::chrono::duration<double, std::milli>(answered - sent).count());
     if (verbose) {
       std::printf("  ");
       for (unsigned char b : seen) {
