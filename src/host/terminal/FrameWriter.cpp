@@ -1,7 +1,9 @@
 #include "host/terminal/FrameWriter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -179,9 +181,12 @@ void keepShorter(std::string& best, std::string candidate, bool& found) {
 
 Frame Frame::fromConsole(const Console& console) {
   Frame f;
-  for (int r = 1; r <= SCREEN_ROWS; ++r) {
-    for (int c = 1; c <= SCREEN_COLUMNS; ++c) f.at(r, c) = Cell{console.charAt(r, c), console.attrAt(r, c)};
-  }
+  // Video memory as it stands, character and attribute byte of each cell in
+  // turn: this runs before every frame, between a key and its echo.
+  static_assert(sizeof(Cell) == 2 && std::is_trivially_copyable_v<Cell>,
+                "a cell is laid out as video memory");
+  std::memcpy(f.cells.data(), console.memory().data() + Memory::linear(console.videoSegment(), 0),
+              sizeof f.cells);
   f.cursorRow = console.cursorRow();
   f.cursorColumn = console.cursorColumn();
   // Bit 5 of the start line switches the adapter's cursor off.
@@ -300,8 +305,8 @@ std::string FrameWriter::attributeCode(const Style& t) const {
     if (t.blink) out += codes_.blink;
     if (t.underline) out += codes_.underline;
     if (t.reverse) out += codes_.reverse;
-    if (t.fg >= 0) out += TerminalCodes::expand(codes_.setaf, t.fg);
-    if (t.bg >= 0) out += TerminalCodes::expand(codes_.setab, t.bg);
+    if (t.fg >= 0) out += expanded(codes_.setaf, t.fg);
+    if (t.bg >= 0) out += expanded(codes_.setab, t.bg);
     return out;
   }
   auto colour = [](int base, int c) {
@@ -335,6 +340,22 @@ std::string FrameWriter::attributeCode(const Style& t) const {
   return changed.size() < full.size() ? changed : full;
 }
 
+// tiparm formats with printf, and a frame weighs several moves: the
+// expansions a frame asks for again are kept in a small table.
+const std::string& FrameWriter::expanded(const std::string& capability, int first, int second) const {
+  const auto slot = (reinterpret_cast<std::uintptr_t>(&capability) / sizeof(std::string) * 31 +
+                     static_cast<std::uintptr_t>(first) * 7 + static_cast<std::uintptr_t>(second)) %
+                    expansions_.size();
+  Expansion& e = expansions_[slot];
+  if (e.capability != &capability || e.first != first || e.second != second) {
+    e.capability = &capability;
+    e.first = first;
+    e.second = second;
+    e.text = TerminalCodes::expand(capability, first, second);
+  }
+  return e.text;
+}
+
 std::string FrameWriter::verticalCode(int fromRow, int row) const {
   const int d = row - fromRow;
   if (d == 0) return {};
@@ -342,12 +363,12 @@ std::string FrameWriter::verticalCode(int fromRow, int row) const {
   bool found = false;
   if (d > 0) {
     if (!codes_.cud1.empty() && d <= 4) keepShorter(best, repeated(codes_.cud1, d), found);
-    if (!codes_.cud.empty()) keepShorter(best, TerminalCodes::expand(codes_.cud, d), found);
+    if (!codes_.cud.empty()) keepShorter(best, expanded(codes_.cud, d), found);
   } else {
     if (!codes_.cuu1.empty() && -d <= 4) keepShorter(best, repeated(codes_.cuu1, -d), found);
-    if (!codes_.cuu.empty()) keepShorter(best, TerminalCodes::expand(codes_.cuu, -d), found);
+    if (!codes_.cuu.empty()) keepShorter(best, expanded(codes_.cuu, -d), found);
   }
-  if (!codes_.vpa.empty()) keepShorter(best, TerminalCodes::expand(codes_.vpa, row - 1), found);
+  if (!codes_.vpa.empty()) keepShorter(best, expanded(codes_.vpa, row - 1), found);
   // No way found: the caller's absolute move wins.
   return found ? best : std::string(1000, ' ');
 }
@@ -359,10 +380,10 @@ std::string FrameWriter::horizontalCode(const Frame& frame, int row, int from, i
   std::string best;
   bool found = false;
   if (column == 1 && !codes_.cr.empty()) keepShorter(best, codes_.cr, found);
-  if (!codes_.hpa.empty()) keepShorter(best, TerminalCodes::expand(codes_.hpa, column - 1), found);
+  if (!codes_.hpa.empty()) keepShorter(best, expanded(codes_.hpa, column - 1), found);
   if (d > 0) {
     if (!codes_.cuf1.empty() && d <= 4) keepShorter(best, repeated(codes_.cuf1, d), found);
-    if (!codes_.cuf.empty()) keepShorter(best, TerminalCodes::expand(codes_.cuf, d), found);
+    if (!codes_.cuf.empty()) keepShorter(best, expanded(codes_.cuf, d), found);
     // Writing the cells in between again, when the terminal shows them
     // already in the current attribute, is often the shortest move of all.
     if (sameRow && shownKnown_ && styleKnown_ && d <= 8) {
@@ -380,7 +401,7 @@ std::string FrameWriter::horizontalCode(const Frame& frame, int row, int from, i
     }
   } else {
     if (!codes_.cub1.empty() && -d <= 4) keepShorter(best, repeated(codes_.cub1, -d), found);
-    if (!codes_.cub.empty()) keepShorter(best, TerminalCodes::expand(codes_.cub, -d), found);
+    if (!codes_.cub.empty()) keepShorter(best, expanded(codes_.cub, -d), found);
   }
   return found ? best : std::string(1000, ' ');
 }
@@ -389,7 +410,7 @@ std::string FrameWriter::moveCode(const Frame& frame, int row, int column) const
   // Most changed cells follow the one written before: no move, and no
   // terminfo expansion to find that out.
   if (positionKnown_ && row == row_ && column == column_) return {};
-  std::string best = TerminalCodes::expand(codes_.cup, row - 1, column - 1);
+  std::string best = expanded(codes_.cup, row - 1, column - 1);
   if (!positionKnown_) return best;
   std::string relative = verticalCode(row_, row);
   relative += horizontalCode(frame, row, column_, column, row == row_);
@@ -410,8 +431,16 @@ std::string FrameWriter::update(const Frame& frame) {
   };
   std::optional<SavePoint> save;
   for (int r = 1; r <= SCREEN_ROWS; ++r) {
+    // Most rows are as the terminal shows them (the copy holds cells as
+    // shown, and a cell's shown form is its own shown form).
+    const auto rowStart = static_cast<std::size_t>((r - 1) * SCREEN_COLUMNS);
+    if (shownKnown_ &&
+        std::memcmp(&frame.cells[rowStart], &shown_[rowStart], SCREEN_COLUMNS * sizeof(Cell)) == 0) {
+      continue;
+    }
     for (int c = 1; c <= SCREEN_COLUMNS; ++c) {
-      const std::size_t i = static_cast<std::size_t>((r - 1) * SCREEN_COLUMNS + c - 1);
+      const std::size_t i = rowStart + static_cast<std::size_t>(c - 1);
+      if (shownKnown_ && frame.cells[i] == shown_[i]) continue;
       const Cell want = shownCell(frame.cells[i]);
       if (shownKnown_ && shown_[i] == want) continue;
       if (codes_.lastCellScrolls && r == SCREEN_ROWS && c == SCREEN_COLUMNS) continue;
@@ -462,7 +491,7 @@ std::string FrameWriter::update(const Frame& frame) {
     }
     if (!codes_.cursorStyle.empty() && (!shapeKnown_ || shape_ != frame.shape)) {
       // DECSCUSR: 1 blinking block, 3 blinking underline, as the adapter's cursor blinks.
-      out += TerminalCodes::expand(codes_.cursorStyle, frame.shape == CursorShape::INSERT ? 1 : 3);
+      out += expanded(codes_.cursorStyle, frame.shape == CursorShape::INSERT ? 1 : 3);
       shape_ = frame.shape;
       shapeKnown_ = true;
     }

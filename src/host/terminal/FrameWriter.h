@@ -78,6 +78,7 @@ class FrameWriter {
   std::string moveCode(const Frame& frame, int row, int column) const;
   std::string horizontalCode(const Frame& frame, int row, int fromColumn, int column, bool sameRow) const;
   std::string verticalCode(int fromRow, int row) const;
+  const std::string& expanded(const std::string& capability, int first, int second = 0) const;
 
   const TerminalCodes& codes_;
   bool monochrome_;
@@ -97,6 +98,13 @@ class FrameWriter {
   bool visibleKnown_ = false;
   CursorShape shape_ = CursorShape::NORMAL;
   bool shapeKnown_ = false;
+
+  struct Expansion {
+    const std::string* capability = nullptr;
+    int first = 0, second = 0;
+    std::string text;
+  };
+  mutable std::array<Expansion, 64> expansions_;
 };
 
 }  // namespace zpa::terminal
