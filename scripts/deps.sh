@@ -11,8 +11,9 @@ have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok
 # lintian, desktop-file-utils and appstream check the package; libinih-dev reads
 # the settings file ZPA.INI; cmark-gfm makes the handbook's HTML pages;
 # LibreOffice Calc opens zpa-daten's spreadsheet form in a test, under a German locale;
-# khard and python3-vobject read zpa-daten's vCards.
-for p in cmake ninja-build g++ libgtest-dev libgmock-dev libncurses-dev libvterm-dev locales tmux pkg-config \
+# khard and python3-vobject read zpa-daten's vCards; lld links the release zpaprg
+# with its code in session order.
+for p in cmake ninja-build g++ lld libgtest-dev libgmock-dev libncurses-dev libvterm-dev locales tmux pkg-config \
          libcairo2-dev fonts-dejavu-core fontconfig poppler-utils dpkg-dev file python3 abook \
          groff-base lintian mandoc desktop-file-utils appstream libinih-dev cmark-gfm libreoffice-calc-nogui \
          khard python3-vobject; do

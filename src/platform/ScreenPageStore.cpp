@@ -1,5 +1,6 @@
 #include "platform/ScreenPageStore.h"
 
+#include <cstring>
 #include <string>
 
 #include "platform/DosError.h"
@@ -64,6 +65,13 @@ int ScreenPageStore::loadImageFile(std::string_view name, std::uint32_t minimumL
   static_cast<void>(disk.close(handle));  // read only: its closing has nothing to fail
   if (error != dos::OK) return error;
 
+  // In one piece where the store wraps round neither its segment nor the
+  // megabyte: the images (28 kB) are copied at every start.
+  const std::uint32_t start = Memory::linear(pageStoreSegment, 0);
+  if (length <= 0x10000 && start + length <= Memory::SIZE) {
+    std::memcpy(pc_.memory.data() + start, data.data(), length);
+    return dos::OK;
+  }
   for (std::uint32_t i = 0; i < length; ++i) {
     pc_.memory.setByte(pageStoreSegment, static_cast<std::uint16_t>(i), static_cast<std::uint8_t>(data[i]));
   }

@@ -53,7 +53,10 @@ bool isTerminationSignal(int signal) {
 }
 
 CrashGuard::CrashGuard(int terminalIn, int terminalOut, const char* dataDirectory)
-    : in_(terminalIn), out_(terminalOut), stack_(HANDLER_STACK) {
+    : in_(terminalIn),
+      out_(terminalOut),
+      // Not zero-filled: pages a handler never reaches take no memory.
+      stack_(std::make_unique_for_overwrite<char[]>(HANDLER_STACK)) {
   haveModes_ = tcgetattr(in_, &modes_) == 0;
   directory_ = ::open(dataDirectory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory_ < 0)
@@ -62,8 +65,8 @@ CrashGuard::CrashGuard(int terminalIn, int terminalOut, const char* dataDirector
   const std::filesystem::path absolute = std::filesystem::absolute(dataDirectory, ec);
   directoryName_ = ec ? std::string(dataDirectory) : absolute.lexically_normal().string();
   stack_t stack{};
-  stack.ss_sp = stack_.data();
-  stack.ss_size = stack_.size();
+  stack.ss_sp = stack_.get();
+  stack.ss_size = HANDLER_STACK;
   stackInstalled_ = sigaltstack(&stack, &oldStack_) == 0;
   active_.store(this);
   for (int s : CRASH) {

@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,7 +80,7 @@ class CrashGuard {
   std::atomic<const Program*> program_{nullptr};
   std::atomic<bool> handling_{false};
   std::array<char, EMERGENCY_TEXT_SIZE> text_{};
-  std::vector<char> stack_;
+  std::unique_ptr<char[]> stack_;
   stack_t oldStack_{};
   bool stackInstalled_ = false;
   std::vector<std::pair<int, struct sigaction>> oldActions_;
