@@ -154,7 +154,24 @@ std::optional<CsvReader::FieldEnd> CsvReader::readField(char32_t c, CsvField& fi
 }
 
 bool CsvReader::next(CsvRow& row) {
-  row.fields.clear();
+  // The cells of the row before keep their buffers for this one: no
+  // allocation per cell. Those this row does not fill go at the end.
+  std::size_t kept = 0;
+  const bool read = readRow(row, kept);
+  row.fields.resize(kept);
+  return read;
+}
+
+CsvField& CsvReader::cell(CsvRow& row, std::size_t kept) {
+  CsvField& field = kept >= MAX_FIELDS         ? spare_
+                    : kept < row.fields.size() ? row.fields[kept]
+                                               : row.fields.emplace_back();
+  field.text.clear();
+  field.length = 0;
+  return field;
+}
+
+bool CsvReader::readRow(CsvRow& row, std::size_t& kept) {
   row.fieldCount = 0;
   if (error_) return false;
   if (separator_ == 0) findSeparator();
@@ -162,16 +179,17 @@ bool CsvReader::next(CsvRow& row) {
   if (!get(c)) return false;
   row.line = line_;
   for (;;) {
-    CsvField field;
+    CsvField& field = cell(row, kept);
     const auto end = readField(c, field);
     if (!end) return false;
-    if (row.fields.size() < MAX_FIELDS) row.fields.push_back(std::move(field));
+    if (kept < MAX_FIELDS) ++kept;
     ++row.fieldCount;
     if (*end != FieldEnd::SEPARATOR) return true;
     // After a separator another field follows, perhaps an empty one at the end.
     if (!get(c)) {
       if (error()) return false;
-      if (row.fields.size() < MAX_FIELDS) row.fields.push_back(CsvField{});
+      cell(row, kept);
+      if (kept < MAX_FIELDS) ++kept;
       ++row.fieldCount;
       return true;
     }

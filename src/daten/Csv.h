@@ -69,6 +69,10 @@ class CsvReader : public RowSource {
   std::optional<FieldEnd> readField(char32_t c, CsvField& field);
   std::optional<FieldEnd> readUnquoted(char32_t c, CsvField& field);
   std::optional<FieldEnd> lineEnd(char32_t c);
+  bool readRow(CsvRow& row, std::size_t& kept);
+  // The cell the next field is read into: the row's next one, or past the
+  // kept ones a spare that is thrown away.
+  CsvField& cell(CsvRow& row, std::size_t kept);
   bool fail(long line, long column, const std::string& message);
   Utf8Input& input_;
   char32_t separator_;
@@ -77,6 +81,7 @@ class CsvReader : public RowSource {
   long line_ = 0;
   long column_ = 0;
   std::optional<std::string> error_;
+  CsvField spare_;
 };
 
 }  // namespace zpa::daten

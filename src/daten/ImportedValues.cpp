@@ -22,14 +22,33 @@ std::string typedValue(const SourceCell& cell) {
          std::to_string(cell.length) + " Zeichen)";
 }
 
+// Where a value stands, put into words only for a report: most values have none.
+struct Where {
+  const std::string& record;
+  std::size_t column;
+  std::string_view at;  // given: stands for the record and the column
+  std::string_view field;
+  std::string text() const {
+    return (at.empty() ? record + ", Spalte " + std::to_string(column) : std::string(at)) + " (" +
+           std::string(field) + "): ";
+  }
+};
+
+// The first mark a letter may take (all of them lie above it).
+constexpr char32_t FIRST_MARK = 0x0300;
+
 // The cell's characters in code page 437, a letter and a combining mark after
 // it taken as one letter, without trailing blanks. A field has one line: a
 // line break in the cell (CR LF, LF or CR) is one blank.
-std::string cp437Value(const SourceCell& cell, const std::string& where, Reports& report) {
-  const std::u32string_view text = cell.text;
+std::string cp437Value(std::u32string_view text, const Where& where, Reports& report) {
   std::string value;
   std::size_t breaks = 0;
   for (std::size_t k = 0; k < text.size();) {
+    // Printable ASCII is the same byte in code page 437 (most of any input).
+    if (text[k] >= 0x20 && text[k] < 0x7F && (k + 1 == text.size() || text[k + 1] < FIRST_MARK)) {
+      value.push_back(static_cast<char>(text[k++]));
+      continue;
+    }
     if (text[k] == U'\r' || text[k] == U'\n') {
       k += text[k] == U'\r' && k + 1 < text.size() && text[k + 1] == U'\n' ? 2U : 1U;
       value.push_back(' ');
@@ -40,12 +59,12 @@ std::string cp437Value(const SourceCell& cell, const std::string& where, Reports
     const std::u32string_view source = text.substr(k, taken);
     k += taken;
     const Cp437Char c = toCp437Char(letterOf(source));
-    if (!c.exact) report(where + missingCharacter(source, c));
+    if (!c.exact) report(where.text() + missingCharacter(source, c));
     value += c.bytes;
   }
   if (breaks > 0) {
-    report(where + (breaks == 1
-                        ? std::string("ein Zeilenumbruch im Feld, durch ein Leerzeichen ersetzt")
+    report(where.text() +
+           (breaks == 1 ? std::string("ein Zeilenumbruch im Feld, durch ein Leerzeichen ersetzt")
                         : std::to_string(breaks) + " Zeilenumbrüche im Feld, durch Leerzeichen ersetzt"));
   }
   return withoutTrailingBlanks(value);
@@ -60,50 +79,49 @@ struct Value {
 
 // A number field takes the number in its normal form. A value too wide for it
 // is left out, not cut: cut, it would be another number.
-void makeNumber(const FieldInfo& field, const SourceCell* cell, const std::string& where, Value& value,
+void makeNumber(const FieldInfo& field, const SourceCell* cell, const Where& where, Value& value,
                 Reports& report) {
   const auto width = static_cast<std::size_t>(field.width);
   const std::string typed = cell != nullptr ? typedValue(*cell) : std::string();
   const auto number = normalNumber(withoutGrouping(value.bytes), field.decimals);
   if (!number) {
     if (value.bytes.size() > width || value.capped) {
-      report(where + typed + " ist keine Zahl und für das Feld (" + std::to_string(width) +
+      report(where.text() + typed + " ist keine Zahl und für das Feld (" + std::to_string(width) +
              " Zeichen) zu lang; nicht übernommen, das Feld bleibt leer");
       value = Value{};
     } else {
-      report(where + typed + " ist keine Zahl; als Text übernommen, zPA rechnet damit nicht richtig");
+      report(where.text() + typed + " ist keine Zahl; als Text übernommen, zPA rechnet damit nicht richtig");
     }
     return;
   }
   if (number->text.size() > width) {
-    report(where + typed + " ist für das Feld zu groß: " + quote(number->text) + " hat " +
+    report(where.text() + typed + " ist für das Feld zu groß: " + quote(number->text) + " hat " +
            std::to_string(number->text.size()) + " Zeichen, das Feld " + std::to_string(width) +
            "; nicht übernommen, das Feld bleibt leer");
     value = Value{};
     return;
   }
   if (number->rounded) {
-    report(where + typed + " hat mehr als " + std::to_string(field.decimals) + " Dezimalstellen; auf " +
-           quote(number->text) + " gerundet");
+    report(where.text() + typed + " hat mehr als " + std::to_string(field.decimals) +
+           " Dezimalstellen; auf " + quote(number->text) + " gerundet");
   }
   value.bytes = number->text;
 }
 
 // Four digits in the DOS layout's field; four or five where the field has
 // room for five (Austria and Switzerland have four).
-void checkPostcode(const FieldInfo& field, const std::string& value, const std::string& where,
-                   Reports& report) {
+void checkPostcode(const FieldInfo& field, const std::string& value, const Where& where, Reports& report) {
   if (value.empty()) return;
   const bool fiveWide = field.width >= 5;
   const bool digits = value.find_first_not_of("0123456789") == std::string::npos;
   if (digits && (value.size() == 4 || (fiveWide && value.size() == 5))) return;
-  report(where + quote(toUtf8(value)) +
+  report(where.text() + quote(toUtf8(value)) +
          (fiveWide ? " ist keine Postleitzahl aus vier oder fünf Ziffern"
                    : " ist keine vierstellige Postleitzahl"));
 }
 
 // Cuts the value to the field's width and says what is lost.
-void cutToWidth(const FieldInfo& field, const SourceCell* cell, const std::string& where, Value& value,
+void cutToWidth(const FieldInfo& field, const SourceCell* cell, const Where& where, Value& value,
                 Reports& report) {
   const auto width = static_cast<std::size_t>(field.width);
   if (value.bytes.size() <= width && !value.capped) return;
@@ -113,7 +131,7 @@ void cutToWidth(const FieldInfo& field, const SourceCell* cell, const std::strin
                                ? "es fehlt " + quote(toUtf8(std::string_view(value.bytes).substr(width)))
                            : characters == 1 ? std::string("es fehlt 1 Zeichen")
                                              : "es fehlen " + std::to_string(characters) + " Zeichen";
-  report(where + "auf " + std::to_string(width) + " Zeichen gekürzt, " + lost);
+  report(where.text() + "auf " + std::to_string(width) + " Zeichen gekürzt, " + lost);
   value.bytes.resize(std::min(value.bytes.size(), width));
 }
 
@@ -176,13 +194,12 @@ std::string withoutGrouping(std::string_view text) {
 
 std::string fieldValue(const FieldInfo& field, const SourceCell* cell, const std::string& record,
                        std::size_t column, bool standardRow, Reports& report, std::string_view at) {
-  const std::string where = (at.empty() ? record + ", Spalte " + std::to_string(column) : std::string(at)) +
-                            " (" + std::string(field.name) + "): ";
+  const Where where{record, column, at, field.name};
   Value value;
   if (cell != nullptr) {
     // "12,50 €": the euro sign after a price is no character to report, it goes.
-    SourceCell typed = *cell;
-    if (field.decimals >= 0 && typed.text.ends_with(U'€')) typed.text.pop_back();
+    std::u32string_view typed = cell->text;
+    if (field.decimals >= 0 && typed.ends_with(U'€')) typed.remove_suffix(1);
     value = Value{cp437Value(typed, where, report), cell->length > cell->text.size()};
   }
   if (field.decimals >= 0 && !value.bytes.empty()) makeNumber(field, cell, where, value, report);
@@ -190,7 +207,7 @@ std::string fieldValue(const FieldInfo& field, const SourceCell* cell, const std
   cutToWidth(field, cell, where, value, report);
   if (field.mandatory && !standardRow && cell != nullptr &&
       value.bytes.find_first_not_of(' ') == std::string::npos) {
-    report(where + "das Feld ist leer, zPA verlangt es aber");
+    report(where.text() + "das Feld ist leer, zPA verlangt es aber");
   }
   return value.bytes;
 }

@@ -106,6 +106,13 @@ bool Utf8Input::next(char32_t& c) {
   column_ = nextColumn_;
   const bool first = !started_;
   started_ = true;
+  // Plain ASCII but the line ends and the null byte (most of any text): one
+  // byte, one column, in every encoding that is read.
+  if (*lead < 0x80 && *lead != 0 && *lead != '\n' && *lead != '\r') {
+    ++nextColumn_;
+    c = *lead;
+    return true;
+  }
   if (first && (*lead == 0xFF || *lead == 0xFE)) {
     const auto second = bytes_.peek();
     if (second && (*second == 0xFE || *second == 0xFF) && *second != *lead) {
