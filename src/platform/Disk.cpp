@@ -596,7 +596,9 @@ int Disk::testWritable() {
   PosixFile file;
   if (const int error = fs_->create(directory_ / "TEST", O_WRONLY, file); error != dos::OK) return error;
   if (const int error = file.close(); error != 0) return dosError(error);
-  return fs_->syncDirectory(directory_);
+  // No directory sync: an empty file holds nothing to lose, and a crash that
+  // takes its name away leaves the next start to make it again.
+  return dos::OK;
 }
 
 }  // namespace zpa
