@@ -31,7 +31,8 @@ PY
 out=$root/src/host/terminal/zpaprg.order
 {
   echo "# The functions of a usual session, placed together by the link (bench/zpaprg_order.sh)."
-  sed -n 's/^c\{0,1\}fn=//p' "$work/calls" | grep -v '^0x' | awk '!seen[$0]++'
+  # In name order: the set is what counts, and the file changes only where the code does.
+  sed -n 's/^c\{0,1\}fn=//p' "$work/calls" | grep -v '^0x' | LC_ALL=C sort -u
   # The C library picks its string functions by the processor at start; valgrind's
   # processor is not this one, so every variant of them is listed.
   nm "$zpaprg" | awk '{print $3}' | grep -E '^__(mem|str|stp|wmem|wcs|raw)[a-z_]*_(avx|evex|sse)' | sort -u
