@@ -209,6 +209,36 @@ TEST(CsvReader, AFieldFarTooLongIsCountedButNotKept) {
   EXPECT_EQ(row.fields[1].text.size(), CsvReader::MAX_FIELD_CHARACTERS);
 }
 
+TEST(CsvReader, ARowKeepsNothingOfTheRowBefore) {
+  // Long cells before short ones in the same columns, a row wider than the
+  // kept fields before a narrow one, and counts that start again.
+  std::string wide;
+  for (std::size_t i = 0; i < CsvReader::MAX_FIELDS + 10; ++i) wide += "lang" + std::to_string(i) + ",";
+  const std::string bytes = "lange Zeile,\"x\ny\",z\n" + wide + "w\nk\n,q\n";
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+      fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb"), &std::fclose);
+  Utf8Input input(file.get());
+  CsvReader reader(input);
+  CsvRow row;
+  const auto cells = [&row] {
+    std::vector<std::string> out;
+    for (const CsvField& f : row.fields) out.push_back(utf8(f.text) + "/" + std::to_string(f.length));
+    return out;
+  };
+  ASSERT_TRUE(reader.next(row));
+  EXPECT_EQ(cells(), (std::vector<std::string>{"lange Zeile/11", "x\ny/3", "z/1"}));
+  ASSERT_TRUE(reader.next(row));
+  EXPECT_EQ(row.fieldCount, CsvReader::MAX_FIELDS + 11);
+  EXPECT_EQ(row.fields.size(), CsvReader::MAX_FIELDS);
+  ASSERT_TRUE(reader.next(row));
+  EXPECT_EQ(row.fieldCount, 1u);
+  EXPECT_EQ(cells(), (std::vector<std::string>{"k/1"}));
+  ASSERT_TRUE(reader.next(row));
+  EXPECT_EQ(cells(), (std::vector<std::string>{"/0", "q/1"}));
+  EXPECT_FALSE(reader.next(row));
+  EXPECT_TRUE(row.fields.empty());
+}
+
 TEST(CsvQuoted, DoublesInnerQuotes) {
   EXPECT_EQ(csvQuoted("a \"b\", c"), "\"a \"\"b\"\", c\"");
   EXPECT_EQ(csvQuoted(""), "\"\"");

@@ -1,0 +1,179 @@
+// Key echo of two full-screen programs side by side: both run at once, each in
+// an 80x25 pseudo-terminal, and get the same keys in turn, key by key (which
+// of the two goes first changes with every key), so a machine that slows down
+// for a moment slows both. A key's figure is the time from writing it to the
+// first byte of the answer; the next key goes once the program has been quiet
+// for --quiet milliseconds.
+//
+//   echo_pair [--quiet MS] [--setup-a KEYS]... [--setup-b KEYS]... --type TEXT
+//             -- PROGRAM_A [ARGS...] --- PROGRAM_B [ARGS...]
+//
+// KEYS and TEXT take \r \n \e \t \\ and \xNN. Output: "a MS" and "b MS", one
+// line per answered key of each program.
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string unescape(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\\' || i + 1 >= s.size()) {
+      out.push_back(s[i]);
+      continue;
+    }
+    const char c = s[++i];
+    if (c == 'r')
+      out.push_back('\r');
+    else if (c == 'n')
+      out.push_back('\n');
+    else if (c == 'e')
+      out.push_back('\x1b');
+    else if (c == 't')
+      out.push_back('\t');
+    else if (c == 'x' && i + 2 < s.size() + 1) {
+      out.push_back(static_cast<char>(std::strtol(s.substr(i + 1, 2).c_str(), nullptr, 16)));
+      i += 2;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+// UTF-8 text as its characters, each one key.
+std::vector<std::string> characters(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    out.push_back(text.substr(i, len));
+    i += len;
+  }
+  return out;
+}
+
+struct Program {
+  pid_t pid = -1;
+  int master = -1;
+  std::vector<std::string> setup;
+  std::vector<char*> argv;
+
+  bool start() {
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    pid = forkpty(&master, nullptr, nullptr, &ws);
+    if (pid < 0) return false;
+    if (pid == 0) {
+      argv.push_back(nullptr);
+      execvp(argv[0], argv.data());
+      std::perror("exec");
+      _exit(127);
+    }
+    return true;
+  }
+  // Reads until the program has been quiet for quietMs; first, if given, gets
+  // the time of the first byte. False when nothing came at all.
+  bool settle(int quietMs, Clock::time_point* first = nullptr) const {
+    bool any = false;
+    char buffer[65536];
+    for (;;) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, quietMs) <= 0) return any;
+      if (read(master, buffer, sizeof buffer) <= 0) return any;
+      if (!any && first) *first = Clock::now();
+      any = true;
+    }
+  }
+  void end() const {
+    kill(pid, SIGTERM);
+    for (int waited = 0; waited < 100; ++waited) {
+      if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+      settle(20);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int quietMs = 30;
+  std::string text;
+  Program a, b;
+  int i = 1;
+  for (; i < argc; ++i) {
+    const std::string o = argv[i];
+    if (o == "--") break;
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "echo_pair: %s needs a value\n", o.c_str());
+      return 2;
+    }
+    const std::string v = argv[++i];
+    if (o == "--quiet")
+      quietMs = std::atoi(v.c_str());
+    else if (o == "--type")
+      text = unescape(v);
+    else if (o == "--setup-a")
+      a.setup.push_back(unescape(v));
+    else if (o == "--setup-b")
+      b.setup.push_back(unescape(v));
+    else {
+      std::fprintf(stderr, "echo_pair: unknown option %s\n", o.c_str());
+      return 2;
+    }
+  }
+  Program* filling = &a;
+  for (++i; i < argc; ++i) {
+    if (std::string(argv[i]) == "---" && filling == &a) {
+      filling = &b;
+      continue;
+    }
+    filling->argv.push_back(argv[i]);
+  }
+  if (a.argv.empty() || b.argv.empty()) {
+    std::fprintf(stderr, "echo_pair: two programs needed: -- A ... --- B ...\n");
+    return 2;
+  }
+  if (!a.start() || !b.start()) {
+    std::perror("forkpty");
+    return 1;
+  }
+  for (Program* p : {&a, &b}) {
+    p->settle(500);
+    for (const auto& keys : p->setup) {
+      if (write(p->master, keys.data(), keys.size()) < 0) return 1;
+      p->settle(150);
+    }
+  }
+  bool aFirst = true;
+  for (const auto& key : characters(text)) {
+    for (Program* p : aFirst ? std::vector<Program*>{&a, &b} : std::vector<Program*>{&b, &a}) {
+      const auto sent = Clock::now();
+      Clock::time_point answered;
+      if (write(p->master, key.data(), key.size()) < 0) return 1;
+      if (p->settle(quietMs, &answered)) {
+        std::printf("%s %.4f\n", p == &a ? "a" : "b",
+                    std::chrono::duration<double, std::milli>(answered - sent).count());
+      }
+    }
+    aFirst = !aFirst;
+  }
+  a.end();
+  b.end();
+  return 0;
+}
