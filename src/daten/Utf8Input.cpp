@@ -20,7 +20,7 @@ bool ByteInput::fill() {
   return size_ > 0;
 }
 
-std::optional<std::uint8_t> ByteInput::get() {
+std::optional<std::uint8_t> ByteInput::getMore() {
   if (backCount_ > 0) {
     ++offset_;
     return back_[--backCount_];
@@ -30,7 +30,7 @@ std::optional<std::uint8_t> ByteInput::get() {
   return buffer_[position_++];
 }
 
-std::optional<std::uint8_t> ByteInput::peek() {
+std::optional<std::uint8_t> ByteInput::peekMore() {
   if (backCount_ > 0) return back_[backCount_ - 1];
   if (!fill()) return std::nullopt;
   return buffer_[position_];

@@ -15,8 +15,16 @@ class ByteInput {
  public:
   explicit ByteInput(std::FILE* file) : file_(file) {}
   // The next byte, or nothing at the end (or after a read error: see failed()).
-  std::optional<std::uint8_t> get();
-  std::optional<std::uint8_t> peek();
+  // Inline for a byte in the buffer: this runs for every byte of the input.
+  std::optional<std::uint8_t> get() {
+    if (backCount_ > 0 || position_ >= size_) return getMore();
+    ++offset_;
+    return buffer_[position_++];
+  }
+  std::optional<std::uint8_t> peek() {
+    if (backCount_ > 0 || position_ >= size_) return peekMore();
+    return buffer_[position_];
+  }
   // Hands the bytes back that get() gave last, the last one first (at most four).
   void putBack(std::uint8_t byte);
   // What is read ahead and not yet handed out: at the start, the input's
@@ -26,6 +34,8 @@ class ByteInput {
   long long offset() const { return offset_; }
 
  private:
+  std::optional<std::uint8_t> getMore();
+  std::optional<std::uint8_t> peekMore();
   bool fill();
   std::FILE* file_;
   std::array<unsigned char, 65536> buffer_{};
