@@ -3,30 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "DatenFixture.h"
+#include "RecordBytes.h"
 #include "codepage/Cp437.h"
 #include "records/RecordFile.h"
 
 namespace zpa::daten::test {
 namespace {
 
-std::string padTo(std::string_view text, std::size_t width = 256) {
-  std::string s(text.substr(0, width));
-  s.resize(width, ' ');
-  return s;
-}
-
-std::string markedHeader(int last) {
-  return padTo(padTo(" " + std::to_string(last), 16) + "PLZ5");
-}
-
-// An address record (values in UTF-8) in the layout given.
-std::string address(const std::vector<std::string>& values, AddressLayout layout) {
-  const auto fields = fieldLayout(RecordKind::ADDRESS, layout);
-  std::string r;
-  for (std::size_t i = 0; i < fields.size(); ++i)
-    r += padTo(cp437(i < values.size() ? values[i] : ""), static_cast<std::size_t>(fields[i].width));
-  return r;
-}
+using zpa::test::addressRecord;
+using zpa::test::markedHeader;
+using zpa::test::padTo;
 
 const std::string CSV =
     "Name,Straße,Land,PLZ,Ort\n"
@@ -42,16 +28,16 @@ TEST_F(Postcodes, ImportKeepsTheDosLayoutUnlessAskedOrChosen) {
   EXPECT_NE(err.str().find("„01067“ ist keine vierstellige Postleitzahl"), std::string::npos) << err.str();
   EXPECT_EQ(read("DOS.ADR").substr(0, 256), padTo(" 4"));
   EXPECT_EQ(read("DOS.ADR").substr(2 * 256),
-            address({"", "", "Ost", "", "Weg 1", "D", "0106", "Dresden"}, AddressLayout::DOS) +
-                address({"", "", "Berg", "", "Ring 1", "A", "1010", "Wien"}, AddressLayout::DOS));
+            addressRecord({"", "", "Ost", "", "Weg 1", "D", "0106", "Dresden"}, AddressLayout::DOS) +
+                addressRecord({"", "", "Berg", "", "Ring 1", "A", "1010", "Wien"}, AddressLayout::DOS));
 
   // Asked for: five digits taken whole, four for Austria too, nothing said.
   ASSERT_EQ(run({"import", "--plz", "5", file("in.csv"), file("FUENF.ADR")}), 0) << err.str();
   EXPECT_EQ(err.str().find("PLZ"), std::string::npos) << err.str();
   const std::string five =
       markedHeader(4) + padTo("") +
-      address({"", "", "Ost", "", "Weg 1", "D", "01067", "Dresden"}, AddressLayout::FIVE_DIGIT) +
-      address({"", "", "Berg", "", "Ring 1", "A", "1010", "Wien"}, AddressLayout::FIVE_DIGIT);
+      addressRecord({"", "", "Ost", "", "Weg 1", "D", "01067", "Dresden"}, AddressLayout::FIVE_DIGIT) +
+      addressRecord({"", "", "Berg", "", "Ring 1", "A", "1010", "Wien"}, AddressLayout::FIVE_DIGIT);
   EXPECT_EQ(read("FUENF.ADR"), five);
 
   // Chosen by the settings file of the new file's directory; --plz 4 overrules it.
@@ -101,7 +87,7 @@ TEST_F(Postcodes, ExportShowsFiveDigitsAndImportBringsTheFileBack) {
 
 TEST_F(Postcodes, AnUnknownMarkIsSaidAndTheFileReadAsDos) {
   write("FREMD.ADR", padTo(padTo(" 3", 16) + "PLZ7") + padTo("") +
-                         address({"", "", "Alt", "", "Weg", "D", "8000", "Ort"}, AddressLayout::DOS));
+                         addressRecord({"", "", "Alt", "", "Weg", "D", "8000", "Ort"}, AddressLayout::DOS));
   ASSERT_EQ(run({"export", file("FREMD.ADR"), "-o", file("out.csv")}), 0) << err.str();
   EXPECT_NE(err.str().find("unbekannte Kennung; gelesen wie eine DOS-Adressdatei"), std::string::npos)
       << err.str();
@@ -116,18 +102,18 @@ TEST_F(Postcodes, ConvertMakesANewFiveDigitFileAndLeavesTheOldOne) {
                                           "Schloßallee 12", "D",    "8000",    "München"};
   const std::vector<std::string> second = {
       "Frau", "", "Lang", "", "Weg 2", "D", "6000", "Frankfurt am Main-Nieder"};  // the town's 24 cells full
-  const std::string standard = address({"", "", "", "", "", "D"}, AddressLayout::DOS);
+  const std::string standard = addressRecord({"", "", "", "", "", "D"}, AddressLayout::DOS);
   // A record left beyond the count by a deletion is not carried over.
-  const std::string old = padTo(" 4") + standard + address(first, AddressLayout::DOS) +
-                          address(second, AddressLayout::DOS) + padTo("gelöscht");
+  const std::string old = padTo(" 4") + standard + addressRecord(first, AddressLayout::DOS) +
+                          addressRecord(second, AddressLayout::DOS) + padTo("gelöscht");
   write("KUNDEN.ADR", old);
   ASSERT_EQ(run({"convert", file("KUNDEN.ADR"), file("NEU.ADR")}), 0) << err.str();
   EXPECT_EQ(read("KUNDEN.ADR"), old);
   EXPECT_EQ(read("NEU.ADR"),
-            markedHeader(4) + address({"", "", "", "", "", "D"}, AddressLayout::FIVE_DIGIT) +
-                address(first, AddressLayout::FIVE_DIGIT) +
-                address({"Frau", "", "Lang", "", "Weg 2", "D", "6000", "Frankfurt am Main-Niede"},
-                        AddressLayout::FIVE_DIGIT));
+            markedHeader(4) + addressRecord({"", "", "", "", "", "D"}, AddressLayout::FIVE_DIGIT) +
+                addressRecord(first, AddressLayout::FIVE_DIGIT) +
+                addressRecord({"Frau", "", "Lang", "", "Weg 2", "D", "6000", "Frankfurt am Main-Niede"},
+                              AddressLayout::FIVE_DIGIT));
   EXPECT_NE(err.str().find(
                 "Datensatz 2, Feld Ort: „Frankfurt am Main-Nieder“ auf 23 Zeichen gekürzt, es fehlt „r“"),
             std::string::npos)

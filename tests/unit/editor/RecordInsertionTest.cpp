@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "EditorFixture.h"
+#include "RecordBytes.h"
 #include "editor/RecordInsertion.h"
 #include "platform/DosError.h"
 #include "records/RecordScreen.h"
@@ -18,12 +19,6 @@ const Key F3 = fkey(3);
 const Key F4 = fkey(4);
 const Key ESC_KEY = Key::character(ESC);
 const Key ENTER_KEY = Key::character(ENTER);
-
-std::string padTo(std::string_view text, std::size_t width) {
-  std::string s(text.substr(0, width));
-  s.resize(width, ' ');
-  return s;
-}
 
 // Address lines as the address screen prepares them, each in its full width (CP437).
 std::array<std::string, ADDRESS_LINE_COUNT> addressOf(std::string_view addition) {

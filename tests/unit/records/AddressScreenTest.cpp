@@ -5,31 +5,13 @@
 #include <cstdlib>
 
 #include "DialogFixture.h"
+#include "RecordBytes.h"
 #include "base/Messages.h"
 #include "platform/DosError.h"
 #include "records/RecordScreen.h"
 
 namespace zpa::test {
 namespace {
-
-std::string padTo(std::string_view text, std::size_t width = 256) {
-  std::string s(text.substr(0, width));
-  s.resize(width, ' ');
-  return s;
-}
-
-std::string markedHeader(int last) {
-  return padTo(padTo(" " + std::to_string(last), 16) + "PLZ5");
-}
-
-// An address record from its twelve fields (UTF-8), in the layout given.
-std::string address(const std::vector<std::string>& values, AddressLayout layout) {
-  const auto fields = fieldLayout(RecordKind::ADDRESS, layout);
-  std::string r;
-  for (std::size_t i = 0; i < fields.size(); ++i)
-    r += padTo(cp437(i < values.size() ? values[i] : ""), static_cast<std::size_t>(fields[i].width));
-  return r;
-}
 
 // Typed into the address form: the values of the first fields, Enter through
 // the rest, and the answer to the question at the end.
@@ -72,7 +54,7 @@ TEST_F(AddressScreenTest, ANewFileOfTheSettingsTakesAFiveDigitPostcode) {
   fiveDigitSettings();
   EXPECT_TRUE(run("<F4>" + typed(SCHMIDT) + "<Esc>"));
   EXPECT_EQ(record("KUNDEN.ADR", 1), markedHeader(3));
-  EXPECT_EQ(record("KUNDEN.ADR", 3), address(SCHMIDT, AddressLayout::FIVE_DIGIT));
+  EXPECT_EQ(record("KUNDEN.ADR", 3), addressRecord(SCHMIDT, AddressLayout::FIVE_DIGIT));
   EXPECT_EQ(label(), "(vier oder fünf Ziffern)");
   EXPECT_EQ(text(11, 28, 33), "81925 ");
   EXPECT_EQ(text(12, 28, 51), "München                 ");
@@ -87,7 +69,7 @@ TEST_F(AddressScreenTest, FiveDigitFormTakesFourOrFiveDigitsAndNoFewer) {
   fiveDigitSettings();
   const std::vector<std::string> wien = {"Frau", "Anna", "Berg", "", "Ring 1", "A", "1010", "Wien"};
   EXPECT_TRUE(run("<F4>" + typed(wien) + "<Esc>"));
-  EXPECT_EQ(record("KUNDEN.ADR", 3), address(wien, AddressLayout::FIVE_DIGIT));
+  EXPECT_EQ(record("KUNDEN.ADR", 3), addressRecord(wien, AddressLayout::FIVE_DIGIT));
   EXPECT_EQ(screen.addressLines[5], "A  1010  " + padTo("Wien", 23));
 
   // Three digits do not leave the field: the message, and the cursor stays.
@@ -99,7 +81,7 @@ TEST_F(AddressScreenTest, FiveDigitFormTakesFourOrFiveDigitsAndNoFewer) {
 TEST_F(AddressScreenTest, ADosFileKeepsItsLayoutWhateverTheSettingsSay) {
   fiveDigitSettings();
   const std::vector<std::string> old = {"Herrn", "Otto", "Alt", "", "Weg 2", "D", "8000", "München"};
-  const std::string bytes = padTo(" 3") + padTo("") + address(old, AddressLayout::DOS);
+  const std::string bytes = padTo(" 3") + padTo("") + addressRecord(old, AddressLayout::DOS);
   dir.write("KUNDEN.ADR", bytes);
   EXPECT_TRUE(run("<Esc>"));
   EXPECT_EQ(dir.read("KUNDEN.ADR"), bytes);
@@ -109,14 +91,14 @@ TEST_F(AddressScreenTest, ADosFileKeepsItsLayoutWhateverTheSettingsSay) {
   EXPECT_TRUE(run("<F4>" + typed({"", "", "Neu", "", "Weg 3", "D", "81925", "Ort"}) + "<Esc>"));
   EXPECT_EQ(record("KUNDEN.ADR", 1), padTo(" 4"));
   EXPECT_EQ(record("KUNDEN.ADR", 4),
-            address({"", "", "Neu", "", "Weg 3", "D", "8195", "Ort"}, AddressLayout::DOS));
+            addressRecord({"", "", "Neu", "", "Weg 3", "D", "8195", "Ort"}, AddressLayout::DOS));
 }
 
 TEST_F(AddressScreenTest, SearchAndStandardValuesWorkOnAFiveDigitFile) {
   fiveDigitSettings();
   const std::vector<std::string> other = {"Frau", "Eva", "Ost", "", "Weg 1", "D", "01067", "Dresden"};
-  dir.write("KUNDEN.ADR", markedHeader(4) + padTo("") + address(SCHMIDT, AddressLayout::FIVE_DIGIT) +
-                              address(other, AddressLayout::FIVE_DIGIT));
+  dir.write("KUNDEN.ADR", markedHeader(4) + padTo("") + addressRecord(SCHMIDT, AddressLayout::FIVE_DIGIT) +
+                              addressRecord(other, AddressLayout::FIVE_DIGIT));
   // The search runs over the records as stored: 01067 is found whole.
   EXPECT_FALSE(run("<F10>01067<Enter>"));
   EXPECT_EQ(screen.file.currentRecord, 4);
@@ -125,10 +107,10 @@ TEST_F(AddressScreenTest, SearchAndStandardValuesWorkOnAFiveDigitFile) {
   const std::vector<std::string> standard = {"Herrn",         "",  "Kunde", "",
                                              "Hauptstraße 1", "D", "81925", "München"};
   EXPECT_TRUE(run("n<F3>" + typed(standard) + "<Esc>"));
-  EXPECT_EQ(record("KUNDEN.ADR", 2), address(standard, AddressLayout::FIVE_DIGIT));
+  EXPECT_EQ(record("KUNDEN.ADR", 2), addressRecord(standard, AddressLayout::FIVE_DIGIT));
   EXPECT_TRUE(run("<F4>" + typed({}) + "<Esc>"));
   EXPECT_EQ(record("KUNDEN.ADR", 1), markedHeader(5));
-  EXPECT_EQ(record("KUNDEN.ADR", 5), address(standard, AddressLayout::FIVE_DIGIT));
+  EXPECT_EQ(record("KUNDEN.ADR", 5), addressRecord(standard, AddressLayout::FIVE_DIGIT));
 }
 
 TEST_F(AddressScreenTest, AFileMadeWithAnlegenHasTheLayoutOfTheSettings) {
@@ -150,7 +132,7 @@ TEST_F(AddressScreenTest, AFileMadeWithAnlegenHasTheLayoutOfTheSettings) {
 TEST_F(AddressScreenTest, AnUnknownMarkIsSaidAndTheFileReadAsDos) {
   const std::string header = padTo(padTo(" 3", 16) + "PLZ7");
   const std::string bytes =
-      header + padTo("") + address({"", "", "Alt", "", "Weg", "D", "8000", "Ort"}, AddressLayout::DOS);
+      header + padTo("") + addressRecord({"", "", "Alt", "", "Weg", "D", "8000", "Ort"}, AddressLayout::DOS);
   dir.write("KUNDEN.ADR", bytes);
   EXPECT_FALSE(run(""));
   EXPECT_EQ(messageLine(), "Unbekannte Kennung im Kopfsatz: ich lese die Datei wie unter DOS.");

@@ -3,17 +3,12 @@
 #include <cstdlib>
 
 #include "DialogFixture.h"
+#include "RecordBytes.h"
 #include "platform/DosError.h"
 #include "records/ArticleSelection.h"
 
 namespace zpa::test {
 namespace {
-
-std::string padTo(std::string_view text, std::size_t width) {
-  std::string s(text.substr(0, width));
-  s.resize(width, ' ');
-  return s;
-}
 
 struct Article {
   std::string number;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "DialogFixture.h"
+#include "RecordBytes.h"
 #include "base/Messages.h"
 #include "platform/DosError.h"
 #include "records/RecordScreen.h"
@@ -23,12 +24,6 @@ namespace {
 std::filesystem::path pagesDir() {
   const char* dir = std::getenv("ZPA_PAGES_DIR");
   return dir != nullptr ? std::filesystem::path(dir) : std::filesystem::path();
-}
-
-std::string padTo(std::string_view text, std::size_t width) {
-  std::string s(text.substr(0, width));
-  s.resize(width, ' ');
-  return s;
 }
 
 // A text-block record (CP437): name and text blank-filled, byte 77 blank.
