@@ -6,13 +6,13 @@
 
 #include "base/Messages.h"
 #include "base/Text.h"
+#include "dialog/FieldSession.h"
 #include "platform/Key.h"
 
 namespace zpa {
 
 namespace {
 
-constexpr std::uint8_t INVERSE = 0x70;
 constexpr std::uint8_t NORMAL = 0x07;
 constexpr int INVERSE_ATTRIBUTE_NUMBER = 5;
 
@@ -95,78 +95,7 @@ std::optional<int> digitsValue(std::string_view text) {
   return value;
 }
 
-enum class LoopState { CONTINUE, LEAVE_INCOMPLETE, LEAVE_COMPLETE };
-
-// One call of editField: the field's geometry, the cursor column and the
-// insert mode. All writes stay inside first..last of the field's row.
-class FieldSession {
- public:
-  FieldSession(Machine& pc, MessageLine& messages, const ScreenPageStore& display,
-               const FieldDescriptor& field, bool replaceOnType)
-      : replaceOnType_(replaceOnType),
-        console_(pc.console),
-        keyboard_(pc.keyboard),
-        speaker_(pc.speaker),
-        messages_(messages),
-        display_(display),
-        flags_(field.flags),
-        type_(fieldType(field.flags)),
-        parameter_(fieldParameter(field.flags)) {
-    row_ = std::clamp<int>(field.row, 1, SCREEN_ROWS);
-    first_ = std::clamp<int>(field.column, 1, SCREEN_COLUMNS);
-    last_ = first_ + std::clamp<int>(field.length, 1, SCREEN_COLUMNS - first_ + 1) - 1;
-    column_ = first_;
-  }
-
-  void start();
-  // Runs the key loop; returns the exit code and the field's result.
-  void run(FieldEditor& out);
-
- private:
-  std::uint8_t at(int column) const { return console_.charAt(row_, column); }
-  void put(int column, std::uint8_t ch) { console_.setCell(row_, column, ch, INVERSE); }
-  std::string fieldContent() const {
-    std::string text;
-    for (int c = first_; c <= last_; ++c) text.push_back(static_cast<char>(at(c)));
-    return text;
-  }
-  void place() { console_.locate(row_, column_); }
-  void show(int message) {
-    messages_.showMessage(message);
-    place();
-  }
-  void normalShape() { console_.setCursorShape(display_.normalCursor.start, display_.normalCursor.end); }
-  void insertOff() {
-    insertMode_ = false;
-    normalShape();
-  }
-  bool has(std::int16_t flag) const { return (flags_ & flag) != 0; }
-
-  void typeCharacter(std::uint8_t k);
-  void typeOverValue(std::uint8_t k);
-  void pasteText(std::string_view text);
-  bool acceptedByNumber(std::uint8_t& k);
-  void deleteAtCursor();
-  void handleExtended(std::uint8_t scan, int& exitCode);
-  LoopState leave(FieldEditor& out, int exitCode);
-
-  // Set while the value shown on entry is still untouched and the first
-  // printable key is to replace it.
-  bool replaceOnType_;
-  Console& console_;
-  Keyboard& keyboard_;
-  Speaker& speaker_;
-  MessageLine& messages_;
-  const ScreenPageStore& display_;
-  std::int16_t flags_;
-  int type_;
-  int parameter_;
-  int row_ = 1;
-  int first_ = 1;
-  int last_ = 1;
-  int column_ = 1;  // the cursor's column in the field
-  bool insertMode_ = false;
-};
+}  // namespace
 
 void FieldSession::start() {
   console_.color(0, 7);
@@ -293,62 +222,6 @@ void FieldSession::typeCharacter(std::uint8_t k) {
   place();
 }
 
-// The first printable key of a visit replaces the value shown, as if the
-// field had been empty. A key the field refuses leaves the value as it was,
-// still to be replaced.
-void FieldSession::typeOverValue(std::uint8_t k) {
-  const std::string before = fieldContent();
-  for (int c = first_; c <= last_; ++c) put(c, ' ');
-  column_ = first_;
-  typeCharacter(k);
-  // Taken when it moved the cursor or left a mark; "c" in a number field
-  // empties it on purpose.
-  const bool taken = column_ != first_ || fieldContent().find_first_not_of(' ') != std::string::npos ||
-                     (type_ == NUMBER && k == 'c');
-  if (taken) {
-    replaceOnType_ = false;
-    return;
-  }
-  for (int c = first_; c <= last_; ++c)
-    put(c, static_cast<std::uint8_t>(before[static_cast<std::size_t>(c - first_)]));
-  column_ = first_;
-  place();
-}
-
-// Pasted text goes in at the cursor, as if typed in insert mode, when the
-// field's text with it fits the field; line ends are blanks. A longer paste is
-// refused whole: nothing of the field is pushed out of it.
-void FieldSession::pasteText(std::string_view text) {
-  std::string pasted(text);
-  std::replace(pasted.begin(), pasted.end(), '\n', ' ');
-  // An untouched value that typing would replace is replaced by the paste too.
-  const std::string content =
-      replaceOnType_ ? std::string(static_cast<std::size_t>(last_ - first_ + 1), ' ') : fieldContent();
-  const auto cursor = replaceOnType_ ? std::size_t{0} : static_cast<std::size_t>(column_ - first_);
-  const std::string after = withoutTrailingBlanks(std::string_view(content).substr(cursor));
-  const std::string whole = withoutTrailingBlanks(content.substr(0, cursor) + pasted + after);
-  if (static_cast<int>(whole.size()) > last_ - first_ + 1) {
-    speaker_.beep();
-    return;
-  }
-  if (replaceOnType_) {
-    for (int c = first_; c <= last_; ++c) put(c, ' ');
-    column_ = first_;
-    replaceOnType_ = false;
-  }
-  const bool wasInserting = insertMode_;
-  insertMode_ = true;
-  for (char c : pasted) {
-    // In a number field "c" clears the field: a command, which pasted text never is.
-    if (type_ == NUMBER && c == 'c') {
-      show(msg::NUMERIC_FIELD);
-      continue;
-    }
-    typeCharacter(static_cast<std::uint8_t>(c));
-  }
-  insertMode_ = wasInserting;
-}
-
 void FieldSession::deleteAtCursor() {
   console_.showCursor(false);
   for (int c = column_; c < last_; ++c) put(c, at(c + 1));
@@ -425,7 +298,7 @@ void FieldSession::handleExtended(std::uint8_t scan, int& exitCode) {
   place();
 }
 
-LoopState FieldSession::leave(FieldEditor& out, int exitCode) {
+FieldSession::LoopState FieldSession::leave(FieldEditor& out, int exitCode) {
   out.fieldExit = exitCode;
   insertOff();
   column_ = first_;
@@ -536,8 +409,6 @@ void FieldSession::run(FieldEditor& out) {
   }
   out.fieldIncomplete = state == LoopState::LEAVE_INCOMPLETE ? 1 : 0;
 }
-
-}  // namespace
 
 void FieldEditor::editField(const FieldDescriptor& field) {
   fieldExit = EXIT_NONE;

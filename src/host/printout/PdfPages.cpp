@@ -1,20 +1,18 @@
 #include "host/printout/PdfPages.h"
 
-#include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
 
 #include <array>
 #include <vector>
 
 #include "codepage/Cp437.h"
+#include "host/printout/MonospaceFont.h"
 
 namespace zpa {
 
 namespace {
 
-constexpr const char* FONT_FAMILY = "DejaVu Sans Mono";
 constexpr double POINTS_PER_UNIT = 72.0 / UNITS_PER_INCH;
 // Superscript and subscript: two thirds of the size, raised or lowered.
 constexpr double SCRIPT_SCALE = 2.0 / 3.0;
@@ -28,26 +26,6 @@ int faceIndex(std::uint8_t style) {
   const bool bold = (style & (glyph_style::BOLD | glyph_style::DOUBLE_STRIKE)) != 0;
   const bool italic = (style & glyph_style::ITALIC) != 0;
   return (bold ? 1 : 0) + (italic ? 2 : 0);
-}
-
-// The font file fontconfig finds for the family and face.
-cairo_font_face_t* openFace(bool bold, bool italic) {
-  FcPattern* wanted = FcPatternCreate();
-  FcPatternAddString(wanted, FC_FAMILY, reinterpret_cast<const FcChar8*>(FONT_FAMILY));
-  FcPatternAddInteger(wanted, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(wanted, FC_SLANT, italic ? FC_SLANT_OBLIQUE : FC_SLANT_ROMAN);
-  FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
-  FcDefaultSubstitute(wanted);
-  FcResult result = FcResultNoMatch;
-  FcPattern* found = FcFontMatch(nullptr, wanted, &result);
-  FcPatternDestroy(wanted);
-  cairo_font_face_t* face =
-      found ? cairo_ft_font_face_create_for_pattern(found)
-            : cairo_toy_font_face_create("monospace",
-                                         italic ? CAIRO_FONT_SLANT_OBLIQUE : CAIRO_FONT_SLANT_NORMAL,
-                                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  if (found) FcPatternDestroy(found);
-  return face;
 }
 
 }  // namespace
@@ -86,7 +64,8 @@ PdfPages::PdfPages(Paper paper, ByteOutput& out, std::string_view title, int max
   cairo_pdf_surface_set_metadata(c.surface, CAIRO_PDF_METADATA_TITLE, text.c_str());
   cairo_pdf_surface_set_metadata(c.surface, CAIRO_PDF_METADATA_CREATOR, "zPA");
   c.cr = cairo_create(c.surface);
-  for (int i = 0; i < 4; ++i) c.faces[static_cast<std::size_t>(i)] = openFace((i & 1) != 0, (i & 2) != 0);
+  for (int i = 0; i < 4; ++i)
+    c.faces[static_cast<std::size_t>(i)] = openMonospaceFace((i & 1) != 0, (i & 2) != 0);
 
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
@@ -239,15 +218,3 @@ void PdfPages::abandon() {
 }
 
 }  // namespace zpa
-
-#if defined(__SANITIZE_ADDRESS__)
-// fontconfig leaves a few blocks of its configuration unreachable once it has
-// loaded it; in a build with LeakSanitizer that is reported at exit of every
-// program that drew a PDF. It is fontconfig's, once per process.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
-}
-extern "C" const char* __lsan_default_options() {
-  return "print_suppressions=0";
-}
-#endif

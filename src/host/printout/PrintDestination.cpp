@@ -6,7 +6,6 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -27,11 +26,6 @@ namespace {
 
 constexpr int NO_STATUS_REGISTER = 223;
 constexpr int NOT_READY = 0;
-constexpr std::string_view PDF_SPOOLER = "lp";
-constexpr std::string_view RAW_SPOOLER = "lp-raw";
-constexpr std::string_view PDF_PREFIX = "pdf:";
-constexpr std::string_view DEVICE_DIRECTORY = "/dev/";
-constexpr std::string_view SHARED_MEMORY_DIRECTORY = "/dev/shm/";
 constexpr std::size_t MAX_NOTES = 20;
 // USB printers (major 180) answer the status call with the USB printer class
 // port status, which has only the select, no-error and paper-empty bits. The
@@ -56,20 +50,6 @@ SpoolerDefault spoolerDefault(const WaitCheck& giveUp, std::chrono::milliseconds
   return name != std::string::npos && (*answer)[name] != '\n' ? SpoolerDefault::NAMED : SpoolerDefault::NONE;
 }
 
-// A character device, or a missing path under /dev/ (a printer switched off or
-// unplugged; /dev/shm holds plain files).
-bool isDevicePath(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0) return S_ISCHR(info.st_mode);
-  return path.rfind(DEVICE_DIRECTORY, 0) == 0 && path.rfind(SHARED_MEMORY_DIRECTORY, 0) != 0;
-}
-
-std::string absoluteText(const std::filesystem::path& path) {
-  std::error_code ec;
-  auto absolute = std::filesystem::absolute(path, ec);
-  return ec ? path.string() : absolute.lexically_normal().string();
-}
-
 PdfPrintouts::Where pdfWhere(PrintDestination::Kind kind) {
   switch (kind) {
     case PrintDestination::Kind::PDF_SPOOLER:
@@ -83,25 +63,6 @@ PdfPrintouts::Where pdfWhere(PrintDestination::Kind kind) {
 
 }  // namespace
 
-bool validQueueName(std::string_view queue) {
-  if (queue.empty() || queue.size() > 127 || queue.front() == '-') return false;
-  for (char c : queue) {
-    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-              c == '_' || c == '-' || c == '@';
-    if (!ok) return false;
-  }
-  return true;
-}
-
-std::optional<Paper> PrintDestination::paperFromSetting(std::optional<std::string_view> setting) {
-  if (!setting || setting->empty()) return Paper::A4;
-  std::string value(*setting);
-  for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (value == "a4") return Paper::A4;
-  if (value == "letter") return Paper::LETTER;
-  return std::nullopt;
-}
-
 PrintDestination PrintDestination::fromSetting(std::optional<std::string_view> setting,
                                                const std::filesystem::path& dataDirectory, Paper paper,
                                                const WaitCheck& giveUp, std::chrono::milliseconds patience) {
@@ -112,54 +73,26 @@ PrintDestination PrintDestination::fromSetting(std::optional<std::string_view> s
       case SpoolerDefault::NAMED:
         return PrintDestination(Kind::PDF_SPOOLER, "", paper);
       case SpoolerDefault::NONE:
-        return PrintDestination(Kind::PDF_DATA_DIRECTORY, absoluteText(dataDirectory), paper);
+        return PrintDestination(Kind::PDF_DATA_DIRECTORY, absolutePathText(dataDirectory), paper);
       case SpoolerDefault::SILENT: {
-        PrintDestination silent(Kind::SPOOLER_SILENT, absoluteText(dataDirectory), paper);
+        PrintDestination silent(Kind::SPOOLER_SILENT, absolutePathText(dataDirectory), paper);
         silent.patience_ = patience;
         return silent;
       }
     }
   }
-  std::string_view value = *setting;
-  // The forms' words are taken in any case ("PDF:/tmp" is pdf:/tmp); what
-  // follows them stays as it is written.
-  const auto startsWith = [value](std::string_view prefix) {
-    if (value.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(value[i])) != prefix[i]) return false;
-    return true;
-  };
-  for (auto [prefix, kind] :
-       {std::pair{RAW_SPOOLER, Kind::RAW_SPOOLER}, std::pair{PDF_SPOOLER, Kind::PDF_SPOOLER}}) {
-    if (!startsWith(prefix)) continue;
-    if (value.size() == prefix.size() || (value.size() == prefix.size() + 1 && value.back() == ':'))
-      return PrintDestination(kind, "", paper);
-    if (value.size() > prefix.size() + 1 && value[prefix.size()] == ':') {
-      std::string_view queue = value.substr(prefix.size() + 1);
-      if (validQueueName(queue)) return PrintDestination(kind, std::string(queue), paper);
-      PrintDestination refused(Kind::INVALID, std::string(queue));
-      refused.problem_ = "ZPA_PRINTER: der Name der Druckerwarteschlange „" + std::string(queue) +
-                         "“ ist nicht erlaubt (nur Buchstaben, Ziffern und . _ - @, nicht - am Anfang)";
-      return refused;
-    }
-  }
-  if (startsWith(PDF_PREFIX)) {
-    std::string_view directory = value.substr(PDF_PREFIX.size());
-    if (!directory.empty()) return PrintDestination(Kind::PDF_DIRECTORY, absoluteText(directory), paper);
-    PrintDestination refused(Kind::INVALID, "");
-    refused.problem_ = "ZPA_PRINTER: nach „pdf:“ fehlt das Verzeichnis für die PDF-Dateien";
-    return refused;
-  }
-  std::string path(value);
-  if (isDevicePath(path)) return PrintDestination(Kind::DEVICE, path, paper);
-  return PrintDestination(Kind::FILE, absoluteText(path), paper);
+  PrinterTarget target = printerTarget(*setting);
+  PrintDestination destination(target.kind, std::move(target.where),
+                               target.kind == Kind::INVALID ? Paper::A4 : paper);
+  destination.problem_ = std::move(target.problem);
+  return destination;
 }
 
 PrintDestination PrintDestination::fromEnvironment(const std::filesystem::path& dataDirectory,
                                                    const WaitCheck& giveUp) {
   const char* paperValue = std::getenv("ZPA_PAPER");
   const auto paper =
-      paperFromSetting(paperValue ? std::optional<std::string_view>(paperValue) : std::nullopt);
+      zpa::paperFromSetting(paperValue ? std::optional<std::string_view>(paperValue) : std::nullopt);
   if (!paper) {
     PrintDestination refused(Kind::INVALID, "");
     refused.problem_ =

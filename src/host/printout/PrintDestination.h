@@ -1,7 +1,8 @@
 #pragma once
 // Where the bytes for "LPT1:" go on this computer, chosen by the setting
-// ZPA_PRINTER. For a front end: printerStatus, openPrinter, writePrinter and
-// closePrinter of its Host forward to one PrintDestination.
+// ZPA_PRINTER (read in PrinterSetting.h). For a front end: printerStatus,
+// openPrinter, writePrinter and closePrinter of its Host forward to one
+// PrintDestination.
 //
 //   pdf:DIR                          the virtual dot-matrix printer; each printout a
 //                                    new PDF file in DIR (zpa-2026-12-24-140512-001.pdf)
@@ -41,6 +42,7 @@
 #include "host/printout/ChildProgram.h"
 #include "host/printout/JobTitle.h"
 #include "host/printout/PrintedPage.h"
+#include "host/printout/PrinterSetting.h"
 #include "host/printout/PrintoutNotice.h"
 #include "platform/Host.h"
 
@@ -51,16 +53,7 @@ class PdfPrintouts;
 
 class PrintDestination {
  public:
-  enum class Kind {
-    DEVICE,
-    RAW_SPOOLER,
-    FILE,
-    PDF_SPOOLER,
-    PDF_DIRECTORY,
-    PDF_DATA_DIRECTORY,
-    SPOOLER_SILENT,  // unset, and lpstat did not answer: where() is the data directory
-    INVALID
-  };
+  using Kind = PrinterKind;
 
   // setting: the value of ZPA_PRINTER, nothing when it is unset.
   // giveUp ends the wait for lpstat when no setting is given; without it lpstat
@@ -72,8 +65,10 @@ class PrintDestination {
   // The settings from the environment: ZPA_PRINTER, and ZPA_PAPER (a4, letter).
   static PrintDestination fromEnvironment(const std::filesystem::path& dataDirectory,
                                           const WaitCheck& giveUp = {});
-  // The paper of a ZPA_PAPER value: unset or empty is A4; nothing for a value not known.
-  static std::optional<Paper> paperFromSetting(std::optional<std::string_view> setting);
+  // The paper of a ZPA_PAPER value (PrinterSetting.h).
+  static std::optional<Paper> paperFromSetting(std::optional<std::string_view> setting) {
+    return zpa::paperFromSetting(setting);
+  }
 
   PrintDestination(Kind kind, std::string where, Paper paper = Paper::A4);
   ~PrintDestination();
@@ -143,9 +138,5 @@ class PrintDestination {
   std::chrono::milliseconds patience_ = SPOOLER_PATIENCE;
   bool askAgain_ = false;  // SPOOLER_SILENT: the printout that found it so has failed
 };
-
-// True when a queue name may be passed to lp: letters, digits and . _ - @,
-// not starting with "-".
-bool validQueueName(std::string_view queue);
 
 }  // namespace zpa

@@ -1,8 +1,6 @@
 #include "host/replay/ScreenPicture.h"
 
-#include <cairo-ft.h>
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <fstream>
@@ -11,6 +9,7 @@
 
 #include "codepage/Cp437.h"
 #include "codepage/Utf8.h"
+#include "host/printout/MonospaceFont.h"
 
 namespace zpa::replay {
 
@@ -21,7 +20,6 @@ constexpr int H = CELL_HEIGHT_PX;
 constexpr int CX = W / 2;
 constexpr int CY = H / 2;
 constexpr int GAP = 3;  // a double line's two strokes lie this far either side of the middle
-constexpr const char* FONT_FAMILY = "DejaVu Sans Mono";
 
 struct Rgb {
   double r, g, b;
@@ -120,22 +118,6 @@ class CellPainter {
   int x_, y_;
 };
 
-cairo_font_face_t* openFace() {
-  FcPattern* wanted = FcPatternCreate();
-  FcPatternAddString(wanted, FC_FAMILY, reinterpret_cast<const FcChar8*>(FONT_FAMILY));
-  FcPatternAddInteger(wanted, FC_WEIGHT, FC_WEIGHT_REGULAR);
-  FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
-  FcDefaultSubstitute(wanted);
-  FcResult result = FcResultNoMatch;
-  FcPattern* found = FcFontMatch(nullptr, wanted, &result);
-  FcPatternDestroy(wanted);
-  cairo_font_face_t* face =
-      found ? cairo_ft_font_face_create_for_pattern(found)
-            : cairo_toy_font_face_create("monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  if (found) FcPatternDestroy(found);
-  return face;
-}
-
 struct CairoDeleter {
   void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
   void operator()(cairo_t* c) const { cairo_destroy(c); }
@@ -223,7 +205,7 @@ std::string screenPng(const ScreenCells& cells) {
   std::unique_ptr<cairo_surface_t, CairoDeleter> surface(
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, SCREEN_COLUMNS * W, SCREEN_ROWS * H));
   std::unique_ptr<cairo_t, CairoDeleter> context(cairo_create(surface.get()));
-  std::unique_ptr<cairo_font_face_t, CairoDeleter> face(openFace());
+  std::unique_ptr<cairo_font_face_t, CairoDeleter> face(openMonospaceFace(false, false));
   cairo_t* cr = context.get();
 
   cairo_set_font_face(cr, face.get());

@@ -17,9 +17,6 @@ constexpr int ALT = 2;
 constexpr int CTRL = 4;
 // A sequence longer than this without its final byte is garbage.
 constexpr std::size_t LONGEST_SEQUENCE = 32;
-// The marks a terminal puts around pasted text once bracketed paste is on.
-constexpr std::string_view PASTE_START = "\x1b[200~";
-constexpr std::string_view PASTE_END = "\x1b[201~";
 
 enum class Base {
   NONE,
@@ -330,18 +327,14 @@ void KeyParser::timeout() {
 
 void KeyParser::drain(bool final) {
   while (!buffer_.empty()) {
-    if (pasting_) {
+    if (paste_.open()) {
       // An unfinished paste waits for its end mark, delay or not.
-      if (!absorbPaste()) return;
+      auto pasted = paste_.take(buffer_, charset_);
+      if (!pasted) return;
+      ready_.push_back({ParsedInput::Kind::PASTE, {}, std::move(pasted->text), pasted->refused});
       continue;
     }
-    if (buffer_.starts_with(PASTE_START)) {
-      buffer_.erase(0, PASTE_START.size());
-      pasting_ = true;
-      paste_.clear();
-      pasteCut_ = false;
-      continue;
-    }
+    if (paste_.begin(buffer_)) continue;
     Decoded d = decode(buffer_, final);
     if (d.step == Step::MORE) {
       if (!final) return;
@@ -355,57 +348,6 @@ void KeyParser::drain(bool final) {
       ready_.push_back({ParsedInput::Kind::KEY, Key::character(static_cast<std::uint8_t>(c)), {}, false});
     buffer_.erase(0, d.length);
   }
-}
-
-bool KeyParser::absorbPaste() {
-  // The end mark may have come in pieces: look from where it could begin.
-  const std::size_t from = paste_.size() >= PASTE_END.size() ? paste_.size() - (PASTE_END.size() - 1) : 0;
-  paste_ += buffer_;
-  buffer_.clear();
-  const std::size_t end = paste_.find(PASTE_END, from);
-  if (end == std::string::npos) {
-    if (paste_.size() > LONGEST_PASTE + PASTE_END.size()) {
-      // Keep the start and the bytes an end mark may begin in.
-      paste_.erase(LONGEST_PASTE, paste_.size() - LONGEST_PASTE - (PASTE_END.size() - 1));
-      pasteCut_ = true;
-    }
-    return false;
-  }
-  buffer_ = paste_.substr(end + PASTE_END.size());
-  paste_.resize(end);
-  if (paste_.size() > LONGEST_PASTE) {
-    paste_.resize(LONGEST_PASTE);
-    pasteCut_ = true;
-  }
-  ParsedInput input = pasteText(paste_);
-  if (pasteCut_) input.refused = true;
-  ready_.push_back(std::move(input));
-  paste_.clear();
-  pasting_ = false;
-  return true;
-}
-
-ParsedInput KeyParser::pasteText(std::string_view bytes) const {
-  std::u32string characters;
-  bool malformed = false;
-  for (std::size_t at = 0; at < bytes.size();) {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    char32_t c = 0;
-    if (lead < 0x80) {
-      c = lead;
-      ++at;
-    } else if (charset_ == Charset::LATIN1 || charset_ == Charset::LATIN9) {
-      c = decodeByte(charset_, lead);
-      ++at;
-    } else if (!decodeUtf8(bytes, at, c)) {
-      ++at;
-      malformed = true;
-      continue;
-    }
-    characters.push_back(c);
-  }
-  PastedText pasted = zpa::pastedText(characters);
-  return {ParsedInput::Kind::PASTE, {}, std::move(pasted.text), pasted.refused || malformed};
 }
 
 std::optional<KeyParser::Decoded> KeyParser::matchSequence(std::string_view bytes, bool final) const {

@@ -13,8 +13,8 @@
 //
 // A character code page 437 lacks comes out as the keys of its stand-in
 // (platform/StandIn.h), or as a refusal when it has none. Text between the
-// bracketed-paste marks (ESC [ 200 ~ and ESC [ 201 ~) is one paste: no byte
-// of it is a key.
+// bracketed-paste marks (ESC [ 200 ~ and ESC [ 201 ~) is one paste
+// (PasteGathering.h): no byte of it is a key.
 
 #include <deque>
 #include <optional>
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "host/terminal/Charset.h"
+#include "host/terminal/PasteGathering.h"
 #include "platform/Key.h"
 
 namespace zpa::terminal {
@@ -38,10 +39,6 @@ struct ParsedInput {
   std::string text;
   bool refused = false;
 };
-
-// Pasted bytes kept at most; the rest of a longer paste is dropped, and the
-// paste is marked cut (no screen of the program takes that much).
-inline constexpr std::size_t LONGEST_PASTE = std::size_t{64} * 1024;
 
 class KeyParser {
  public:
@@ -63,7 +60,7 @@ class KeyParser {
   std::optional<Key> next();
   // Bytes are buffered that need more input (or the end of the Esc delay).
   // Inside a paste the end mark is waited for however long it takes.
-  bool waiting() const { return !buffer_.empty() && !pasting_; }
+  bool waiting() const { return !buffer_.empty() && !paste_.open(); }
   // The terminal stayed quiet: a lone Esc is the Esc key, ESC + byte is Alt
   // where that makes a key, an unfinished sequence is dropped.
   void timeout();
@@ -82,9 +79,6 @@ class KeyParser {
   std::optional<Decoded> matchSequence(std::string_view bytes, bool final) const;
   Decoded decodeCharacter(char32_t c, std::size_t length) const;
   void drain(bool final);
-  // Takes buffered bytes into the paste; true when its end mark came.
-  bool absorbPaste();
-  ParsedInput pasteText(std::string_view bytes) const;
 
   struct Sequence {
     std::string bytes;
@@ -94,9 +88,7 @@ class KeyParser {
   Charset charset_ = Charset::UTF8;
   bool metaBit_ = true;
   std::string buffer_;
-  bool pasting_ = false;
-  std::string paste_;  // the raw bytes of the paste so far
-  bool pasteCut_ = false;
+  PasteGathering paste_;
   std::deque<ParsedInput> ready_;
 };
 

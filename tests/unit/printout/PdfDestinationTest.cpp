@@ -224,14 +224,6 @@ TEST(PdfDirectory, LetterPaper) {
             std::string::npos);
 }
 
-TEST(PaperSetting, KnownNamesOnly) {
-  EXPECT_EQ(PrintDestination::paperFromSetting(std::nullopt), Paper::A4);
-  EXPECT_EQ(PrintDestination::paperFromSetting(""), Paper::A4);
-  EXPECT_EQ(PrintDestination::paperFromSetting("a4"), Paper::A4);
-  EXPECT_EQ(PrintDestination::paperFromSetting("Letter"), Paper::LETTER);
-  EXPECT_EQ(PrintDestination::paperFromSetting("A5"), std::nullopt);
-}
-
 TEST(PdfSpooler, EachPrintoutIsOnePdfJobWithATitle) {
   std::vector<std::pair<std::string, std::string>> jobs;
   {
