@@ -91,12 +91,13 @@ PrintDestination PrintDestination::fromSetting(std::optional<std::string_view> s
 PrintDestination PrintDestination::fromEnvironment(const std::filesystem::path& dataDirectory,
                                                    const WaitCheck& giveUp) {
   const char* paperValue = std::getenv("ZPA_PAPER");
-  const auto paper =
-      zpa::paperFromSetting(paperValue ? std::optional<std::string_view>(paperValue) : std::nullopt);
+  const auto paperSetting = paperValue ? std::optional<std::string_view>(paperValue) : std::nullopt;
+  const auto paper = zpa::paperFromSetting(paperSetting);
   if (!paper) {
+    // Only a value that is set can be unknown.
     PrintDestination refused(Kind::INVALID, "");
-    refused.problem_ =
-        "ZPA_PAPER: das Papier „" + std::string(paperValue) + "“ ist nicht bekannt (a4 oder letter)";
+    refused.problem_ = "ZPA_PAPER: das Papier „" + std::string(paperSetting.value_or("")) +
+                       "“ ist nicht bekannt (a4 oder letter)";
     return refused;
   }
   const char* value = std::getenv("ZPA_PRINTER");
