@@ -193,7 +193,8 @@ class Session {
       return true;
     }
     if (s.kind == "last") {
-      std::printf("%s %.3f\n", s.arg.c_str(), std::chrono::duration<double, std::milli>(lastByte_ - mark_).count());
+      std::printf("%s %.3f\n", s.arg.c_str(),
+                  std::chrono::duration<double, std::milli>(lastByte_ - mark_).count());
       mark_ = lastByte_;
       return true;
     }

@@ -167,8 +167,11 @@ int main(int argc, char** argv) {
     if (write(master, c.data(), c.size()) < 0) return 1;
     std::string seen;
     counts.push_back(settle(master, quietMs, verbose ? &seen : nullptr, &answered));
-    std::printf("%s %zu %.4f", c == " " ? "SPACE" : c == "\r" ? "ENTER" : c.c_str(), counts.back(),
-                std::chrono::duration<double, std::milli>(answered - sent).count());
+    std::printf("%s %zu %.4f",
+                c == " "    ? "SPACE"
+                : c == "\r" ? "ENTER"
+                            : c.c_str(),
+                counts.back(), std::chrono::duration<double, std::milli>(answered - sent).count());
     if (verbose) {
       std::printf("  ");
       for (unsigned char b : seen) {

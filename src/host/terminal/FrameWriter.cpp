@@ -433,7 +433,7 @@ std::string FrameWriter::update(const Frame& frame) {
   for (int r = 1; r <= SCREEN_ROWS; ++r) {
     // Most rows are as the terminal shows them (the copy holds cells as
     // shown, and a cell's shown form is its own shown form).
-    const auto rowStart = static_cast<std::size_t>((r - 1) * SCREEN_COLUMNS);
+    const auto rowStart = static_cast<std::size_t>(r - 1) * SCREEN_COLUMNS;
     if (shownKnown_ &&
         std::memcmp(&frame.cells[rowStart], &shown_[rowStart], SCREEN_COLUMNS * sizeof(Cell)) == 0) {
       continue;
