@@ -21,7 +21,9 @@ inline std::string padTo(std::string_view text, std::size_t width = 256) {
 }
 
 // Record 1 of a five-digit address file: the count, blanks, the mark at byte 16.
-inline std::string markedHeader(int last) { return padTo(padTo(" " + std::to_string(last), 16) + "PLZ5"); }
+inline std::string markedHeader(int last) {
+  return padTo(padTo(" " + std::to_string(last), 16) + "PLZ5");
+}
 
 // An address record from its field values (UTF-8), in the layout given.
 inline std::string addressRecord(const std::vector<std::string>& values, AddressLayout layout) {
