@@ -92,10 +92,62 @@ std::optional<std::string> Disk::storedName(std::string_view name) const {
   return stored;
 }
 
+void Disk::holdListing() {
+  listingHeld_ = true;
+}
+
+void Disk::releaseListing() {
+  listingHeld_ = false;
+  listing_.reset();
+}
+
+void Disk::keepEntry(const std::filesystem::directory_entry& entry, std::vector<ListedFile>& files) {
+  std::string name = entry.path().filename().string();
+  if (isHiddenName(name)) {
+    files.push_back({std::move(name), false, true});  // for cleanUp()
+    return;
+  }
+  // What eachVisibleFile passes on, with the type its filesOnly asks for.
+  if (name.empty() || name[0] == '.') return;
+  std::error_code typeError;
+  if (entry.is_directory(typeError)) return;
+  const bool regular = entry.is_regular_file(typeError);
+  files.push_back({std::move(name), regular});
+}
+
+int Disk::heldListing(const std::vector<ListedFile>*& files) const {
+  if (!listing_) {
+    std::vector<ListedFile> read;
+    const int error = fs_->readDirectory(directory_, [&](const std::filesystem::directory_entry& entry) {
+      keepEntry(entry, read);
+      return true;
+    });
+    // A failed reading is not kept: the next look asks the directory again.
+    if (error != dos::OK) return error;
+    listing_ = std::move(read);
+  }
+  files = &*listing_;
+  return dos::OK;
+}
+
 int Disk::lookUp(std::string_view name, std::optional<std::string>& stored) const {
   stored.reset();
   if (!validName(name)) return dos::OK;
   std::optional<std::string> best;
+  if (listingHeld_) {
+    const std::vector<ListedFile>* files = nullptr;
+    if (const int error = heldListing(files); error != dos::OK) return error;
+    for (const ListedFile& found : *files) {
+      if (found.hidden) continue;
+      if (found.name == name) {
+        stored = found.name;
+        return dos::OK;
+      }
+      if (dosname::equalNoCase(found.name, name) && (!best || found.name < *best)) best = found.name;
+    }
+    stored = best;
+    return dos::OK;
+  }
   const int error = eachVisibleFile(*fs_, directory_, false, [&](const std::string& found) {
     if (found == name) {
       best = found;
@@ -152,6 +204,8 @@ int Disk::open(std::string_view name, OpenMode mode, int& handle, int recordLeng
   std::optional<std::string> stored;
   if (const int error = lookUp(name, stored); error != dos::OK) return error;
   const std::string actual = stored ? *stored : std::string(name);
+  // Anything but reading may make a name (the file, a journal set aside).
+  if (mode != OpenMode::INPUT) listing_.reset();
 
   auto file = std::make_unique<OpenFile>();
   file->name = actual;
@@ -309,6 +363,7 @@ int Disk::close(int handle) {
   files_.erase(it);
   // Records are synced as they are written; what was only read has nothing to put on the disk.
   if (file->mode == OpenMode::INPUT || file->mode == OpenMode::RANDOM) return dos::OK;
+  listing_.reset();  // a replacement takes its name now
   if (file->mode == OpenMode::REPLACE) {
     int failure = file->failure;
     if (failure == dos::OK && fs_->writeProtected()) failure = dos::WRITE_PROTECTED;
@@ -508,6 +563,7 @@ int Disk::remove(std::string_view name) {
   if (!stored) return dos::FILE_NOT_FOUND;
   if (isOpen(*stored)) return dos::FILE_ALREADY_OPEN;
   if (fs_->writeProtected()) return dos::WRITE_PROTECTED;
+  listing_.reset();
   // The file is first parked under its hidden temporary name, and only once
   // that move is on the disk does it go: a failure up to then puts it back, so
   // a removal reported as failed leaves the file where it was. What a crash
@@ -534,13 +590,21 @@ int Disk::list(std::string_view pattern, std::vector<std::string>& names) const 
   if (pattern.empty() || pattern.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) {
     return dos::BAD_FILE_NAME;
   }
-  const int result = eachVisibleFile(*fs_, directory_, true, [&](const std::string& name) {
+  const auto take = [&](const std::string& name) {
     // Only what the program may open: no link that ends outside the directory.
     Target target;
     if (dosname::matches(pattern, name) && inspect(name, false, target) == dos::OK) names.push_back(name);
     return true;
-  });
-  if (result != dos::OK) return result;
+  };
+  if (listingHeld_) {
+    const std::vector<ListedFile>* files = nullptr;
+    if (const int error = heldListing(files); error != dos::OK) return error;
+    for (const ListedFile& file : *files) {
+      if (file.regular && !file.hidden) take(file.name);
+    }
+  } else if (const int result = eachVisibleFile(*fs_, directory_, true, take); result != dos::OK) {
+    return result;
+  }
   std::sort(names.begin(), names.end(), dosname::lessNoCase);
   return names.empty() ? dos::FILE_NOT_FOUND : dos::OK;
 }
@@ -550,11 +614,21 @@ void Disk::cleanUp() {
   // So does one whose directory cannot be read, and whatever cannot be cleaned now.
   if (fs_->writeProtected()) return;
   std::vector<std::string> hidden;
-  static_cast<void>(fs_->readDirectory(directory_, [&](const std::filesystem::directory_entry& entry) {
-    std::string name = entry.path().filename().string();
-    if (isHiddenName(name)) hidden.push_back(std::move(name));
-    return true;
-  }));
+  const std::vector<ListedFile>* files = nullptr;
+  if (listingHeld_) {
+    if (heldListing(files) != dos::OK) return;
+    for (const ListedFile& file : *files) {
+      if (file.hidden) hidden.push_back(file.name);
+    }
+    // Put right below; no one looks them up.
+    std::erase_if(*listing_, [](const ListedFile& file) { return file.hidden; });
+  } else {
+    static_cast<void>(fs_->readDirectory(directory_, [&](const std::filesystem::directory_entry& entry) {
+      std::string name = entry.path().filename().string();
+      if (isHiddenName(name)) hidden.push_back(std::move(name));
+      return true;
+    }));
+  }
   for (const std::string& name : hidden) {
     if (hiddenMiddle(name, TEMPORARY_SUFFIX)) {
       static_cast<void>(fs_->remove(directory_ / name));
@@ -568,6 +642,7 @@ void Disk::cleanUp() {
         // What fails here is tried again when the file is opened, and so is
         // what cannot be used: that opening sets it aside and says so.
         Recovery done;
+        listing_.reset();
         static_cast<void>(recoverJournal(*fs_, file, directory_, *stored, 0, Unusable::LEAVE, done));
       } else if (!target.exists) {
         static_cast<void>(fs_->remove(directory_ / name));  // its file is gone
@@ -594,7 +669,14 @@ int Disk::testWritable() {
     return fs_->remove(probe);
   }
   PosixFile file;
-  if (const int error = fs_->create(directory_ / "TEST", O_WRONLY, file); error != dos::OK) return error;
+  const int created = fs_->create(directory_ / "TEST", O_WRONLY, file);
+  // The name this made is the one change to a listing that is held.
+  if (listing_ && created == dos::OK) {
+    listing_->push_back({"TEST", true});
+  } else {
+    listing_.reset();
+  }
+  if (created != dos::OK) return created;
   if (const int error = file.close(); error != 0) return dosError(error);
   // No directory sync: an empty file holds nothing to lose, and a crash that
   // takes its name away leaves the next start to make it again.

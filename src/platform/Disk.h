@@ -127,6 +127,12 @@ class Disk {
   void useFileSystem(FileSystem& fs) { fs_ = &fs; }
   bool writeProtected() const { return fs_->writeProtected(); }
 
+  // From holdListing() to releaseListing() (the start, which looks up a dozen
+  // names) the directory is read once and names are looked up in that reading;
+  // whatever this disk changes there makes it read again.
+  void holdListing();
+  void releaseListing();
+
   // The stored name matching name without regard to case, if there is one.
   std::optional<std::string> storedName(std::string_view name) const;
   // The same, with the error of a directory that cannot be read: then stored
@@ -144,6 +150,15 @@ class Disk {
   std::map<int, std::unique_ptr<OpenFile>> files_;
   FileSystem system_;
   FileSystem* fs_ = &system_;
+  struct ListedFile {
+    std::string name;
+    bool regular = false;  // a regular file or a link to one: no FIFO, no device
+    bool hidden = false;   // our temporaries and journals, for cleanUp() only
+  };
+  bool listingHeld_ = false;
+  mutable std::optional<std::vector<ListedFile>> listing_;  // the directory's visible entries
+  static void keepEntry(const std::filesystem::directory_entry& entry, std::vector<ListedFile>& files);
+  [[nodiscard]] int heldListing(const std::vector<ListedFile>*& files) const;
   OpenFile* find(int handle) const;
   // What the stored name stands for, checked for reading or for writing.
   [[nodiscard]] int inspect(const std::string& stored, bool forWriting, Target& target) const;

@@ -97,6 +97,8 @@ void ProgramShell::startUp(const StartUpLoaders& loaders) {
   run(loaders.loadStandardRuler);
   run(loaders.loadStandardTextBlocks);
 
+  // From here the user may take his time: the directory is read afresh again.
+  pc_.disk.releaseListing();
   if (loaders.dateNeeded && loaders.dateNeeded()) {
     messages_.clearMessage();
     run(loaders.askTodaysDate);

@@ -196,7 +196,7 @@ void TerminalHost::redrawAll(const std::string& prefix) {
 
 void TerminalHost::readInput() {
   std::string bytes;
-  if (!tty_.read(bytes)) gone_ = true;
+  if (!tty_.readWaiting(bytes)) gone_ = true;
   if (!bytes.empty()) {
     parser_.feed(bytes);
     lastByte_ = Clock::now();

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <utility>
 
 #include "host/terminal/CrashSignals.h"
 
@@ -118,13 +119,25 @@ Tty::Wake Tty::wait(int timeoutMs) {
 }
 
 bool Tty::read(std::string& into) {
+  return read(into, false);
+}
+
+bool Tty::readWaiting(std::string& into) {
+  return read(into, true);
+}
+
+bool Tty::read(std::string& into, bool waiting) {
   char buffer[4096];
   for (;;) {
-    pollfd p{in_, POLLIN, 0};
-    const int ready = ::poll(&p, 1, 0);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return true;
-    if ((p.revents & POLLIN) == 0) return false;  // hung up, nothing left to read
+    // What wait() has just seen is read without asking poll again: on a
+    // terminal that hung up the read says so itself (0 or EIO).
+    if (!std::exchange(waiting, false)) {
+      pollfd p{in_, POLLIN, 0};
+      const int ready = ::poll(&p, 1, 0);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) return true;
+      if ((p.revents & POLLIN) == 0) return false;  // hung up, nothing left to read
+    }
     const ssize_t n = ::read(in_, buffer, sizeof buffer);
     if (n > 0) {
       into.append(buffer, static_cast<std::size_t>(n));

@@ -56,11 +56,14 @@ class Tty {
   Wake wait(int timeoutMs);
   // Appends the bytes waiting now; false when the terminal is gone.
   bool read(std::string& into);
+  // The same, right after wait() answered INPUT.
+  bool readWaiting(std::string& into);
   TtySignals takeSignals();
   // Stops the process (after the caller restored the terminal); returns when continued.
   void stopProcess();
 
  private:
+  bool read(std::string& into, bool waiting);
   int in_;
   int out_;
   int signalFd_;
