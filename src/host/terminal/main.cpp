@@ -206,6 +206,7 @@ int main(int argc, char** argv) {
   // taken; the program reads the file again for itself.
   {
     zpa::Disk disk(directory);
+    disk.holdListing();  // the file is looked up twice
     for (const std::string& settingsProblem : zpa::Settings().load(disk)) complain(settingsProblem);
   }
 
