@@ -365,6 +365,34 @@ TEST_F(DiskTest, ADirectoryThatCannotBeReadIsNoMissingFile) {
   EXPECT_EQ(disk.exists("KUNDEN.ADR"), dos::OK);
 }
 
+TEST_F(DiskTest, AHeldListingKeepsUpWithWhatTheDiskItselfChanges) {
+  std::ofstream(dir.path / "brief.txt") << "alt";
+  std::ofstream(dir.path / "alt.txt") << "weg";
+  std::ofstream(dir.path / ".zpa-alt.txt.tmp") << "rest";
+  std::filesystem::create_directory(dir.path / "ORDNER.TXT");
+  disk.holdListing();
+  disk.cleanUp();
+  EXPECT_FALSE(std::filesystem::exists(dir.path / ".zpa-alt.txt.tmp"));
+  EXPECT_EQ(disk.storedName("BRIEF.TXT"), "brief.txt");
+  EXPECT_EQ(disk.storedName("ordner.txt"), std::nullopt);
+  EXPECT_EQ(disk.testWritable(), dos::OK);
+  EXPECT_EQ(disk.storedName("test"), "TEST");
+  const int made = openFile("NEU.TXT", OpenMode::OUTPUT);
+  EXPECT_EQ(disk.close(made), dos::OK);
+  const int replaced = openFile("ERSATZ.TXT", OpenMode::REPLACE);
+  EXPECT_EQ(disk.write(replaced, "neu"), dos::OK);
+  EXPECT_EQ(disk.close(replaced), dos::OK);
+  EXPECT_EQ(disk.remove("ALT.TXT"), dos::OK);
+  std::vector<std::string> names;
+  EXPECT_EQ(disk.list("*.TXT", names), dos::OK);
+  EXPECT_EQ(names, (std::vector<std::string>{"brief.txt", "ERSATZ.TXT", "NEU.TXT"}));
+  EXPECT_EQ(disk.storedName("alt.txt"), std::nullopt);
+  // Once released, what others put there is seen at once.
+  disk.releaseListing();
+  std::ofstream(dir.path / "fremd.txt") << "x";
+  EXPECT_EQ(disk.storedName("FREMD.TXT"), "fremd.txt");
+}
+
 TEST_F(DiskTest, TheWriteTestLeavesWhatStandsUnderItsNamesAlone) {
   // A directory TEST, and directories planted under the probe's old fixed name.
   std::filesystem::create_directory(dir.path / "TEST");
