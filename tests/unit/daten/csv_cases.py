@@ -1,4 +1,4 @@
-# python3 spectrum.py CSV_ROWS DIR: every CSV of the csv-spectrum suite in DIR
+# python3 csv_cases.py CSV_ROWS DIR: every CSV of the csv-spectrum suite in DIR
 # (csvs/NAME.csv against json/NAME.json, a list of objects keyed by the first
 # row) gives through zpa-daten's reader the rows its JSON says. Blank lines
 # are no rows, as the import takes them.
