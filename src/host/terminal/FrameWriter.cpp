@@ -1,7 +1,9 @@
 #include "host/terminal/FrameWriter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -16,10 +18,19 @@ namespace {
 // Text-mode colour numbers (blue = 1, red = 4) to the terminal's (red = 1, blue = 4).
 constexpr std::array<int, 8> TERMINAL_COLOUR = {0, 4, 2, 6, 1, 5, 3, 7};
 
-std::string repeated(const std::string& s, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += s;
-  return out;
+// A move that cannot be made this way: longer than any that can.
+constexpr std::size_t NO_WAY = 1000;
+
+std::size_t decimalDigits(int n) {
+  std::size_t digits = 1;
+  for (; n >= 10; n /= 10) ++digits;
+  return digits;
+}
+
+void appendDecimal(std::string& out, int n) {
+  char digits[12];
+  const auto end = std::to_chars(std::begin(digits), std::end(digits), n).ptr;
+  out.append(digits, end);
 }
 
 // A box-drawing character, single or double, as the VT100 line of its shape.
@@ -170,9 +181,22 @@ char standIn(char32_t cp) {
   return '?';
 }
 
-void keepShorter(std::string& best, std::string candidate, bool& found) {
-  if (!found || candidate.size() < best.size()) {
-    best = std::move(candidate);
+// A code without parameters, count times.
+template <typename Step>
+Step repeatStep(const std::string& code, int count) {
+  Step step;
+  step.kind = Step::Kind::REPEAT;
+  step.repeated = &code;
+  step.count = count;
+  step.length = code.size() * static_cast<std::size_t>(count);
+  return step;
+}
+
+// Ties keep the way considered first.
+template <typename Step>
+void keepShorter(Step& best, const Step& candidate, bool& found) {
+  if (!found || candidate.length < best.length) {
+    best = candidate;
     found = true;
   }
 }
@@ -223,7 +247,15 @@ FrameWriter::Glyph FrameWriter::glyphFor(std::uint8_t cp437, Charset charset, co
 }
 
 FrameWriter::FrameWriter(const TerminalCodes& codes, bool monochrome, Charset charset)
-    : codes_(codes), monochrome_(monochrome) {
+    : codes_(codes),
+      monochrome_(monochrome),
+      cup_(recognised(codes.cup)),
+      hpa_(recognised(codes.hpa)),
+      vpa_(recognised(codes.vpa)),
+      cuf_(recognised(codes.cuf)),
+      cub_(recognised(codes.cub)),
+      cuu_(recognised(codes.cuu)),
+      cud_(recognised(codes.cud)) {
   for (int b = 0; b < 256; ++b) {
     auto& g = glyphs_[static_cast<std::size_t>(b)];
     g = glyphFor(static_cast<std::uint8_t>(b), charset, codes);
@@ -232,11 +264,13 @@ FrameWriter::FrameWriter(const TerminalCodes& codes, bool monochrome, Charset ch
 }
 
 // The glyph's bytes, switching the line-drawing set on or off first where needed.
-std::string FrameWriter::glyphCode(const Glyph& g) {
-  if (!anyLineDrawing_ || (lineDrawingKnown_ && lineDrawingOn_ == g.lineDrawing)) return g.bytes;
-  lineDrawingOn_ = g.lineDrawing;
-  lineDrawingKnown_ = true;
-  return (g.lineDrawing ? codes_.enterAcs : codes_.exitAcs) + g.bytes;
+void FrameWriter::appendGlyph(std::string& out, const Glyph& g) {
+  if (anyLineDrawing_ && (!lineDrawingKnown_ || lineDrawingOn_ != g.lineDrawing)) {
+    lineDrawingOn_ = g.lineDrawing;
+    lineDrawingKnown_ = true;
+    out += g.lineDrawing ? codes_.enterAcs : codes_.exitAcs;
+  }
+  out += g.bytes;
 }
 
 void FrameWriter::invalidate() {
@@ -356,38 +390,91 @@ const std::string& FrameWriter::expanded(const std::string& capability, int firs
   return e.text;
 }
 
-std::string FrameWriter::verticalCode(int fromRow, int row) const {
-  const int d = row - fromRow;
-  if (d == 0) return {};
-  std::string best;
-  bool found = false;
-  if (d > 0) {
-    if (!codes_.cud1.empty() && d <= 4) keepShorter(best, repeated(codes_.cud1, d), found);
-    if (!codes_.cud.empty()) keepShorter(best, expanded(codes_.cud, d), found);
-  } else {
-    if (!codes_.cuu1.empty() && -d <= 4) keepShorter(best, repeated(codes_.cuu1, -d), found);
-    if (!codes_.cuu.empty()) keepShorter(best, expanded(codes_.cuu, -d), found);
-  }
-  if (!codes_.vpa.empty()) keepShorter(best, expanded(codes_.vpa, row - 1), found);
-  // No way found: the caller's absolute move wins.
-  return found ? best : std::string(1000, ' ');
+FrameWriter::Parametrised FrameWriter::recognised(const std::string& capability) {
+  Parametrised p;
+  p.capability = &capability;
+  const std::string_view c = capability;
+  const auto form = [&](std::string_view start, int offset, bool two) {
+    const char last = c.empty() ? '\0' : c.back();
+    if (c.size() != start.size() + 1 || !c.starts_with(start) || last < '@' || last > '~') return false;
+    p.final = last;
+    p.offset = offset;
+    p.twoParameters = two;
+    return true;
+  };
+  if (form("\x1b[%p1%d", 0, false) || form("\x1b[%i%p1%d", 1, false)) return p;
+  form("\x1b[%i%p1%d;%p2%d", 1, true);
+  return p;
 }
 
-std::string FrameWriter::horizontalCode(const Frame& frame, int row, int from, int column,
-                                        bool sameRow) const {
-  const int d = column - from;
-  if (d == 0) return {};
-  std::string best;
+std::size_t FrameWriter::codeLength(const Parametrised& code, int first, int second) const {
+  if (!code.final || first < 0 || second < 0) return expanded(*code.capability, first, second).size();
+  std::size_t length = 3 + decimalDigits(first + code.offset);
+  if (code.twoParameters) length += 1 + decimalDigits(second + code.offset);
+  return length;
+}
+
+void FrameWriter::appendCode(std::string& out, const Parametrised& code, int first, int second) const {
+  if (!code.final || first < 0 || second < 0) {
+    out += expanded(*code.capability, first, second);
+    return;
+  }
+  out += "\x1b[";
+  appendDecimal(out, first + code.offset);
+  if (code.twoParameters) {
+    out += ';';
+    appendDecimal(out, second + code.offset);
+  }
+  out += code.final;
+}
+
+FrameWriter::MoveStep FrameWriter::codeStep(const Parametrised& code, int first, int second) const {
+  MoveStep step;
+  step.kind = MoveStep::Kind::CODE;
+  step.code = &code;
+  step.first = first;
+  step.second = second;
+  step.length = codeLength(code, first, second);
+  return step;
+}
+
+FrameWriter::MoveStep FrameWriter::verticalStep(int fromRow, int row) const {
+  const int d = row - fromRow;
+  MoveStep best;
+  if (d == 0) return best;
   bool found = false;
-  if (column == 1 && !codes_.cr.empty()) keepShorter(best, codes_.cr, found);
-  if (!codes_.hpa.empty()) keepShorter(best, expanded(codes_.hpa, column - 1), found);
   if (d > 0) {
-    if (!codes_.cuf1.empty() && d <= 4) keepShorter(best, repeated(codes_.cuf1, d), found);
-    if (!codes_.cuf.empty()) keepShorter(best, expanded(codes_.cuf, d), found);
+    if (!codes_.cud1.empty() && d <= 4) keepShorter(best, repeatStep<MoveStep>(codes_.cud1, d), found);
+    if (cud_.available()) keepShorter(best, codeStep(cud_, d), found);
+  } else {
+    if (!codes_.cuu1.empty() && -d <= 4) keepShorter(best, repeatStep<MoveStep>(codes_.cuu1, -d), found);
+    if (cuu_.available()) keepShorter(best, codeStep(cuu_, -d), found);
+  }
+  if (vpa_.available()) keepShorter(best, codeStep(vpa_, row - 1), found);
+  // No way found: the caller's absolute move wins.
+  if (!found) best.length = NO_WAY;
+  return best;
+}
+
+FrameWriter::MoveStep FrameWriter::horizontalStep(const Frame& frame, int row, int from, int column,
+                                                  bool sameRow) const {
+  const int d = column - from;
+  MoveStep best;
+  if (d == 0) return best;
+  bool found = false;
+  if (column == 1 && !codes_.cr.empty()) keepShorter(best, repeatStep<MoveStep>(codes_.cr, 1), found);
+  if (hpa_.available()) keepShorter(best, codeStep(hpa_, column - 1), found);
+  if (d > 0) {
+    if (!codes_.cuf1.empty() && d <= 4) keepShorter(best, repeatStep<MoveStep>(codes_.cuf1, d), found);
+    if (cuf_.available()) keepShorter(best, codeStep(cuf_, d), found);
     // Writing the cells in between again, when the terminal shows them
     // already in the current attribute, is often the shortest move of all.
     if (sameRow && shownKnown_ && styleKnown_ && d <= 8) {
-      std::string cells;
+      MoveStep cells;
+      cells.kind = MoveStep::Kind::CELLS;
+      cells.count = d;
+      cells.first = row;
+      cells.second = from;
       bool fits = true;
       for (int c = from; c < column && fits; ++c) {
         const std::size_t i = static_cast<std::size_t>((row - 1) * SCREEN_COLUMNS + c - 1);
@@ -395,27 +482,58 @@ std::string FrameWriter::horizontalCode(const Frame& frame, int row, int from, i
         const Glyph& g = glyphs_[want.ch];
         fits = shown_[i] == want && styleFor(want.attr) == style_ &&
                (!anyLineDrawing_ || (lineDrawingKnown_ && g.lineDrawing == lineDrawingOn_));
-        cells += g.bytes;
+        cells.length += g.bytes.size();
       }
       if (fits) keepShorter(best, cells, found);
     }
   } else {
-    if (!codes_.cub1.empty() && -d <= 4) keepShorter(best, repeated(codes_.cub1, -d), found);
-    if (!codes_.cub.empty()) keepShorter(best, expanded(codes_.cub, -d), found);
+    if (!codes_.cub1.empty() && -d <= 4) keepShorter(best, repeatStep<MoveStep>(codes_.cub1, -d), found);
+    if (cub_.available()) keepShorter(best, codeStep(cub_, -d), found);
   }
-  return found ? best : std::string(1000, ' ');
+  if (!found) best.length = NO_WAY;
+  return best;
 }
 
-std::string FrameWriter::moveCode(const Frame& frame, int row, int column) const {
-  // Most changed cells follow the one written before: no move, and no
-  // terminfo expansion to find that out.
-  if (positionKnown_ && row == row_ && column == column_) return {};
-  std::string best = expanded(codes_.cup, row - 1, column - 1);
-  if (!positionKnown_) return best;
-  std::string relative = verticalCode(row_, row);
-  relative += horizontalCode(frame, row, column_, column, row == row_);
-  if (relative.size() < best.size()) best = relative;
-  return best;
+FrameWriter::Move FrameWriter::planMove(const Frame& frame, int row, int column) const {
+  // Most changed cells follow the one written before: no move, and nothing
+  // to weigh to find that out.
+  Move move;
+  if (positionKnown_ && row == row_ && column == column_) return move;
+  move.first = codeStep(cup_, row - 1, column - 1);
+  move.length = move.first.length;
+  if (!positionKnown_) return move;
+  const MoveStep vertical = verticalStep(row_, row);
+  const MoveStep horizontal = horizontalStep(frame, row, column_, column, row == row_);
+  if (vertical.length + horizontal.length < move.length) {
+    move.first = vertical;
+    move.second = horizontal;
+    move.length = vertical.length + horizontal.length;
+  }
+  return move;
+}
+
+void FrameWriter::appendStep(std::string& out, const Frame& frame, const MoveStep& step) const {
+  switch (step.kind) {
+    case MoveStep::Kind::NONE:
+      break;
+    case MoveStep::Kind::REPEAT:
+      for (int i = 0; i < step.count; ++i) out += *step.repeated;
+      break;
+    case MoveStep::Kind::CODE:
+      appendCode(out, *step.code, step.first, step.second);
+      break;
+    case MoveStep::Kind::CELLS:
+      for (int c = step.second; c < step.second + step.count; ++c) {
+        const std::size_t i = static_cast<std::size_t>((step.first - 1) * SCREEN_COLUMNS + c - 1);
+        out += glyphs_[shownCell(frame.cells[i]).ch].bytes;
+      }
+      break;
+  }
+}
+
+void FrameWriter::appendMove(std::string& out, const Frame& frame, const Move& move) const {
+  appendStep(out, frame, move.first);
+  appendStep(out, frame, move.second);
 }
 
 std::string FrameWriter::update(const Frame& frame) {
@@ -447,7 +565,7 @@ std::string FrameWriter::update(const Frame& frame) {
       if (positionKnown_ && row_ == cursorRow && column_ == cursorColumn && (r != row_ || c != column_)) {
         save = SavePoint{out.size(), style_, styleKnown_};
       }
-      out += moveCode(frame, r, c);
+      appendMove(out, frame, planMove(frame, r, c));
       row_ = r;
       column_ = c;
       positionKnown_ = true;
@@ -459,7 +577,7 @@ std::string FrameWriter::update(const Frame& frame) {
         // sgr0 of some entries also leaves the line-drawing set (screen's ^O).
         if (!codes_.ansiAttributes) lineDrawingKnown_ = false;
       }
-      out += glyphCode(glyphs_[want.ch]);
+      appendGlyph(out, glyphs_[want.ch]);
       shown_[i] = want;
       // After the last column the terminal's cursor waits to wrap; where it
       // stands then differs between terminals.
@@ -469,9 +587,9 @@ std::string FrameWriter::update(const Frame& frame) {
   shownKnown_ = true;
 
   if (frame.cursorVisible) {
-    const std::string move = moveCode(frame, cursorRow, cursorColumn);
+    const Move move = planMove(frame, cursorRow, cursorColumn);
     const std::size_t saving = codes_.saveCursor.size() + codes_.restoreCursor.size();
-    if (save && !codes_.saveCursor.empty() && !codes_.restoreCursor.empty() && saving < move.size()) {
+    if (save && !codes_.saveCursor.empty() && !codes_.restoreCursor.empty() && saving < move.length) {
       out.insert(save->offset, codes_.saveCursor);
       out += codes_.restoreCursor;
       // The restore brings back the attributes of the save as well, and on
@@ -480,7 +598,7 @@ std::string FrameWriter::update(const Frame& frame) {
       styleKnown_ = save->styleKnown;
       lineDrawingKnown_ = false;
     } else {
-      out += move;
+      appendMove(out, frame, move);
     }
     row_ = cursorRow;
     column_ = cursorColumn;

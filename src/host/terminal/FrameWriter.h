@@ -75,14 +75,49 @@ class FrameWriter {
   Style styleFor(std::uint8_t attr) const;
   Cell shownCell(Cell cell) const;
   std::string attributeCode(const Style& target) const;
-  std::string moveCode(const Frame& frame, int row, int column) const;
-  std::string horizontalCode(const Frame& frame, int row, int fromColumn, int column, bool sameRow) const;
-  std::string verticalCode(int fromRow, int row) const;
   const std::string& expanded(const std::string& capability, int first, int second = 0) const;
+
+  // A parametrised move of terminfo. Where it has the ECMA-48 form
+  // ESC [ Pn F (cup: ESC [ Pn ; Pn H), which nearly every terminal uses,
+  // its length is counted and its bytes written here; any other form goes
+  // through terminfo's expansion.
+  struct Parametrised {
+    const std::string* capability = nullptr;
+    char final = 0;  // the ECMA-48 form's final byte; 0 for any other form
+    int offset = 0;  // 1 where the parameters count from one (%i)
+    bool twoParameters = false;
+    bool available() const { return !capability->empty(); }
+  };
+  static Parametrised recognised(const std::string& capability);
+  std::size_t codeLength(const Parametrised& code, int first, int second) const;
+  void appendCode(std::string& out, const Parametrised& code, int first, int second) const;
+
+  // A cursor move is weighed by length first and written once chosen. A step
+  // is nothing, a code written count times, a parametrised code, or the cells
+  // of a row from a column on written again.
+  struct MoveStep {
+    enum class Kind { NONE, REPEAT, CODE, CELLS };
+    Kind kind = Kind::NONE;
+    const std::string* repeated = nullptr;
+    const Parametrised* code = nullptr;
+    int count = 0, first = 0, second = 0;  // CELLS: count cells of row first from column second
+    std::size_t length = 0;
+  };
+  struct Move {
+    MoveStep first, second;
+    std::size_t length = 0;
+  };
+  MoveStep codeStep(const Parametrised& code, int first, int second = 0) const;
+  MoveStep verticalStep(int fromRow, int row) const;
+  MoveStep horizontalStep(const Frame& frame, int row, int fromColumn, int column, bool sameRow) const;
+  Move planMove(const Frame& frame, int row, int column) const;
+  void appendStep(std::string& out, const Frame& frame, const MoveStep& step) const;
+  void appendMove(std::string& out, const Frame& frame, const Move& move) const;
 
   const TerminalCodes& codes_;
   bool monochrome_;
-  std::string glyphCode(const Glyph& g);
+  void appendGlyph(std::string& out, const Glyph& g);
+  Parametrised cup_, hpa_, vpa_, cuf_, cub_, cuu_, cud_;
 
   std::array<Glyph, 256> glyphs_;
   bool anyLineDrawing_ = false;

@@ -295,6 +295,7 @@ void KeyParser::addSequence(std::string_view bytes, Key key) {
     }
   }
   sequences_.push_back({std::string(bytes), key});
+  sequenceStarts_.set(static_cast<unsigned char>(bytes[0]));
 }
 
 void KeyParser::setCharset(Charset charset, bool metaSetsEighthBit) {
@@ -366,8 +367,10 @@ std::optional<KeyParser::Decoded> KeyParser::matchSequence(std::string_view byte
 }
 
 KeyParser::Decoded KeyParser::decode(std::string_view bytes, bool final) const {
-  if (auto m = matchSequence(bytes, final)) return *m;
   const auto b = static_cast<unsigned char>(bytes[0]);
+  if (sequenceStarts_[b]) {
+    if (auto m = matchSequence(bytes, final)) return *m;
+  }
   if (b == ESC) return decodeEscape(bytes, final);
   if (b == 0x7F) return {Step::KEY, 1, Key::character(keys::BACKSPACE), {}};
   if (b == 0) return {Step::NOTHING, 1, {}, {}};  // Ctrl+Space: no DOS character

@@ -16,6 +16,7 @@
 // bracketed-paste marks (ESC [ 200 ~ and ESC [ 201 ~) is one paste
 // (PasteGathering.h): no byte of it is a key.
 
+#include <bitset>
 #include <deque>
 #include <optional>
 #include <string>
@@ -85,6 +86,8 @@ class KeyParser {
     Key key;
   };
   std::vector<Sequence> sequences_;
+  // The first bytes of those sequences: a plain letter is looked up in none.
+  std::bitset<256> sequenceStarts_;
   Charset charset_ = Charset::UTF8;
   bool metaBit_ = true;
   std::string buffer_;

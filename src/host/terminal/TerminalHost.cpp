@@ -13,6 +13,10 @@ namespace {
 // While the program works, a key typed reaches it within this time.
 constexpr auto CHECK_INTERVAL = std::chrono::microseconds(500);
 constexpr auto POLL_DRAW_INTERVAL = std::chrono::milliseconds(50);
+// Keys typed while the program worked this long since the last read are
+// looked for before a frame is drawn; a shorter piece of work draws at once
+// (what came in meanwhile is read right after the frame).
+constexpr auto TYPED_AHEAD_AFTER = std::chrono::milliseconds(1);
 // A loop that only waits sees a changed device (the printer getting ready)
 // this late at most; a key ends the sleep at once.
 constexpr int IDLE_WAIT_MS = 10;
@@ -298,7 +302,7 @@ Input TerminalHost::wait(bool pasteWanted) {
   for (;;) {
     if (auto input = takeInput(pasteWanted)) return *input;
     // Keys typed ahead are taken without drawing the frames in between.
-    Tty::Wake w = tty_.wait(0);
+    Tty::Wake w = Clock::now() - lastByte_ >= TYPED_AHEAD_AFTER ? tty_.wait(0) : Tty::Wake::TIMEOUT;
     if (w == Tty::Wake::TIMEOUT) {
       draw();
       w = tty_.wait(escDelayLeft());

@@ -313,6 +313,36 @@ TEST(FrameWriter, TerminalShowsEveryFrameExactly) {
   }
 }
 
+// Moves in the usual ESC [ n X form are counted and written by the writer
+// itself; spelled any other way they go through terminfo's expansion. Both
+// must choose and send the same bytes.
+TEST(FrameWriter, CountedMovesMatchTerminfoExpansion) {
+  const TerminalCodes counted = TerminalCodes::xterm();
+  TerminalCodes expanded = counted;  // the same moves, spelled so that only terminfo expands them
+  expanded.cup = "\x1b[%i%p1%{0}%+%d;%p2%{0}%+%dH";
+  expanded.hpa = "\x1b[%i%p1%{0}%+%dG";
+  expanded.vpa = "\x1b[%i%p1%{0}%+%dd";
+  expanded.cuf = "\x1b[%p1%{0}%+%dC";
+  expanded.cub = "\x1b[%p1%{0}%+%dD";
+  expanded.cuu = "\x1b[%p1%{0}%+%dA";
+  expanded.cud = "\x1b[%p1%{0}%+%dB";
+  ASSERT_EQ(TerminalCodes::expand(expanded.cup, 24, 79), "\x1b[25;80H");
+  FrameWriter a(counted, false), b(expanded, false);
+  Random random;
+  Frame f = blankFrame();
+  for (int step = 0; step < 300; ++step) {
+    const int changes = step % 25 == 0 ? 600 : 1 + random.below(6);
+    for (int k = 0; k < changes; ++k) {
+      f.at(1 + random.below(25), 1 + random.below(80)) =
+          Cell{static_cast<std::uint8_t>(random.below(256)),
+               static_cast<std::uint8_t>(random.below(4) ? 0x07 : 0x70)};
+    }
+    f.cursorRow = 1 + random.below(25);
+    f.cursorColumn = 1 + random.below(80);
+    ASSERT_EQ(a.update(f), b.update(f)) << "step " << step;
+  }
+}
+
 TEST(FrameWriter, SendsOnlyWhatChanged) {
   const TerminalCodes codes = TerminalCodes::xterm();
   FrameWriter writer(codes, false);
