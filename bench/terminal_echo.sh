@@ -1,7 +1,8 @@
 #!/bin/sh
 # Key echo, zpaprg against GNU nano: both run at once in their own 80x25
 # pseudo-terminals (bench/echo_pair.cpp) and get the same keys in turn, key by
-# key, so both see the machine as it is at that moment. In the editor (zpaprg:
+# key, so both see the machine as it is at that moment, and change places
+# (started first or second) run by run. In the editor (zpaprg:
 # main menu 3, text menu "Text"; nano: an empty file) a line of 59 characters
 # is typed, Enter, and the line again, each key once the program has been
 # quiet for 30 ms; a key's figure is the time from writing it to the first
@@ -16,9 +17,19 @@ c++ -O2 -std=c++20 -o "$work/echo_pair" "$here/echo_pair.cpp" -lutil
 line='Sehr geehrte Damen und Herren, vielen Dank für Ihren Brief.'
 : > "$work/za"; : > "$work/na"; : > "$work/zmed"; : > "$work/nmed"; : > "$work/r"
 for i in $(seq "$runs"); do
-  (cd "$work/demo" && "$work/echo_pair" --quiet 30 --setup-a 3 --setup-a '\r' --setup-a '\r' --type "$line\r$line" \
-    -- "$zpaprg" --- nano --ignorercfiles "$work/empty.txt") > "$work/one"
-  sed -n 's/^a //p' "$work/one" > "$work/z1"; sed -n 's/^b //p' "$work/one" > "$work/n1"
+  # The two programs change places run by run: the program started first
+  # answers a little later on some machines (nano against nano: 1.09 of the
+  # second one's time, median of 8 runs on a quiet machine).
+  if [ $((i % 2)) = 1 ]; then
+    (cd "$work/demo" && "$work/echo_pair" --quiet 30 --setup-a 3 --setup-a '\r' --setup-a '\r' --type "$line\r$line" \
+      -- "$zpaprg" --- nano --ignorercfiles "$work/empty.txt") > "$work/one"
+    z=a n=b
+  else
+    (cd "$work/demo" && "$work/echo_pair" --quiet 30 --setup-b 3 --setup-b '\r' --setup-b '\r' --type "$line\r$line" \
+      -- nano --ignorercfiles "$work/empty.txt" --- "$zpaprg") > "$work/one"
+    z=b n=a
+  fi
+  sed -n "s/^$z //p" "$work/one" > "$work/z1"; sed -n "s/^$n //p" "$work/one" > "$work/n1"
   cat "$work/z1" >> "$work/za"; cat "$work/n1" >> "$work/na"
   z=$(median "$work/z1"); n=$(median "$work/n1")
   echo "$z" >> "$work/zmed"; echo "$n" >> "$work/nmed"; ratio "$z" "$n" >> "$work/r"; echo >> "$work/r"
