@@ -47,7 +47,7 @@ struct Editor {
 
   Editor() {
     drawEditor(console);
-    benchmark::DoNotOptimize(writer.update(Frame::fromConsole(console)));
+    benchmark::DoNotOptimize(writer.update(FrameView::ofConsole(console)));
   }
   // One key: the character at the cursor, the column in the status line, the cursor one on.
   void type() {
@@ -67,7 +67,7 @@ void BM_FrameOfATypedCharacter(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     e.type();
-    const std::string out = e.writer.update(Frame::fromConsole(e.console));
+    const std::string out = e.writer.update(FrameView::ofConsole(e.console));
     bytes += out.size();
     benchmark::DoNotOptimize(out.data());
   }
@@ -89,7 +89,7 @@ void BM_WholeScreen(benchmark::State& state) {
   Editor e;
   for (auto _ : state) {
     e.writer.invalidate();
-    const std::string out = e.writer.update(Frame::fromConsole(e.console));
+    const std::string out = e.writer.update(FrameView::ofConsole(e.console));
     benchmark::DoNotOptimize(out.data());
   }
 }

@@ -203,14 +203,11 @@ void keepShorter(Step& best, const Step& candidate, bool& found) {
 
 }  // namespace
 
-Frame Frame::fromConsole(const Console& console) {
-  Frame f;
-  // Video memory as it stands, character and attribute byte of each cell in
-  // turn: this runs before every frame, between a key and its echo.
-  static_assert(sizeof(Cell) == 2 && std::is_trivially_copyable_v<Cell>,
-                "a cell is laid out as video memory");
-  std::memcpy(f.cells.data(), console.memory().data() + Memory::linear(console.videoSegment(), 0),
-              sizeof f.cells);
+static_assert(sizeof(Cell) == 2 && std::is_trivially_copyable_v<Cell>, "a cell is laid out as video memory");
+
+FrameView FrameView::ofConsole(const Console& console) {
+  FrameView f;
+  f.bytes = console.memory().data() + Memory::linear(console.videoSegment(), 0);
   f.cursorRow = console.cursorRow();
   f.cursorColumn = console.cursorColumn();
   // Bit 5 of the start line switches the adapter's cursor off.
@@ -221,6 +218,22 @@ Frame Frame::fromConsole(const Console& console) {
   f.shape = (console.cursorStart() * 4 >= cellLines * 3 && console.cursorStart() <= console.cursorEnd())
                 ? CursorShape::NORMAL
                 : CursorShape::INSERT;
+  return f;
+}
+
+FrameView Frame::view() const {
+  return FrameView{reinterpret_cast<const std::uint8_t*>(cells.data()), cursorRow, cursorColumn,
+                   cursorVisible, shape};
+}
+
+Frame Frame::fromConsole(const Console& console) {
+  const FrameView v = FrameView::ofConsole(console);
+  Frame f;
+  std::memcpy(f.cells.data(), v.bytes, sizeof f.cells);
+  f.cursorRow = v.cursorRow;
+  f.cursorColumn = v.cursorColumn;
+  f.cursorVisible = v.cursorVisible;
+  f.shape = v.shape;
   return f;
 }
 
@@ -456,7 +469,7 @@ FrameWriter::MoveStep FrameWriter::verticalStep(int fromRow, int row) const {
   return best;
 }
 
-FrameWriter::MoveStep FrameWriter::horizontalStep(const Frame& frame, int row, int from, int column,
+FrameWriter::MoveStep FrameWriter::horizontalStep(const FrameView& frame, int row, int from, int column,
                                                   bool sameRow) const {
   const int d = column - from;
   MoveStep best;
@@ -478,7 +491,7 @@ FrameWriter::MoveStep FrameWriter::horizontalStep(const Frame& frame, int row, i
       bool fits = true;
       for (int c = from; c < column && fits; ++c) {
         const std::size_t i = static_cast<std::size_t>((row - 1) * SCREEN_COLUMNS + c - 1);
-        const Cell want = shownCell(frame.cells[i]);
+        const Cell want = shownCell(frame.cell(i));
         const Glyph& g = glyphs_[want.ch];
         fits = shown_[i] == want && styleFor(want.attr) == style_ &&
                (!anyLineDrawing_ || (lineDrawingKnown_ && g.lineDrawing == lineDrawingOn_));
@@ -494,7 +507,7 @@ FrameWriter::MoveStep FrameWriter::horizontalStep(const Frame& frame, int row, i
   return best;
 }
 
-FrameWriter::Move FrameWriter::planMove(const Frame& frame, int row, int column) const {
+FrameWriter::Move FrameWriter::planMove(const FrameView& frame, int row, int column) const {
   // Most changed cells follow the one written before: no move, and nothing
   // to weigh to find that out.
   Move move;
@@ -512,7 +525,7 @@ FrameWriter::Move FrameWriter::planMove(const Frame& frame, int row, int column)
   return move;
 }
 
-void FrameWriter::appendStep(std::string& out, const Frame& frame, const MoveStep& step) const {
+void FrameWriter::appendStep(std::string& out, const FrameView& frame, const MoveStep& step) const {
   switch (step.kind) {
     case MoveStep::Kind::NONE:
       break;
@@ -525,18 +538,18 @@ void FrameWriter::appendStep(std::string& out, const Frame& frame, const MoveSte
     case MoveStep::Kind::CELLS:
       for (int c = step.second; c < step.second + step.count; ++c) {
         const std::size_t i = static_cast<std::size_t>((step.first - 1) * SCREEN_COLUMNS + c - 1);
-        out += glyphs_[shownCell(frame.cells[i]).ch].bytes;
+        out += glyphs_[shownCell(frame.cell(i)).ch].bytes;
       }
       break;
   }
 }
 
-void FrameWriter::appendMove(std::string& out, const Frame& frame, const Move& move) const {
+void FrameWriter::appendMove(std::string& out, const FrameView& frame, const Move& move) const {
   appendStep(out, frame, move.first);
   appendStep(out, frame, move.second);
 }
 
-std::string FrameWriter::update(const Frame& frame) {
+std::string FrameWriter::update(const FrameView& frame) {
   std::string out;
   const int cursorRow = std::clamp(frame.cursorRow, 1, SCREEN_ROWS);
   const int cursorColumn = std::clamp(frame.cursorColumn, 1, SCREEN_COLUMNS);
@@ -553,23 +566,29 @@ std::string FrameWriter::update(const Frame& frame) {
     // shown, and a cell's shown form is its own shown form).
     const auto rowStart = static_cast<std::size_t>(r - 1) * SCREEN_COLUMNS;
     if (shownKnown_ &&
-        std::memcmp(&frame.cells[rowStart], &shown_[rowStart], SCREEN_COLUMNS * sizeof(Cell)) == 0) {
+        std::memcmp(frame.bytes + 2 * rowStart, &shown_[rowStart], SCREEN_COLUMNS * sizeof(Cell)) == 0) {
       continue;
     }
     for (int c = 1; c <= SCREEN_COLUMNS; ++c) {
       const std::size_t i = rowStart + static_cast<std::size_t>(c - 1);
-      if (shownKnown_ && frame.cells[i] == shown_[i]) continue;
-      const Cell want = shownCell(frame.cells[i]);
+      const Cell cell = frame.cell(i);
+      if (shownKnown_ && cell == shown_[i]) continue;
+      const Cell want = shownCell(cell);
       if (shownKnown_ && shown_[i] == want) continue;
       if (codes_.lastCellScrolls && r == SCREEN_ROWS && c == SCREEN_COLUMNS) continue;
       if (positionKnown_ && row_ == cursorRow && column_ == cursorColumn && (r != row_ || c != column_)) {
         save = SavePoint{out.size(), style_, styleKnown_};
       }
-      appendMove(out, frame, planMove(frame, r, c));
+      if (!positionKnown_ || row_ != r || column_ != c) appendMove(out, frame, planMove(frame, r, c));
       row_ = r;
       column_ = c;
       positionKnown_ = true;
-      const Style s = styleFor(want.attr);
+      // Neighbouring cells mostly share their attribute byte.
+      if (want.attr != styledAttribute_) {
+        styledAttribute_ = want.attr;
+        styled_ = styleFor(want.attr);
+      }
+      const Style& s = styled_;
       if (!styleKnown_ || !(s == style_)) {
         out += attributeCode(s);
         style_ = s;

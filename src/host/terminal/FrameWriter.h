@@ -23,6 +23,20 @@ struct Cell {
 // bottom of the cell) and its insert cursor (a taller block).
 enum class CursorShape { NORMAL, INSERT };
 
+// What a frame is drawn from, wherever its cells lie: the video memory itself
+// (nothing copied between a key and its echo) or a Frame.
+struct FrameView {
+  const std::uint8_t* bytes = nullptr;  // character and attribute byte of each cell in turn
+  int cursorRow = 1;                    // 1-based
+  int cursorColumn = 1;
+  bool cursorVisible = true;
+  CursorShape shape = CursorShape::NORMAL;
+
+  Cell cell(std::size_t index) const { return Cell{bytes[2 * index], bytes[2 * index + 1]}; }
+  // Video memory, cursor and cursor shape of the console.
+  static FrameView ofConsole(const Console& console);
+};
+
 struct Frame {
   std::array<Cell, std::size_t{SCREEN_ROWS} * SCREEN_COLUMNS> cells{};
   int cursorRow = 1;  // 1-based
@@ -36,7 +50,8 @@ struct Frame {
   const Cell& at(int row, int column) const {
     return cells[static_cast<std::size_t>((row - 1) * SCREEN_COLUMNS + column - 1)];
   }
-  // Video memory, cursor and cursor shape of the console.
+  FrameView view() const;
+  // A copy of the console's screen (FrameView::ofConsole).
   static Frame fromConsole(const Console& console);
 };
 
@@ -51,7 +66,8 @@ class FrameWriter {
   // the next frame sends every cell, the attributes and the cursor state.
   void invalidate();
   // The bytes that make the terminal show frame; empty when it already does.
-  std::string update(const Frame& frame);
+  std::string update(const FrameView& frame);
+  std::string update(const Frame& frame) { return update(frame.view()); }
 
   // How a CP437 byte appears on the terminal: the bytes sent for it, whether
   // they are sent in the line-drawing set, and the character the terminal then
@@ -109,10 +125,10 @@ class FrameWriter {
   };
   MoveStep codeStep(const Parametrised& code, int first, int second = 0) const;
   MoveStep verticalStep(int fromRow, int row) const;
-  MoveStep horizontalStep(const Frame& frame, int row, int fromColumn, int column, bool sameRow) const;
-  Move planMove(const Frame& frame, int row, int column) const;
-  void appendStep(std::string& out, const Frame& frame, const MoveStep& step) const;
-  void appendMove(std::string& out, const Frame& frame, const Move& move) const;
+  MoveStep horizontalStep(const FrameView& frame, int row, int fromColumn, int column, bool sameRow) const;
+  Move planMove(const FrameView& frame, int row, int column) const;
+  void appendStep(std::string& out, const FrameView& frame, const MoveStep& step) const;
+  void appendMove(std::string& out, const FrameView& frame, const Move& move) const;
 
   const TerminalCodes& codes_;
   bool monochrome_;
@@ -128,6 +144,8 @@ class FrameWriter {
   int row_ = 1, column_ = 1;
   bool positionKnown_ = false;
   Style style_;
+  int styledAttribute_ = -1;  // the attribute byte styled_ was made for
+  Style styled_;
   bool styleKnown_ = false;
   bool visible_ = true;
   bool visibleKnown_ = false;

@@ -266,7 +266,7 @@ void TerminalHost::draw(const std::string& prefix) {
     send(prefix);
     return;
   }
-  send(prefix + writer_.update(Frame::fromConsole(*console_)));
+  send(prefix + writer_.update(FrameView::ofConsole(*console_)));
 }
 
 void TerminalHost::drawNotice() {
