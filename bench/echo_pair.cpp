@@ -5,13 +5,19 @@
 // first byte of the answer; the next key goes once the program has been quiet
 // for --quiet milliseconds.
 //
-//   echo_pair [--quiet MS] [--setup-a KEYS]... [--setup-b KEYS]... --type TEXT
+//   echo_pair [--quiet MS] [--cpu N] [--setup-a KEYS]... [--setup-b KEYS]... --type TEXT
 //             -- PROGRAM_A [ARGS...] --- PROGRAM_B [ARGS...]
+//
+// --cpu N runs both programs on processor N only: on an otherwise idle
+// machine a program answers faster or slower by the processor the scheduler
+// puts it on (the one the driver itself runs on answers fastest), and pinned
+// both find the same conditions.
 //
 // KEYS and TEXT take \r \n \e \t \\ and \xNN. Output: "a MS" and "b MS", one
 // line per answered key of each program.
 
 #include <poll.h>
+#include <sched.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -70,6 +76,7 @@ struct Program {
   int master = -1;
   std::vector<std::string> setup;
   std::vector<char*> argv;
+  int cpu = -1;
 
   bool start() {
     winsize ws{};
@@ -78,6 +85,15 @@ struct Program {
     pid = forkpty(&master, nullptr, nullptr, &ws);
     if (pid < 0) return false;
     if (pid == 0) {
+      if (cpu >= 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(cpu, &set);
+        if (sched_setaffinity(0, sizeof set, &set) != 0) {
+          std::perror("sched_setaffinity");
+          _exit(127);
+        }
+      }
       argv.push_back(nullptr);
       execvp(argv[0], argv.data());
       std::perror("exec");
@@ -126,6 +142,8 @@ int main(int argc, char** argv) {
     const std::string v = argv[++i];
     if (o == "--quiet")
       quietMs = std::atoi(v.c_str());
+    else if (o == "--cpu")
+      a.cpu = b.cpu = std::atoi(v.c_str());
     else if (o == "--type")
       text = unescape(v);
     else if (o == "--setup-a")
