@@ -25,42 +25,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "key_text.h"
 
-std::string unescape(const std::string& s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '\\' || i + 1 >= s.size()) {
-      out.push_back(s[i]);
-      continue;
-    }
-    const char c = s[++i];
-    switch (c) {
-      case 'r':
-        out.push_back('\r');
-        break;
-      case 'n':
-        out.push_back('\n');
-        break;
-      case 'e':
-        out.push_back('\x1b');
-        break;
-      case 't':
-        out.push_back('\t');
-        break;
-      case 'x':
-        if (i + 2 < s.size() + 1) {
-          out.push_back(static_cast<char>(std::strtol(s.substr(i + 1, 2).c_str(), nullptr, 16)));
-          i += 2;
-        }
-        break;
-      default:
-        out.push_back(c);
-        break;
-    }
-  }
-  return out;
-}
+namespace {
 
 using Clock = std::chrono::steady_clock;
 
