@@ -12,18 +12,7 @@ daten="$build/src/daten/zpa-daten"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-python3 - "$work/full.csv" <<'PY'
-import csv, sys
-with open(sys.argv[1], "w", newline="", encoding="utf-8") as f:
-    w = csv.writer(f)
-    w.writerow(["Anrede", "Vorname", "Name", "Zusatz", "Straße", "Land", "PLZ", "Ort", "Briefanrede",
-                "Telefon", "Bemerkung 1", "Bemerkung 2"])
-    for i in range(32765):
-        w.writerow(["Herrn", f"Jürgen {i}", f"Müller {i % 97}", "z. Hd. Buchhaltung",
-                    f"Hauptstraße {i % 300}", "D", f"{1000 + i % 9000}", "Großstadt",
-                    "Sehr geehrter Herr Müller-Lüdenscheidt,", "0123/45 67 89",
-                    "Stammkunde, zahlt pünktlich", "§ 5 der AGB gilt"])
-PY
+python3 "$(dirname "$0")"/full_addresses.py "$work/full.csv"
 "$daten" import "$work/full.csv" "$work/FULL.ADR" 2>"$work/reports"
 [ ! -s "$work/reports" ] || { echo "the bench data do not fit:" >&2; head -n 3 "$work/reports" >&2; exit 1; }
 python3 - "$work/small.csv" <<'PY'
